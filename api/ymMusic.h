@@ -1,0 +1,147 @@
+/*
+ * ymMusic.h: the chip-music engine's C interface.
+ *
+ * The engine plays three kinds of song: register dumps of the YM2149 sound chip ("YM2!",
+ * "YM3!", "YM3b", "YM5!", "YM6!"), digital sample mixes ("MIX1") and sample-tracker songs
+ * ("YMT1", "YMT2"), raw or packed in a level-0 LHA archive with the -lh5- method.
+ *
+ * Output format. Signed 16-bit mono PCM, 44,100 samples per second, native byte order.
+ *
+ * Errors. Nothing is thrown, nothing aborts on bad input and nothing is logged. Functions
+ * return 1 for success and 0 for failure; only loading fails with a message, which
+ * ymMusicGetLastError returns. Every song file is treated as untrusted: a file that cannot be
+ * played safely is refused with a message.
+ *
+ * Texts. Every text returned (the last error, the fields of YmMusicInfo) is 8-bit and
+ * zero-terminated, owned by the engine and never to be freed by the caller. Song texts stay
+ * valid until the next load attempt or ymMusicDestroy of the same music; the last error is a
+ * static text and stays valid for the life of the process.
+ *
+ * Handles. Every function takes the music as its first argument. A null music is accepted by
+ * ymMusicDestroy (ignored) and ymMusicSoundServerStart (refused) only; for all the others a
+ * valid handle from ymMusicCreate is required.
+ *
+ * Threads. Any function may be called from any thread. Calls on one music are serialised by a
+ * lock inside it, so playback controls (play, pause, stop, seek, restart, loop mode, filter)
+ * are safe while the sound server or another thread computes samples of the same music.
+ * ymMusicDestroy must not overlap any other call on the same music: stop the sound server
+ * first. There is one sound server per process.
+ */
+#ifndef YM_MUSIC_H
+#define YM_MUSIC_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define YMMUSIC_API
+#elif defined(__GNUC__)
+#define YMMUSIC_API __attribute__((visibility("default")))
+#else
+#define YMMUSIC_API
+#endif
+
+#ifdef __cplusplus
+class YmMusic;
+extern "C" {
+#else
+/* Opaque handle of one music object. */
+typedef struct YmMusic YmMusic;
+#endif
+
+/* What ymMusicGetInfo reports. The texts point into the music (see Texts above); a text that
+ * no load has set since the last unload is null. */
+typedef struct YmMusicInfo {
+    const char* title;
+    const char* author;
+    const char* comment;
+    /* "YM 2", "YM 3", "YM 3b (loop)", "YM 5", "YM 6", "MIX1", "YM-T1" or "YM-T2" */
+    const char* formatName;
+    /* "YM-Chip driver", "Digi-Mix driver" or "Universal Tracker" */
+    const char* driverName;
+    /* durationMs / 1000, truncated, the milliseconds taken as signed */
+    int32_t durationSeconds;
+    /* the song's duration in milliseconds */
+    uint32_t durationMs;
+} YmMusicInfo;
+
+/* A new, empty music at 44,100 samples per second: it renders silence, reports a duration and
+ * position of 0 and is not seekable. Null when memory is short. Release with ymMusicDestroy. */
+YMMUSIC_API YmMusic* ymMusicCreate(void);
+
+/* Loads a song file, raw or archived, replacing any song the music held (which is released
+ * first, whatever the outcome). On success returns 1, the last error is "" and the song plays
+ * from its start at the next ymMusicCompute, without ymMusicPlay. On failure returns 0 and
+ * the music is empty; ymMusicGetLastError says why. A null file name fails with
+ * "File not Found". */
+YMMUSIC_API int32_t ymMusicLoad(YmMusic* music, const char* fileName);
+
+/* As ymMusicLoad, from size bytes at data. The bytes are copied: the caller keeps its block
+ * and may free it at once. A null block or a negative size fails. */
+YMMUSIC_API int32_t ymMusicLoadMemory(YmMusic* music, const void* data, int32_t size);
+
+/* Stops and unloads the song, then frees the music. Null is ignored. The handle and every
+ * text obtained from it are invalid afterwards. */
+YMMUSIC_API void ymMusicDestroy(YmMusic* music);
+
+/* Writes nbSample samples (0 or more) at buffer: the song, or silence while no song is loaded,
+ * while paused and once finished. Returns 1 while the song goes on and 0 once it has finished
+ * (loop mode off); the call in which a song ends still returns 1. */
+YMMUSIC_API int32_t ymMusicCompute(YmMusic* music, int16_t* buffer, int32_t nbSample);
+
+/* Non-zero: at its end the song continues from its loop point instead of finishing. Off for a
+ * new music. */
+YMMUSIC_API void ymMusicSetLoopMode(YmMusic* music, int32_t loop);
+
+/* The message of the failed last load; "" before the first load and after a successful one. */
+YMMUSIC_API const char* ymMusicGetLastError(YmMusic* music);
+
+/* The value 0..255 last written to chip register reg (0..13), or -1 for any other number. */
+YMMUSIC_API int32_t ymMusicGetRegister(YmMusic* music, int32_t reg);
+
+/* Fills *info (see YmMusicInfo). A null info is ignored. */
+YMMUSIC_API void ymMusicGetInfo(YmMusic* music, YmMusicInfo* info);
+
+/* Resumes a paused or stopped song. A finished song stays silent: use ymMusicRestart. */
+YMMUSIC_API void ymMusicPlay(YmMusic* music);
+
+/* Pauses: ymMusicCompute gives silence until ymMusicPlay. */
+YMMUSIC_API void ymMusicPause(YmMusic* music);
+
+/* Pauses and rewinds to the start of the song. */
+YMMUSIC_API void ymMusicStop(YmMusic* music);
+
+/* 1 when position and seek work for the loaded song, else 0. */
+YMMUSIC_API int32_t ymMusicIsSeekable(YmMusic* music);
+
+/* The position in milliseconds: the frames played since the last rewind, the one sounding
+ * included. 0 for a song that is not seekable and for digi-mix songs. */
+YMMUSIC_API uint32_t ymMusicGetPos(YmMusic* music);
+
+/* Moves to timeMs milliseconds and returns the time actually set: 0 when the song is not
+ * seekable, and a time at or beyond the duration seeks to 0. Digi-mix songs seek but return
+ * 0. The new position is heard from the next frame. */
+YMMUSIC_API uint32_t ymMusicSeek(YmMusic* music, uint32_t timeMs);
+
+/* Seeks to 0 and clears the finished state, so that a finished song plays again. */
+YMMUSIC_API void ymMusicRestart(YmMusic* music);
+
+/* Switches the chip's low-pass filter (non-zero = on; on for a new music). The name is
+ * spelt "Filer" for compatibility with existing callers. */
+YMMUSIC_API void ymMusicSetLowpassFiler(YmMusic* music, int32_t on);
+
+/* Starts the process's single sound server on the default audio device and streams music to
+ * it in two buffers of 250 ms; the first 500 ms are silence. Returns 1 when sound output
+ * started, 0 when music is null or no device could be opened. Do not start it while it runs:
+ * stop it first. */
+YMMUSIC_API int32_t ymMusicSoundServerStart(YmMusic* music);
+
+/* Detaches the music from the server, stops it (ymMusicStop) and closes the device. When it
+ * returns, no computation of the music runs on the sound thread any more. Returns 0 when the
+ * device closed without error or the server was not running, else the device's error code. */
+YMMUSIC_API int32_t ymMusicSoundServerStop(YmMusic* music);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

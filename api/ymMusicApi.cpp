@@ -1,0 +1,130 @@
+// The flat C interface over YmMusic. Each entry takes the music's lock for the length of the
+// call, so that a caller's changes never interleave with a computation on the sound thread.
+#include "api/ymMusic.h"
+
+#include <new>
+
+#include "music/YmMusic.h"
+
+namespace {
+
+using Guard = std::lock_guard<std::mutex>;
+
+} // namespace
+
+extern "C" {
+
+YmMusic* ymMusicCreate(void)
+{
+    return new (std::nothrow) YmMusic(44100);
+}
+
+int32_t ymMusicLoad(YmMusic* music, const char* fileName)
+{
+    Guard guard(music->lock);
+    return music->load(fileName);
+}
+
+int32_t ymMusicLoadMemory(YmMusic* music, const void* data, int32_t size)
+{
+    Guard guard(music->lock);
+    return music->loadMemory(data, size);
+}
+
+void ymMusicDestroy(YmMusic* music)
+{
+    delete music;
+}
+
+int32_t ymMusicCompute(YmMusic* music, int16_t* buffer, int32_t nbSample)
+{
+    Guard guard(music->lock);
+    return music->compute(buffer, nbSample);
+}
+
+void ymMusicSetLoopMode(YmMusic* music, int32_t loop)
+{
+    Guard guard(music->lock);
+    music->setLoopMode(loop);
+}
+
+const char* ymMusicGetLastError(YmMusic* music)
+{
+    Guard guard(music->lock);
+    return music->getLastError();
+}
+
+int32_t ymMusicGetRegister(YmMusic* music, int32_t reg)
+{
+    Guard guard(music->lock);
+    return music->chip.getRegister(reg);
+}
+
+void ymMusicGetInfo(YmMusic* music, YmMusicInfo* info)
+{
+    if (!info)
+        return;
+    Guard guard(music->lock);
+    info->title = music->title;
+    info->author = music->author;
+    info->comment = music->comment;
+    info->formatName = music->formatName;
+    info->driverName = music->driverName;
+    ymu32 d = music->getDurationMs();
+    info->durationMs = d;
+    info->durationSeconds = yms32(d) / 1000;
+}
+
+void ymMusicPlay(YmMusic* music)
+{
+    Guard guard(music->lock);
+    music->play();
+}
+
+void ymMusicPause(YmMusic* music)
+{
+    Guard guard(music->lock);
+    music->pause();
+}
+
+void ymMusicStop(YmMusic* music)
+{
+    Guard guard(music->lock);
+    music->stop();
+}
+
+int32_t ymMusicIsSeekable(YmMusic* music)
+{
+    Guard guard(music->lock);
+    return music->isSeekable() ? 1 : 0;
+}
+
+uint32_t ymMusicGetPos(YmMusic* music)
+{
+    Guard guard(music->lock);
+    if (!music->isSeekable())
+        return 0;
+    return music->getPosMs();
+}
+
+uint32_t ymMusicSeek(YmMusic* music, uint32_t timeMs)
+{
+    Guard guard(music->lock);
+    if (!music->isSeekable())
+        return 0;
+    return music->seek(timeMs);
+}
+
+void ymMusicRestart(YmMusic* music)
+{
+    Guard guard(music->lock);
+    music->restart();
+}
+
+void ymMusicSetLowpassFiler(YmMusic* music, int32_t on)
+{
+    Guard guard(music->lock);
+    music->chip.lowpassOn = on;
+}
+
+} // extern "C"

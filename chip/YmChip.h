@@ -1,0 +1,87 @@
+// A software model of the YM2149 programmable sound generator.
+//
+// Three square-wave tone channels A, B and C, one noise generator and one envelope generator,
+// each a 32-bit phase accumulator that advances by a per-sample step derived from its period
+// registers when they are written. Per sample the chip clocks the noise, reads the envelope,
+// runs the effect voices (sample-drums and SID squares), mixes the channels through ready-made
+// masks, removes the DC level and, while lowpassOn is set, smooths the result with a three-tap
+// low-pass filter. Channels and effect voices are numbered 0, 1, 2 for A, B, C.
+//
+// The chip knows nothing of songs: the register-frame player writes its registers once per
+// frame and starts its effects; the music object asks it for samples between frames.
+#ifndef YM_CHIP_YMCHIP_H
+#define YM_CHIP_YMCHIP_H
+
+#include "ymTypes.h"
+#include "chip/DcAdjuster.h"
+#include "chip/EffectVoice.h"
+
+class YmChip {
+public:
+    YmChip(ymu32 masterClock, ymu32 prescale, yms32 outputRate);
+
+    // All registers 0, then the mixer 255 (everything disabled); noise, envelope, effect voices,
+    // DC adjuster and filter history cleared. lowpassOn and the clocks stay.
+    void reset();
+
+    // Register numbers outside 0..13 are ignored; only the low 8 bits of value count.
+    void setRegister(yms32 reg, yms32 value);
+    // The stored register byte 0..255, or -1 for a number outside 0..13.
+    yms32 getRegister(yms32 reg) const;
+    // Takes effect for each generator at the next write of its period registers.
+    void setInternalClock(ymu32 hz);
+
+    // Writes count samples (nothing when count <= 0) and advances every generator.
+    void render(ymsample* out, yms32 count);
+
+    void startDrum(yms32 voice, const ymu8* data, ymu32 size, yms32 frequencyHz);
+    void startSid(yms32 voice, yms32 timerFreqHz, yms32 volume);
+    void stopSid(yms32 voice);
+    void startSidSine(yms32 voice, yms32 timerFreqHz, yms32 volume);
+    void startSyncBuzzer(yms32 timerFreqHz, yms32 envShape);
+    void stopSyncBuzzer();
+
+    // Period to per-sample step conversions, in 64-bit arithmetic.
+    ymu32 computeToneStep(yms32 high, yms32 low) const;
+    ymu32 computeNoiseStep(yms32 period) const;
+    ymu32 computeEnvStep(yms32 high, yms32 low) const;
+    // One shift of the 17-bit noise register; returns the toggle mask 0 or 0xFFFF.
+    ymu32 noiseClock();
+
+    // State, in the order of the model. Public so that the players and tests can read it;
+    // only the chip's own operations write it, except lowpassOn.
+    DcAdjuster dcAdjuster;
+    yms32 outputRate;
+    ymu32 internalClock;
+    ymu8 registers[14];
+    ymu32 toneStep[3];
+    ymu32 tonePos[3];
+    yms32 fixedVolume[3];
+    yms32 envVolume;
+    ymu32 toneMask[3];
+    ymu32 noiseMask[3];
+    yms32* volumeSource[3];
+    ymu32 noiseStep;
+    ymu32 noiseAcc;
+    ymu32 noiseShift;
+    ymu32 noiseLevel;
+    ymu32 envStep;
+    ymu32 envPos;
+    yms32 envPhase;
+    yms32 envShape;
+    ymu8 envData[16 * 64];
+    EffectVoice voices[3];
+    ymu32 syncBuzzerStep;
+    ymu32 syncBuzzerPos;
+    yms32 lowpassPrevPrev;
+    yms32 lowpassPrev;
+    yms32 lowpassOn;   // nonzero: the low-pass filter is applied; written by the interface
+
+    YmChip(const YmChip&) = delete;
+    YmChip& operator=(const YmChip&) = delete;
+
+private:
+    void processEffectVoice(yms32 voice);
+};
+
+#endif

@@ -1,0 +1,35 @@
+# Install layout: the header, both libraries, a relocatable pkg-config file and a CMake package.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS ymmusic ymmusic_static EXPORT ymmusicTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The object library is part of the export set only as a link dependency of nothing; the
+# libraries carry their objects themselves.
+install(EXPORT ymmusicTargets NAMESPACE ymmusic:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ymmusic)
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ymmusicConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/ymmusicConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ymmusic)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ymmusicConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ymmusicConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/ymmusicConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ymmusic)
+
+# prefix is derived from the .pc file's own place, so the tree can be installed anywhere.
+file(RELATIVE_PATH YM_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+file(RELATIVE_PATH YM_PREFIX_TO_LIBDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
+file(RELATIVE_PATH YM_PREFIX_TO_INCLUDEDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+string(REGEX REPLACE "/$" "" YM_PC_TO_PREFIX "${YM_PC_TO_PREFIX}")
+if(WIN32)
+  set(YM_PC_REQUIRES_PRIVATE "")
+  set(YM_PC_LIBS_PRIVATE "-lwinmm -lstdc++")
+else()
+  set(YM_PC_REQUIRES_PRIVATE "sdl2")
+  set(YM_PC_LIBS_PRIVATE "-lstdc++ -lm -lpthread")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ymmusic.pc.in ${CMAKE_CURRENT_BINARY_DIR}/ymmusic.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ymmusic.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
