@@ -1,0 +1,4 @@
+# The installed tree, seen from outside programs.
+add_test(NAME install.outsidePrograms
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../install/checkInstall.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(install.outsidePrograms PROPERTIES LABELS install TIMEOUT 300)

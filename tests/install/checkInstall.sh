@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh folder and builds outside programs against it: through
+# pkg-config (shared and static) and through the CMake package. Also checks that the header
+# compiles as C99 and as C++, and that the shared library exports the 19 interface functions
+# and nothing else, under a SONAME.
+set -euo pipefail
+build=$1
+src=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix with space"
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in include/ymMusic.h lib/libymmusic.a lib/libymmusic.so lib/pkgconfig/ymmusic.pc \
+         lib/cmake/ymmusic/ymmusicConfig.cmake bin/ymplayer; do
+  [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
+done
+
+# Exports: exactly the 19 functions.
+exports=$(nm -D --defined-only "$prefix/lib/libymmusic.so" | awk '{print $3}' | sort)
+expected=$(printf '%s\n' ymMusicCompute ymMusicCreate ymMusicDestroy ymMusicGetInfo \
+  ymMusicGetLastError ymMusicGetPos ymMusicGetRegister ymMusicIsSeekable ymMusicLoad \
+  ymMusicLoadMemory ymMusicPause ymMusicPlay ymMusicRestart ymMusicSeek ymMusicSetLoopMode \
+  ymMusicSetLowpassFiler ymMusicSoundServerStart ymMusicSoundServerStop ymMusicStop | sort)
+if [ "$exports" != "$expected" ]; then
+  echo "the shared library exports other symbols than the interface:"; diff <(echo "$expected") <(echo "$exports") || true
+  exit 1
+fi
+objdump -p "$prefix/lib/libymmusic.so" | grep -q 'SONAME *libymmusic\.so\.1$' || { echo "no SONAME libymmusic.so.1"; exit 1; }
+
+# The header alone, as C99 and as C++.
+cc -std=c99 -pedantic -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include" "$src/consumer.c"
+printf '#include <ymMusic.h>\nint main() { return ymMusicCreate() ? 0 : 1; }\n' > "$work/header.cpp"
+c++ -std=c++11 -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include" "$work/header.cpp"
+
+# pkg-config, shared and static. The tree is moved first: the .pc file must follow it.
+mv "$prefix" "$work/moved"
+prefix="$work/moved"
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+# shellcheck disable=SC2046
+cc -std=c99 -o "$work/consumer-shared" "$src/consumer.c" $(pkg-config --cflags --libs ymmusic)
+LD_LIBRARY_PATH="$prefix/lib" "$work/consumer-shared"
+# shellcheck disable=SC2046
+cc -std=c99 -o "$work/consumer-static" "$src/consumer.c" $(pkg-config --cflags ymmusic) \
+  -Wl,-Bstatic -L"$prefix/lib" -lymmusic -Wl,-Bdynamic $(pkg-config --static --libs-only-other --libs-only-l ymmusic | sed 's/-lymmusic//')
+"$work/consumer-static"
+if ldd "$work/consumer-static" | grep -q libymmusic; then echo "static consumer uses the shared library"; exit 1; fi
+
+# The CMake package.
+cmake -S "$src/cmakeConsumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cmake-build" >/dev/null
+LD_LIBRARY_PATH="$prefix/lib" "$work/cmake-build/consumer"
+echo "install checks passed"
