@@ -31,7 +31,7 @@ enum SongKind : yms32 {
     songMix = 64,      // "MIX1"
 };
 
-inline bool isRegisterFrameKind(yms32 kind) { return kind >= 0 && kind < 32; }
+inline bool isRegisterFrameKind(yms32 kind) { return kind >= 0 && kind <= 4; }
 inline bool isTrackerKind(yms32 kind) { return kind >= 32 && kind < 34; }
 inline bool isMixKind(yms32 kind) { return kind >= 64 && kind < 66; }
 

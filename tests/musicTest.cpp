@@ -1,0 +1,149 @@
+// The music object's fields, states and transitions, without loading a song.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+
+#include "music/YmMusic.h"
+
+namespace {
+
+std::unique_ptr<YmMusic> newMusic()
+{
+    return std::make_unique<YmMusic>(44100);
+}
+
+char* ownedText(const char* text)
+{
+    char* copy = static_cast<char*>(malloc(strlen(text) + 1));
+    strcpy(copy, text);
+    return copy;
+}
+
+} // namespace
+
+TEST(MusicObject, StartsEmptyPausedAndNotSeekable)
+{
+    auto m = newMusic();
+    EXPECT_EQ(m->ready, 0);
+    EXPECT_EQ(m->paused, 1);
+    EXPECT_EQ(m->finished, 0);
+    EXPECT_EQ(m->framePos, 0);
+    EXPECT_EQ(m->mixBlockIndex, -1);
+    EXPECT_EQ(m->samplesIntoFrame, 0);
+    EXPECT_EQ(m->outputRate, 44100);
+    EXPECT_EQ(m->loopMode, 0);
+    EXPECT_STREQ(m->getLastError(), "");
+    EXPECT_EQ(m->isSeekable(), 0u);
+    EXPECT_EQ(m->fileBuffer, nullptr);
+    EXPECT_EQ(m->drums, nullptr);
+    EXPECT_EQ(m->title, nullptr);
+    // The chip is built at 2 MHz and 44.1 kHz whatever the music's rate.
+    EXPECT_EQ(m->chip.internalClock, 2000000u);
+    EXPECT_EQ(m->chip.outputRate, 44100);
+    EXPECT_EQ(m->chip.lowpassOn, 1);
+    YmMusic other(22050);
+    EXPECT_EQ(other.outputRate, 22050);
+    EXPECT_EQ(other.chip.outputRate, 44100);
+}
+
+TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)
+{
+    auto m = newMusic();
+    m->ready = 1;
+    m->paused = 0;
+    m->finished = 1;
+    m->framePos = 57;
+    m->mixBlockIndex = 3;
+    m->samplesIntoFrame = 300;
+    m->stop();
+    EXPECT_EQ(m->paused, 1);
+    EXPECT_EQ(m->framePos, 0);
+    EXPECT_EQ(m->mixBlockIndex, -1);
+    EXPECT_EQ(m->finished, 1);
+    EXPECT_EQ(m->samplesIntoFrame, 300);
+    m->play();
+    EXPECT_EQ(m->paused, 0);
+    EXPECT_EQ(m->finished, 1); // play does not revive a finished song
+    m->pause();
+    EXPECT_EQ(m->paused, 1);
+}
+
+TEST(MusicObject, SeekableBitLeavesTheOtherAttributesAlone)
+{
+    auto m = newMusic();
+    m->setAttributes(attrInterleaved | attrFourBitDrums);
+    m->setSeekable(1);
+    EXPECT_EQ(m->getAttributes(), ymu32(attrInterleaved | attrFourBitDrums | attrSeekable));
+    EXPECT_NE(m->isSeekable(), 0u);
+    m->setSeekable(0);
+    EXPECT_EQ(m->getAttributes(), ymu32(attrInterleaved | attrFourBitDrums));
+}
+
+// Every owned buffer goes back exactly once (the sanitizer builds catch a leak or a double
+// free); the describing fields stay for the next parse to overwrite.
+TEST(MusicObject, UnloadReleasesTheSongAndKeepsItsDescription)
+{
+    auto m = newMusic();
+    m->title = ownedText("t");
+    m->author = ownedText("a");
+    m->comment = ownedText("c");
+    m->formatName = ownedText("YM 6");
+    m->driverName = ownedText("YM-Chip driver");
+    m->fileBuffer = static_cast<ymu8*>(malloc(64));
+    m->frameData = m->fileBuffer;
+    m->drumCount = 2;
+    m->drums = static_cast<DrumSample*>(calloc(2, sizeof(DrumSample)));
+    m->drums[0].size = 10;
+    m->drums[0].data = static_cast<ymu8*>(malloc(10));
+    m->mixBlocks = static_cast<MixBlock*>(calloc(1, sizeof(MixBlock)));
+    m->mixSampleData = static_cast<ymu8*>(malloc(8));
+    m->mixTimeKeys = static_cast<MixTimeKey*>(calloc(1, sizeof(MixTimeKey)));
+    m->songKind = songYm6;
+    m->frameCount = 4;
+    m->frameRate = 50;
+    m->ready = 1;
+    m->paused = 0;
+    m->finished = 1;
+    m->loopMode = 1;
+    m->setLastError("previous");
+
+    m->unload();
+    EXPECT_EQ(m->ready, 0);
+    EXPECT_EQ(m->paused, 1);
+    EXPECT_EQ(m->finished, 0);
+    EXPECT_EQ(m->title, nullptr);
+    EXPECT_EQ(m->driverName, nullptr);
+    EXPECT_EQ(m->fileBuffer, nullptr);
+    EXPECT_EQ(m->drums, nullptr);
+    EXPECT_EQ(m->drumCount, 0);
+    EXPECT_EQ(m->mixBlocks, nullptr);
+    EXPECT_EQ(m->mixSampleData, nullptr);
+    EXPECT_EQ(m->mixTimeKeys, nullptr);
+    EXPECT_EQ(m->songKind, songYm6);
+    EXPECT_EQ(m->frameCount, 4);
+    EXPECT_EQ(m->frameRate, 50);
+    EXPECT_EQ(m->loopMode, 1);
+    EXPECT_STREQ(m->getLastError(), "previous");
+    m->unload(); // a second unload finds nothing to release
+}
+
+TEST(MusicObject, SongKindFamilies)
+{
+    struct Case {
+        yms32 kind;
+        bool frames, tracker, mix;
+    } cases[] = {
+        {0, true, false, false},   {1, true, false, false},   {2, true, false, false},
+        {3, true, false, false},   {4, true, false, false},   {5, false, false, false},  {32, false, true, false},
+        {33, false, true, false},  {34, false, false, false}, {64, false, false, true},
+        {65, false, false, true},  {66, false, false, false}, {-1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isRegisterFrameKind(c.kind), c.frames) << c.kind;
+        EXPECT_EQ(isTrackerKind(c.kind), c.tracker) << c.kind;
+        EXPECT_EQ(isMixKind(c.kind), c.mix) << c.kind;
+    }
+}
