@@ -81,7 +81,15 @@ public:
     YmChip& operator=(const YmChip&) = delete;
 
 private:
+    // One sample of a channel's effects: a SID square rewrites the volume register, otherwise
+    // a drum drives the channel's level directly.
     void processEffectVoice(yms32 voice);
+    // The step and phase rule shared by the three tone period register pairs.
+    void updateToneStep(yms32 channel);
+    // A write of volume register 8 + channel, shared by setRegister and the SID square.
+    void writeVolumeRegister(yms32 channel, ymu32 value);
+    // Per-sample phase step of a timer effect (SID square, sync-buzzer) of timerFreqHz.
+    ymu32 timerStep(yms32 timerFreqHz) const;
 };
 
 #endif
