@@ -1,0 +1,339 @@
+// Digi-mix songs: the "MIX1" parser, the time keys, seeking and the 20.12 resampling player.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/mixFormat.h"
+#include "formats/sampleSongWriter.h"
+#include "music/YmMusic.h"
+#include "support/songBuffer.h"
+
+namespace {
+
+struct Parsed {
+    std::unique_ptr<YmMusic> music;
+    const char* driver;
+};
+
+Parsed parse(const std::vector<ymu8>& bytes)
+{
+    Parsed p{std::make_unique<YmMusic>(44100), nullptr};
+    giveSongBytes(*p.music, bytes);
+    p.driver = p.music->parseMix();
+    return p;
+}
+
+// A signed song of the given blocks over the given samples.
+std::unique_ptr<YmMusic> song(std::vector<MixBlock> blocks, std::vector<ymu8> samples,
+                              yms32 loop = 0)
+{
+    MixSongLayout layout;
+    layout.blocks = std::move(blocks);
+    layout.samples = std::move(samples);
+    Parsed p = parse(writeMixSong(layout));
+    EXPECT_NE(p.driver, nullptr) << p.music->getLastError();
+    p.music->setLoopMode(loop);
+    return std::move(p.music);
+}
+
+std::vector<ymsample> render(YmMusic& m, yms32 count, ymsample fill = 0x5555)
+{
+    std::vector<ymsample> out(size_t(count), fill);
+    m.renderMix(out.data(), count);
+    return out;
+}
+
+// The documents' two-block song: 22,050 samples at 22,050 Hz twice, then 8,000 samples at
+// 8,000 Hz with a repeat count of 40.
+std::unique_ptr<YmMusic> twoBlockSong()
+{
+    return song({{0, 22050, 2, 22050}, {22050, 8000, 40, 8000}},
+                std::vector<ymu8>(30050, 0));
+}
+
+} // namespace
+
+TEST(MixFormat, ReadsHeaderTextsBlocksAndSamples)
+{
+    MixSongLayout layout;
+    layout.title = "Waves";
+    layout.author = "Us";
+    layout.comment = "";
+    layout.blocks = {{0, 2, 1, 44100}, {1, 3, 5, 8000}};
+    layout.samples = {1, 2, 3, 4};
+    Parsed p = parse(writeMixSong(layout));
+    YmMusic& m = *p.music;
+    ASSERT_STREQ(p.driver, "Digi-Mix driver");
+    EXPECT_EQ(m.songKind, 64);
+    EXPECT_EQ(m.getAttributes(), 10u);
+    EXPECT_STREQ(m.title, "Waves");
+    EXPECT_STREQ(m.author, "Us");
+    EXPECT_STREQ(m.comment, "");
+    EXPECT_STREQ(m.formatName, "MIX1");
+    EXPECT_EQ(m.mixBlockIndex, -1);
+    ASSERT_EQ(m.mixBlockCount, 2);
+    EXPECT_EQ(m.mixBlocks[1].sampleStart, 1u);
+    EXPECT_EQ(m.mixBlocks[1].sampleLength, 3u);
+    EXPECT_EQ(m.mixBlocks[1].repeatCount, 5);
+    EXPECT_EQ(m.mixBlocks[1].replayFreq, 8000);
+    // The samples start right after the third text's zero byte (offset 24 + 12 * 2 + 9).
+    EXPECT_EQ(memcmp(m.mixSampleData, layout.samples.data(), 4), 0);
+}
+
+TEST(MixFormat, StoresSamplesSignedWhateverTheFileHolds)
+{
+    struct Case {
+        ymu32 attributeWord;
+        std::vector<ymu8> stored;
+    } cases[] = {
+        {0, {0x00, 0x80, 0x7F}},  // unsigned: 128 is the zero level
+        {1, {0x80, 0x00, 0xFF}},  // signed already
+    };
+    for (const Case& c : cases) {
+        MixSongLayout layout;
+        layout.attributeWord = c.attributeWord;
+        layout.blocks = {{0, 3, 1, 44100}};
+        layout.samples = {0x80, 0x00, 0xFF};
+        Parsed p = parse(writeMixSong(layout));
+        ASSERT_NE(p.driver, nullptr);
+        EXPECT_EQ(std::vector<ymu8>(p.music->mixSampleData, p.music->mixSampleData + 3), c.stored)
+            << "attribute word " << c.attributeWord;
+        EXPECT_EQ(p.music->getAttributes(), 10u);
+    }
+    ymu8 bytes[2] = {1, 2};
+    convertToSigned(bytes, 0);
+    convertToSigned(bytes, -1);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1], 2);
+}
+
+TEST(MixFormat, RefusesFilesThePlayerCannotPlaySafely)
+{
+    const auto one = [](MixBlock b, size_t samples) {
+        MixSongLayout layout;
+        layout.blocks = {b};
+        layout.samples.assign(samples, 0);
+        return writeMixSong(layout);
+    };
+    const std::vector<ymu8> good = one({0, 3, 1, 44100}, 3);
+    std::vector<ymu8> noBlocks = one({0, 3, 1, 44100}, 3);
+    putBe32(noBlocks, 20, 0);
+    std::vector<ymu8> tooMany = good;
+    putBe32(tooMany, 20, 65536);
+    std::vector<ymu8> unterminated(good.begin(), good.begin() + 24 + 12 + 3);
+    std::vector<ymu8> shortSamples(good.begin(), good.end() - 1);
+
+    struct Case {
+        const char* what;
+        std::vector<ymu8> bytes;
+        const char* message;
+    } cases[] = {
+        {"header cut short", std::vector<ymu8>(good.begin(), good.begin() + 22),
+         "File is truncated !"},
+        {"block table cut short", std::vector<ymu8>(good.begin(), good.begin() + 30),
+         "File is truncated !"},
+        {"text without its zero", unterminated, "File is truncated !"},
+        {"samples cut short", shortSamples, "File is truncated !"},
+        {"no blocks", noBlocks, "MIX1 song has no blocks !"},
+        {"65,536 blocks", tooMany, "MIX1 song has too many blocks !"},
+        {"block of length 0", one({0, 0, 1, 44100}, 3), "MIX1 block is empty !"},
+        {"block of 2^20 samples", one({0, 1u << 20, 1, 44100}, 3), "MIX1 block is too long !"},
+        {"block past the samples", one({2, 2, 1, 44100}, 3),
+         "MIX1 block lies outside the sample data !"},
+        {"block start that wraps", one({0xFFFFFFFFu, 2, 1, 44100}, 3),
+         "MIX1 block lies outside the sample data !"},
+        {"replay rate 0", one({0, 3, 1, 0}, 3), "MIX1 block replay rate is too low !"},
+        {"replay rate 10 (step 0)", one({0, 3, 1, 10}, 3), "MIX1 block replay rate is too low !"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.bytes);
+        EXPECT_EQ(p.driver, nullptr) << c.what;
+        EXPECT_STREQ(p.music->getLastError(), c.message) << c.what;
+        // Nothing was set: the music is as the unload left it.
+        EXPECT_EQ(p.music->mixBlocks, nullptr) << c.what;
+        EXPECT_EQ(p.music->mixSampleData, nullptr) << c.what;
+        EXPECT_EQ(p.music->title, nullptr) << c.what;
+        EXPECT_EQ(p.music->songKind, 0) << c.what;
+    }
+
+    // The edges that still play: a block that ends on the last sample, at 11 Hz (step 1).
+    Parsed edge = parse(one({0, 3, 1, 11}, 3));
+    EXPECT_STREQ(edge.driver, "Digi-Mix driver") << edge.music->getLastError();
+}
+
+TEST(MixTimeKeys, OneKeyPerPassWithRepeatsClampedTo32)
+{
+    std::unique_ptr<YmMusic> m = twoBlockSong();
+    EXPECT_EQ(m->mixBlocks[1].repeatCount, 32);
+    ASSERT_EQ(m->mixTimeKeyCount, 34);
+    EXPECT_EQ(m->mixDurationMs, 34000u);
+    const auto key = [&](int i) {
+        const MixTimeKey& k = m->mixTimeKeys[i];
+        return std::vector<ymu32>{k.timeMs, k.repeatLeft, k.blockIndex};
+    };
+    EXPECT_EQ(key(0), (std::vector<ymu32>{0, 2, 0}));
+    EXPECT_EQ(key(1), (std::vector<ymu32>{1000, 1, 0}));
+    EXPECT_EQ(key(2), (std::vector<ymu32>{2000, 32, 1}));
+    EXPECT_EQ(key(3), (std::vector<ymu32>{3000, 31, 1}));
+    EXPECT_EQ(key(33), (std::vector<ymu32>{33000, 1, 1}));
+
+    // The first block plays at step 2048 (each sample for two output samples), the second
+    // at 743.
+    render(*m, 0);
+    EXPECT_EQ(m->mixStep, 2048u);
+    m->seekMix(2000);
+    EXPECT_EQ(m->mixStep, 743u);
+}
+
+TEST(MixTimeKeys, SeekSelectsThePassAndAWholeSampleInIt)
+{
+    struct Case {
+        ymu32 timeMs;
+        yms32 block;
+        ymu32 pos;
+        yms32 repeatLeft;
+    } cases[] = {
+        {0, 0, 0, 2},
+        {1500, 0, 11025u * 4096, 1},
+        {2500, 1, 16384000, 32},
+        {33999, 1, 7992u * 4096, 1},
+        // At or past the end nothing changes: the sentinel state below stays.
+        {34000, 7, 12345, 9},
+        {34001, 7, 12345, 9},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<YmMusic> m = twoBlockSong();
+        m->mixBlockIndex = 7;
+        m->mixPos = 12345;
+        m->mixRepeatLeft = 9;
+        m->seekMix(c.timeMs);
+        EXPECT_EQ(m->mixBlockIndex, c.block) << c.timeMs << " ms";
+        EXPECT_EQ(m->mixPos, c.pos) << c.timeMs << " ms";
+        EXPECT_EQ(m->mixRepeatLeft, c.repeatLeft) << c.timeMs << " ms";
+    }
+}
+
+TEST(MixTimeKeys, BlockWithRepeatCountZeroPlaysOnceButHasNoKey)
+{
+    // 441 samples at 44,100 Hz last 10 ms.
+    std::unique_ptr<YmMusic> m = song({{0, 2, 0, 44100}, {2, 441, 1, 44100}},
+                                      std::vector<ymu8>(443, 1));
+    m->mixSampleData[0] = 5;
+    m->mixSampleData[1] = 6;
+    ASSERT_EQ(m->mixTimeKeyCount, 1);
+    EXPECT_EQ(m->mixTimeKeys[0].blockIndex, 1);
+    EXPECT_EQ(m->mixDurationMs, 10u);
+    std::vector<ymsample> out = render(*m, 3);
+    EXPECT_EQ(out, (std::vector<ymsample>{5 * 256, 6 * 256, 1 * 256}));
+    EXPECT_EQ(m->mixBlockIndex, 1);
+}
+
+TEST(MixPlayer, InterpolatesInsideThePassOnly)
+{
+    struct Case {
+        std::vector<ymu8> samples;
+        ymu32 pos;
+        ymsample out;
+    } cases[] = {
+        {{10, 20}, 2048, 3840},
+        // The shift rounds -2560 / 4096 down to -1.
+        {{20, 10}, 1, 5119},
+        // The last sample of a block stands as it is, whatever the fraction.
+        {{10, 20}, 4096 + 2048, 5120},
+        {{ymu8(-128), 127}, 4095, 32496},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<YmMusic> m = song({{0, 2, 1, 44100}}, c.samples);
+        render(*m, 0);
+        m->mixPos = c.pos;
+        EXPECT_EQ(render(*m, 1)[0], c.out) << "pos " << c.pos;
+    }
+}
+
+TEST(MixPlayer, ResamplesEachBlockFromItsOwnRate)
+{
+    struct Case {
+        ymu16 rate;
+        std::vector<ymsample> out;
+    } cases[] = {
+        // One for one, never interpolating.
+        {44100, {2560, 5120, 7680, 2560}},
+        // Each sample for two output samples, halfway values between them.
+        {22050, {2560, 3840, 5120, 6400, 7680, 7680, 2560}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<YmMusic> m = song({{0, 3, 1, c.rate}}, {10, 20, 30}, 1);
+        EXPECT_EQ(render(*m, yms32(c.out.size())), c.out) << c.rate << " Hz";
+    }
+}
+
+TEST(MixPlayer, SongEndsWithSilenceOrLoopsToTheOvershoot)
+{
+    // At 30,000 Hz the step is 2786: the pass of 3 samples (12,288) ends 1,642 into the next.
+    struct Case {
+        yms32 loop;
+        std::vector<ymsample> out;
+        yms32 finished;
+    } cases[] = {
+        {0, {2560, 4301, 6042, 7680, 7680, 0, 0}, 1},
+        {1, {2560, 4301, 6042, 7680, 7680, 3586, 5327}, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<YmMusic> m = song({{0, 3, 1, 30000}}, {10, 20, 30}, c.loop);
+        EXPECT_EQ(render(*m, 7), c.out) << "loop " << c.loop;
+        EXPECT_EQ(m->finished, c.finished) << "loop " << c.loop;
+        EXPECT_EQ(m->mixBlockIndex, 0);
+    }
+}
+
+TEST(MixPlayer, ClampedRepeatCountPlays32Passes)
+{
+    std::unique_ptr<YmMusic> m = song({{0, 1, 40, 44100}}, {1});
+    std::vector<ymsample> out = render(*m, 40);
+    EXPECT_EQ(std::vector<ymsample>(out.begin(), out.begin() + 32), std::vector<ymsample>(32, 256));
+    EXPECT_EQ(std::vector<ymsample>(out.begin() + 32, out.end()), std::vector<ymsample>(8, 0));
+    EXPECT_EQ(m->finished, 1);
+}
+
+TEST(MixPlayer, SeekPlaysOnAsPlaybackFromTheStartWould)
+{
+    // Passes of 441 samples at 44,100 Hz, 10 ms each: keys at 0, 10 and 20 ms.
+    std::vector<ymu8> samples(882);
+    for (size_t i = 0; i < samples.size(); i++)
+        samples[i] = ymu8(i * 7);
+    const std::vector<MixBlock> blocks = {{0, 441, 2, 44100}, {441, 441, 1, 44100}};
+    std::unique_ptr<YmMusic> whole = song(blocks, samples);
+    std::vector<ymsample> all = render(*whole, 1323);
+
+    std::unique_ptr<YmMusic> sought = song(blocks, samples);
+    sought->seekMix(15);  // halfway into the second pass of block 0
+    std::vector<ymsample> rest = render(*sought, 662);
+    EXPECT_EQ(rest, std::vector<ymsample>(all.begin() + 661, all.end()));
+}
+
+TEST(MixPlayer, CountZeroAfterLoadingMakesTheFirstBlockCurrent)
+{
+    std::unique_ptr<YmMusic> m = song({{1, 2, 3, 22050}}, {1, 2, 3});
+    m->renderMix(nullptr, 0);
+    EXPECT_EQ(m->mixBlockIndex, 0);
+    EXPECT_EQ(m->mixRepeatLeft, 3);
+    EXPECT_EQ(m->mixSamplePtr, m->mixSampleData + 1);
+    EXPECT_EQ(m->mixSampleLength, 2u * 4096);
+    EXPECT_EQ(m->mixStep, 2048u);
+}
+
+TEST(MixPlayer, LongestBlockEndsItsPassInsteadOfWrapping)
+{
+    // 1,048,575 samples end at 4,294,963,200 in 20.12; one step of 6,086 (65,535 Hz) from the
+    // last position before it passes 2^32.
+    std::unique_ptr<YmMusic> m =
+        song({{0, (1u << 20) - 1, 1, 65535}}, std::vector<ymu8>((1u << 20) - 1, 0));
+    render(*m, 0);
+    m->mixPos = m->mixSampleLength - 1;
+    render(*m, 2);
+    EXPECT_EQ(m->finished, 1);
+}
