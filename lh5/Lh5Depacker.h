@@ -1,0 +1,88 @@
+// Decompressor of the LH5 method: LZSS matches in an 8 KiB sliding window, coded with canonical
+// Huffman codes that are sent anew for every block of symbols.
+//
+// Stream layout, read most significant bit first. Each block starts with a header:
+//   16 bits   the number of symbols in the block
+//   the code-length code (19 symbols: 0..2 are runs of zero lengths, 3..18 lengths 1..16)
+//   the literal-and-length code (510 symbols: bytes 0..255, match lengths 3..256), its lengths
+//             coded with the code-length code
+//   the distance code (14 classes: class 0 is distance 1, class j adds j - 1 extra bits)
+// and then that many symbols. A code whose count field is 0 has a single symbol that costs no
+// bits. The decoder resolves codes of up to 12 bits (literal and length) or 8 bits (the two
+// small codes) with one table lookup and walks a tree for the rest of a longer code.
+//
+// A block whose code lengths cannot form a complete prefix code, or that breaks the limits of a
+// valid stream (too many lengths, a length above 16, a zero run past its alphabet, a single
+// symbol outside its alphabet), sets `error`; decoding stops before a symbol is taken from it.
+// Packed data that end early read as zero bits.
+//
+// The object holds all its tables (about 26 KB): allocate it on the heap.
+#ifndef YM_LH5_LH5DEPACKER_H
+#define YM_LH5_LH5DEPACKER_H
+
+#include "ymTypes.h"
+
+class Lh5Depacker {
+public:
+    // Clears every table, tree and the window, so a stream can never reach an entry that was
+    // not built from its own code lengths.
+    Lh5Depacker();
+
+    // Unpacks exactly outputSize bytes of LH5 data from input into output. True when all of
+    // them were produced and no block was unusable; false otherwise (the output is then
+    // incomplete). Bytes of input past what the output needs are ignored.
+    bool depack(const ymu8* input, yms32 inputSize, ymu8* output, yms32 outputSize);
+
+    // Alphabets and sizes of the method.
+    enum : yms32 {
+        windowSize = 8192,
+        inBlockSize = 4064,
+        literalCount = 510,   // 256 bytes and 254 match lengths
+        codeLengthCount = 19, // code-length code
+        distanceCount = 14,   // distance classes
+        maxCodeLength = 16,
+        literalTableBits = 12,
+        auxTableBits = 8,
+        treeSize = 2 * literalCount - 1,
+        minMatch = 3,
+        maxMatch = 256,
+    };
+
+private:
+    yms32 readInput(ymu8* dst, yms32 max);
+    void writeOutput(const ymu8* src, yms32 n);
+    void fillBits(yms32 n);
+    ymu32 takeBits(yms32 n);
+    void initBitInput();
+    yms32 buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits, ymu16* table);
+    void readAuxLengths(yms32 count, yms32 countBits, yms32 specialIndex);
+    void readLiteralLengths();
+    void startDecoding();
+    void decodeChunk(yms32 count, ymu8* window);
+    ymu32 nextSymbol();
+    ymu32 nextDistance();
+
+    const ymu8* input;
+    yms32 inputLeft;
+    ymu8* output;
+    yms32 outputLeft;
+    yms32 inBlockCount;
+    ymu8 inBlock[inBlockSize];
+    ymu8 window[windowSize];
+    ymu16 left[treeSize];
+    ymu16 right[treeSize];
+    ymu16 bitBuffer;        // the next 16 bits of the stream, first bit in bit 15
+    ymu32 currentByte;      // packed byte whose low bitsInByte bits are still to come
+    yms32 bitsInByte;
+    yms32 copyLeft;         // bytes of the pending match
+    ymu8 literalLengths[literalCount];
+    ymu8 auxLengths[codeLengthCount];
+    yms32 blockSymbolsLeft; // signed: a block that announces 0 symbols serves to the end
+    ymu16 literalTable[1 << literalTableBits];
+    ymu16 auxTable[1 << auxTableBits];
+    yms32 error;
+    yms32 inBlockPos;
+    yms32 copyFrom;         // window index of the pending match's next byte
+};
+
+#endif
