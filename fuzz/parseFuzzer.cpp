@@ -1,0 +1,79 @@
+// parseSong alone, on a music whose fileBuffer and bufferSize are set up as the loader leaves
+// them, for one family of formats; then, when the parse succeeds, the song is played. The tag
+// (and the check string where the format has one) is put in front of the input, so that every
+// mutation reaches the family's parser instead of "Unknow YM format !".
+//
+// Built three times with YM_FUZZ_FAMILY: 0 register frames ("YM2!", "YM3!", "YM3b", "YM5!",
+// "YM6!", chosen by the first input byte), 1 digi-mix ("MIX1"), 2 tracker ("YMT1", "YMT2",
+// chosen by the first input byte).
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "fuzz/playSong.h"
+#include "fuzz/songRegions.h"
+#include "music/YmMusic.h"
+
+namespace {
+
+struct Tag {
+    const char* text;
+    bool checked; // followed by "TuRbInE!"
+};
+
+#if YM_FUZZ_FAMILY == 0
+const Tag familyTags[] = {{"YM2!", false}, {"YM3!", false}, {"YM3b", false},
+                          {"YM5!", true},  {"YM6!", true}};
+#elif YM_FUZZ_FAMILY == 1
+const Tag familyTags[] = {{"MIX1", true}};
+#elif YM_FUZZ_FAMILY == 2
+const Tag familyTags[] = {{"YMT1", true}, {"YMT2", true}};
+#else
+#error "YM_FUZZ_FAMILY must be 0, 1 or 2"
+#endif
+const size_t tagCount = sizeof(familyTags) / sizeof(familyTags[0]);
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 1 << 20)
+        return 0;
+    const uint8_t* body = data;
+    size_t bodySize = size;
+    size_t which = 0;
+    if (tagCount > 1) {
+        if (size == 0)
+            return 0;
+        which = data[0] % tagCount;
+        body++;
+        bodySize--;
+    }
+    const Tag& tag = familyTags[which];
+    size_t head = tag.checked ? 12 : 4;
+    size_t total = head + bodySize;
+
+    YmMusic* music = new YmMusic(44100);
+    music->fileBuffer = static_cast<ymu8*>(malloc(total));
+    memcpy(music->fileBuffer, tag.text, 4);
+    if (tag.checked)
+        memcpy(music->fileBuffer + 4, "TuRbInE!", 8);
+    if (bodySize)
+        memcpy(music->fileBuffer + head, body, bodySize);
+    music->bufferSize = yms32(total);
+
+    // What the loader does around the parse.
+    if (music->parseSong()) {
+        music->chip.reset();
+        music->ready = 1;
+        music->paused = 0;
+        checkSongRegions(*music);
+        playSong(music, seekHintOf(data, size));
+    } else {
+        free(music->fileBuffer);
+        music->fileBuffer = nullptr;
+    }
+    delete music;
+    return 0;
+}
