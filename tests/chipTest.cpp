@@ -350,7 +350,7 @@ TEST(ChipReset, ConstructionDividesTheClockAndStartsReset)
 // ---------------------------------------------------------------------------------------------
 // Noise
 
-TEST(ChipNoise, ShiftRegisterStartsAsDocumentedAndRunsItsFullLength)
+TEST(ChipNoise, ShiftRegisterFirstClocksAndCycleLength)
 {
     auto chip = newChip();
     EXPECT_EQ(chip->noiseClock(), 0u);   // new bit 1: output holds
