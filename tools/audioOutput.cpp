@@ -1,0 +1,90 @@
+#include "audioOutput.h"
+
+#include <chrono>
+#include <vector>
+
+#include "commands.h"
+
+namespace {
+
+// 1024 samples (23 ms) per device request keep the view's levels and the keys close to what
+// is heard.
+const int deviceSamples = 1024;
+// The muted clock wakes every 10 ms and pulls what the time since the start asks for.
+const auto mutedTick = std::chrono::milliseconds(10);
+
+} // namespace
+
+bool AudioOutput::openDevice(Pull p, std::string& error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    sdlStarted = true;
+    pull = std::move(p);
+    SDL_AudioSpec want{};
+    want.freq = outputRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = deviceSamples;
+    want.callback = deviceCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the device plays.
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlStarted = false;
+        return false;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void AudioOutput::startMuted(Pull p)
+{
+    pull = std::move(p);
+    mutedRunning = true;
+    mutedThread = std::thread([this] { mutedLoop(); });
+}
+
+void AudioOutput::close()
+{
+    if (device != 0) {
+        SDL_CloseAudioDevice(device); // waits for a callback in progress
+        device = 0;
+    }
+    if (sdlStarted) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlStarted = false;
+    }
+    if (mutedThread.joinable()) {
+        mutedRunning = false;
+        mutedThread.join();
+    }
+}
+
+void SDLCALL AudioOutput::deviceCallback(void* self, Uint8* stream, int bytes)
+{
+    static_cast<AudioOutput*>(self)->pull(reinterpret_cast<int16_t*>(stream), bytes / 2);
+}
+
+void AudioOutput::mutedLoop()
+{
+    std::vector<int16_t> scratch(deviceSamples);
+    auto start = std::chrono::steady_clock::now();
+    uint64_t pulled = 0;
+    while (mutedRunning) {
+        std::this_thread::sleep_for(mutedTick);
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        uint64_t due = uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) *
+                       outputRate / 1000000;
+        while (pulled < due && mutedRunning) {
+            int n = int(std::min<uint64_t>(due - pulled, scratch.size()));
+            pull(scratch.data(), n);
+            pulled += uint64_t(n);
+        }
+    }
+}

@@ -1,0 +1,54 @@
+// The five commands of ymtool and their options. The defaults written here are the ones the
+// help prints. Each run function returns the process's exit code: 0 when every file went
+// well, 1 when any failed (after the others have run), 2 for a usage error found after the
+// command line was read.
+#ifndef YM_TOOLS_COMMANDS_H
+#define YM_TOOLS_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+enum ExitCode { exitOk = 0, exitFailure = 1, exitUsage = 2 };
+
+// The engine's output rate, samples per second, mono.
+const int outputRate = 44100;
+
+struct PlayOptions {
+    std::vector<std::string> files;
+    int loop = 0;            // repeats after the first play; -1 forever
+    std::string seek = "0";  // TIME to start every file at
+    bool noFilter = false;
+    bool muted = false;
+    bool requireAudio = false;
+};
+
+struct RenderOptions {
+    std::vector<std::string> files;
+    std::string output;
+    std::string format;      // "wav", "flac" or "raw"; empty: by the extension of the output
+    std::string length;      // TIME; empty: the song's duration times (loop + 1)
+    int loop = 0;
+    std::string fade = "0";  // TIME of the fade-out that ends the output
+    bool noFilter = false;
+    bool force = false;
+    unsigned jobs = 0;       // files rendered at once; 0: one per core
+};
+
+struct InfoOptions {
+    std::vector<std::string> files;
+    bool json = false;
+};
+
+struct PackOptions {
+    std::string input;
+    std::string output;
+    bool force = false;
+};
+
+int runPlay(const PlayOptions& options);
+int runRender(const RenderOptions& options);
+int runInfo(const InfoOptions& options);
+int runPack(const PackOptions& options);
+int runUnpack(const PackOptions& options);
+
+#endif

@@ -1,0 +1,19 @@
+// Times on the command line and in the view: milliseconds, read from and written as text.
+#ifndef YM_TOOLS_TIME_TEXT_H
+#define YM_TOOLS_TIME_TEXT_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Reads "90", "90.5", "1:30", "1:30.250", "1:02:03" or "500ms" into milliseconds. Nothing for
+// a text that is none of these or that does not fit in 32 bits of milliseconds.
+std::optional<uint32_t> parseTimeMs(const std::string& text);
+
+// "m:ss", or "h:mm:ss" from an hour on, truncated to whole seconds.
+std::string formatTimeMs(uint32_t ms);
+
+// The number of output samples in ms milliseconds at rate samples per second, rounded down.
+uint64_t msToSamples(uint64_t ms, uint32_t rate);
+
+#endif
