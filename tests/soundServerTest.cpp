@@ -1,0 +1,544 @@
+// The sound server against a scripted wave-output device.
+//
+// This program defines the wave-output functions itself, so the server links against them
+// instead of the SDL device: every call is logged, the test decides when a queued buffer comes
+// back, and opening and closing fail on request. malloc, calloc and free are wrapped at link time
+// (tests/cmake/player.cmake) so that a buffer allocation can be made to fail.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/ymMusic.h"
+#include "data/embeddedSong.h"
+#include "platform/waveOut.h"
+#include "sound/SoundServer.h"
+#include "sound/serverMusic.h"
+
+namespace {
+
+// A hang guard for waits on the refill thread; never reached when the server works.
+const auto hangGuard = std::chrono::seconds(10);
+
+struct FakeDevice {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> log;
+    std::deque<WAVEHDR*> queue;
+    std::vector<std::vector<ymsample>> writtenData; // each buffer's samples as written
+    const SoundServer* server = nullptr;            // whose headers and buffers are named 0 and 1
+    WaveOutProc callback = nullptr;
+    DWORD_PTR instance = 0;
+    WAVEFORMATEX format = {};
+    UINT deviceId = 0;
+    DWORD openFlags = 0;
+    MMRESULT openResult = MMSYSERR_NOERROR;
+    MMRESULT closeResult = MMSYSERR_NOERROR;
+    bool open = false;
+    int writes = 0;
+
+    void reset(const SoundServer* watched)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        log.clear();
+        queue.clear();
+        writtenData.clear();
+        server = watched;
+        callback = nullptr;
+        instance = 0;
+        openResult = MMSYSERR_NOERROR;
+        closeResult = MMSYSERR_NOERROR;
+        open = false;
+        writes = 0;
+    }
+
+    std::string name(const WAVEHDR* h) const
+    {
+        if (h == &server->headers[0])
+            return "0";
+        if (h == &server->headers[1])
+            return "1";
+        return "?";
+    }
+
+    void note(const std::string& event)
+    {
+        log.push_back(event);
+        changed.notify_all();
+    }
+
+    std::vector<std::string> takeLog()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::vector<std::string> taken;
+        taken.swap(log);
+        return taken;
+    }
+
+    // Hands the oldest queued buffer back, after overwriting its samples with a pattern that no
+    // refill would leave (so a refill that leaves the buffer untouched shows).
+    void completeOldest()
+    {
+        WAVEHDR* h;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ASSERT_FALSE(queue.empty());
+            h = queue.front();
+            queue.pop_front();
+            ymsample* samples = reinterpret_cast<ymsample*>(h->lpData);
+            for (DWORD i = 0; i < h->dwBufferLength / 2; ++i)
+                samples[i] = 0x5555;
+            h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+        }
+        callback(reinterpret_cast<HWAVEOUT>(this), WOM_DONE, instance, reinterpret_cast<DWORD_PTR>(h), 0);
+    }
+
+    bool waitForWrites(int count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, hangGuard, [&] { return writes >= count; });
+    }
+};
+
+FakeDevice fake;
+
+// Link-time seam for malloc (and calloc, which the compiler may make of malloc and a zero fill):
+// failAfter = n lets n more calls succeed and fails the next one.
+std::atomic<int> mallocFailAfter{-1};
+std::atomic<int> freesSeen{0};
+
+} // namespace
+
+extern "C" {
+
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void __real_free(void* p);
+
+static bool allocationFails()
+{
+    int left = mallocFailAfter.load();
+    if (left < 0)
+        return false;
+    mallocFailAfter.store(left - 1);
+    return left == 0;
+}
+
+void* __wrap_malloc(size_t size)
+{
+    return allocationFails() ? nullptr : __real_malloc(size);
+}
+
+void* __wrap_calloc(size_t count, size_t size)
+{
+    return allocationFails() ? nullptr : __real_calloc(count, size);
+}
+
+void __wrap_free(void* p)
+{
+    if (p)
+        ++freesSeen;
+    __real_free(p);
+}
+
+MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                     DWORD_PTR instance, DWORD flags)
+{
+    std::lock_guard<std::mutex> hold(fake.lock);
+    fake.note("open");
+    fake.deviceId = deviceId;
+    fake.format = *format;
+    fake.openFlags = flags;
+    if (fake.openResult != MMSYSERR_NOERROR)
+        return fake.openResult;
+    fake.callback = reinterpret_cast<WaveOutProc>(callback);
+    fake.instance = instance;
+    fake.open = true;
+    *device = reinterpret_cast<HWAVEOUT>(&fake);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT, WAVEHDR* h, UINT size)
+{
+    std::lock_guard<std::mutex> hold(fake.lock);
+    EXPECT_EQ(size, sizeof(WAVEHDR));
+    fake.note("prepare " + fake.name(h));
+    h->dwFlags |= WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutWrite(HWAVEOUT, WAVEHDR* h, UINT)
+{
+    std::lock_guard<std::mutex> hold(fake.lock);
+    EXPECT_TRUE(h->dwFlags & WHDR_PREPARED);
+    const ymsample* samples = reinterpret_cast<const ymsample*>(h->lpData);
+    fake.writtenData.emplace_back(samples, samples + h->dwBufferLength / 2);
+    h->dwFlags = (h->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    fake.queue.push_back(h);
+    ++fake.writes;
+    fake.note("write " + fake.name(h) + " " + std::to_string(h->dwBufferLength));
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutUnprepareHeader(HWAVEOUT, WAVEHDR* h, UINT)
+{
+    std::lock_guard<std::mutex> hold(fake.lock);
+    EXPECT_FALSE(h->dwFlags & WHDR_INQUEUE) << "unprepared while queued";
+    fake.note("unprepare " + fake.name(h));
+    h->dwFlags &= ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutReset(HWAVEOUT)
+{
+    std::vector<WAVEHDR*> back;
+    {
+        std::lock_guard<std::mutex> hold(fake.lock);
+        fake.note("reset");
+        for (WAVEHDR* h : fake.queue) {
+            h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            back.push_back(h);
+        }
+        fake.queue.clear();
+    }
+    for (WAVEHDR* h : back)
+        fake.callback(reinterpret_cast<HWAVEOUT>(&fake), WOM_DONE, fake.instance, reinterpret_cast<DWORD_PTR>(h), 0);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutClose(HWAVEOUT)
+{
+    std::lock_guard<std::mutex> hold(fake.lock);
+    EXPECT_TRUE(fake.queue.empty()) << "closed with buffers queued";
+    fake.note("close");
+    fake.open = false;
+    return fake.closeResult;
+}
+
+} // extern "C"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A fill function that logs which buffer it fills and writes the number of the fill into every
+// sample, so each queued buffer shows which fill made it.
+std::atomic<int> fillCount{0};
+SoundServer* filledServer = nullptr;
+
+void numberedFill(ymsample* buffer, yms32 bytes)
+{
+    int n = ++fillCount;
+    {
+        std::lock_guard<std::mutex> hold(fake.lock);
+        fake.note(std::string("fill ") + (buffer == filledServer->buffers[0] ? "0" : "1") + " "
+                  + std::to_string(bytes));
+    }
+    for (yms32 i = 0; i < bytes / 2; ++i)
+        buffer[i] = ymsample(n);
+}
+
+class SoundServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake.reset(&server);
+        fillCount = 0;
+        filledServer = &server;
+    }
+    void TearDown() override { server.stop(); }
+
+    SoundServer server;
+};
+
+TEST_F(SoundServerTest, StartOpensTheDefaultDeviceAndQueuesBothBuffersInOrder)
+{
+    ASSERT_EQ(server.start(numberedFill, 500), 1);
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ(server.bufferBytes, 22050);
+    EXPECT_EQ(server.currentBuffer, 0);
+    EXPECT_EQ(fake.deviceId, WAVE_MAPPER);
+    EXPECT_EQ(fake.openFlags, DWORD(CALLBACK_FUNCTION));
+    EXPECT_EQ(fake.instance, reinterpret_cast<DWORD_PTR>(&server));
+    const WAVEFORMATEX& f = fake.format;
+    EXPECT_EQ(f.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(f.nChannels, 1);
+    EXPECT_EQ(f.nSamplesPerSec, 44100u);
+    EXPECT_EQ(f.nAvgBytesPerSec, 88200u);
+    EXPECT_EQ(f.nBlockAlign, 2);
+    EXPECT_EQ(f.wBitsPerSample, 16);
+    EXPECT_EQ(f.cbSize, 0);
+    EXPECT_EQ(fake.takeLog(), (Log{"open", "fill 0 22050", "prepare 0", "write 0 22050", "fill 1 22050",
+                                   "prepare 1", "write 1 22050"}));
+}
+
+TEST_F(SoundServerTest, RefillsAlternateFromBufferZeroEachAfterItsBufferCameBack)
+{
+    ASSERT_EQ(server.start(numberedFill, 500), 1);
+    fake.takeLog();
+    for (int round = 0; round < 4; ++round) {
+        fake.completeOldest();
+        ASSERT_TRUE(fake.waitForWrites(3 + round));
+    }
+    EXPECT_EQ(fake.takeLog(), (Log{"unprepare 0", "fill 0 22050", "prepare 0", "write 0 22050",
+                                   "unprepare 1", "fill 1 22050", "prepare 1", "write 1 22050",
+                                   "unprepare 0", "fill 0 22050", "prepare 0", "write 0 22050",
+                                   "unprepare 1", "fill 1 22050", "prepare 1", "write 1 22050"}));
+    // Each write carries the fill made just before it, in order.
+    std::lock_guard<std::mutex> hold(fake.lock);
+    ASSERT_EQ(fake.writtenData.size(), 6u);
+    for (size_t i = 0; i < fake.writtenData.size(); ++i) {
+        ASSERT_EQ(fake.writtenData[i].size(), 11025u);
+        EXPECT_EQ(fake.writtenData[i].front(), ymsample(i + 1));
+        EXPECT_EQ(fake.writtenData[i].back(), ymsample(i + 1));
+    }
+}
+
+TEST_F(SoundServerTest, BufferLengthIsHalfOfTheTotalInWholeSamples)
+{
+    struct Case {
+        yms32 totalMs;
+        yms32 bufferBytes; // 0: refused
+    };
+    const Case cases[] = {
+        {500, 22050}, {1000, 44100}, {1, 44},
+        {10, 440},   // 441 samples for both: cut to 220 whole samples each
+        {0, 0}, {-500, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.totalMs);
+        fake.reset(&server);
+        yms32 started = server.start(numberedFill, c.totalMs);
+        EXPECT_EQ(started, c.bufferBytes ? 1 : 0);
+        if (started)
+            EXPECT_EQ(server.bufferBytes, c.bufferBytes);
+        else
+            EXPECT_EQ(fake.takeLog(), Log{});
+        server.stop();
+    }
+}
+
+TEST_F(SoundServerTest, StopResetsUnpreparesFreesAndClosesInOrderAndReturnsTheCloseResult)
+{
+    ASSERT_EQ(server.start(numberedFill, 500), 1);
+    fake.takeLog();
+    fake.closeResult = MMSYSERR_INVALHANDLE;
+    int freesBefore = freesSeen;
+    EXPECT_EQ(server.stop(), MMRESULT(MMSYSERR_INVALHANDLE));
+    EXPECT_EQ(freesSeen - freesBefore, 2);
+    EXPECT_FALSE(server.running());
+    EXPECT_EQ(server.buffers[0], nullptr);
+    EXPECT_EQ(server.buffers[1], nullptr);
+    // The buffers the reset hands back are not refilled.
+    EXPECT_EQ(fake.takeLog(), (Log{"reset", "unprepare 0", "unprepare 1", "close"}));
+
+    // A stopped server: stop touches nothing.
+    EXPECT_EQ(server.stop(), 0u);
+    EXPECT_EQ(fake.takeLog(), Log{});
+}
+
+TEST_F(SoundServerTest, StopWaitsForARefillUnderWay)
+{
+    static std::mutex gateLock;
+    static std::condition_variable gate;
+    static bool inFill, mayLeave, leftFill;
+    inFill = mayLeave = leftFill = false;
+    struct Blocking {
+        static void fill(ymsample* buffer, yms32 bytes)
+        {
+            std::unique_lock<std::mutex> hold(gateLock);
+            inFill = true;
+            gate.notify_all();
+            gate.wait(hold, [] { return mayLeave; });
+            std::memset(buffer, 0, size_t(bytes));
+            leftFill = true;
+        }
+    };
+    // Started with a fill that returns at once; the blocking one is swapped in for the refill.
+    ASSERT_EQ(server.start(numberedFill, 500), 1);
+    server.fillFunction.store(Blocking::fill);
+    fake.takeLog();
+    fake.completeOldest();
+    {
+        std::unique_lock<std::mutex> hold(gateLock);
+        ASSERT_TRUE(gate.wait_for(hold, hangGuard, [] { return inFill; }));
+    }
+
+    std::atomic<bool> stopReturned{false};
+    bool fillDoneWhenStopReturned = false;
+    std::thread stopper([&] {
+        server.stop();
+        std::lock_guard<std::mutex> hold(gateLock);
+        fillDoneWhenStopReturned = leftFill;
+        stopReturned = true;
+    });
+    // Give a faulty stop every chance to run ahead of the refill.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(stopReturned);
+    {
+        std::lock_guard<std::mutex> hold(gateLock);
+        mayLeave = true;
+    }
+    gate.notify_all();
+    stopper.join();
+    EXPECT_TRUE(fillDoneWhenStopReturned);
+    // The refill under way is queued, then the device steps follow it.
+    EXPECT_EQ(fake.takeLog(), (Log{"unprepare 0", "prepare 0", "write 0 22050", "reset", "unprepare 0",
+                                   "unprepare 1", "close"}));
+}
+
+TEST_F(SoundServerTest, FailedStartsLeaveTheServerStoppedWithNothingHeld)
+{
+    struct Case {
+        const char* what;
+        MMRESULT openResult;
+        int mallocFailAfter; // -1: no failure
+        Log log;
+        int frees;
+    };
+    const Case cases[] = {
+        {"no device", MMSYSERR_NODRIVER, -1, {"open"}, 0},
+        {"first buffer", MMSYSERR_NOERROR, 0, {"open", "close"}, 0},
+        {"second buffer", MMSYSERR_NOERROR, 1, {"open", "close"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.reset(&server);
+        fake.openResult = c.openResult;
+        int freesBefore = freesSeen;
+        mallocFailAfter = c.mallocFailAfter;
+        EXPECT_EQ(server.start(numberedFill, 500), 0);
+        mallocFailAfter = -1;
+        EXPECT_EQ(freesSeen - freesBefore, c.frees);
+        EXPECT_FALSE(server.running());
+        EXPECT_EQ(server.buffers[0], nullptr);
+        EXPECT_EQ(server.buffers[1], nullptr);
+        EXPECT_EQ(fillCount, 0);
+        EXPECT_EQ(server.stop(), 0u);
+        EXPECT_EQ(fake.takeLog(), c.log);
+    }
+    // The server starts normally afterwards.
+    fake.reset(&server);
+    EXPECT_EQ(server.start(numberedFill, 500), 1);
+}
+
+TEST_F(SoundServerTest, ASecondStartIsRefusedAndLeavesTheRunningServerAlone)
+{
+    ASSERT_EQ(server.start(numberedFill, 500), 1);
+    fake.takeLog();
+    EXPECT_EQ(server.start(numberedFill, 1000), 0);
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ(server.bufferBytes, 22050);
+    EXPECT_EQ(fake.takeLog(), Log{});
+}
+
+TEST_F(SoundServerTest, CallbackRefillsOnlyForWomDoneWithAServer)
+{
+    ASSERT_EQ(server.start(numberedFill, 500), 1);
+    fake.takeLog();
+    SoundServer::deviceCallback(nullptr, WOM_OPEN, reinterpret_cast<DWORD_PTR>(&server), 0, 0);
+    SoundServer::deviceCallback(nullptr, WOM_CLOSE, reinterpret_cast<DWORD_PTR>(&server), 0, 0);
+    SoundServer::deviceCallback(nullptr, WOM_DONE, 0, 0, 0);
+    // A real WOM_DONE after them is the first to refill, and the only one.
+    fake.completeOldest();
+    ASSERT_TRUE(fake.waitForWrites(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // room for a wrong second refill
+    EXPECT_EQ(fake.takeLog(), (Log{"unprepare 0", "fill 0 22050", "prepare 0", "write 0 22050"}));
+}
+
+// Through the interface, on the process's server.
+class SoundServerApiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake.reset(&soundServer);
+        music = ymMusicCreate();
+        reference = ymMusicCreate();
+        ASSERT_TRUE(music && reference);
+        for (YmMusic* m : {music, reference}) {
+            ymMusicLoadMemory(m, embeddedSong, embeddedSongSize);
+            ymMusicSetLoopMode(m, 1);
+        }
+    }
+    void TearDown() override
+    {
+        ymMusicSoundServerStop(music);
+        ymMusicDestroy(music);
+        ymMusicDestroy(reference);
+    }
+
+    YmMusic* music = nullptr;
+    YmMusic* reference = nullptr;
+};
+
+TEST_F(SoundServerApiTest, NullMusicIsRefusedWithoutOpeningADevice)
+{
+    EXPECT_EQ(ymMusicSoundServerStart(nullptr), 0);
+    EXPECT_EQ(fake.takeLog(), Log{});
+}
+
+TEST_F(SoundServerApiTest, FirstHalfSecondIsSilentThenEachRefillCarriesTheNextSamples)
+{
+    ASSERT_EQ(ymMusicSoundServerStart(music), 1);
+    EXPECT_EQ(serverMusic.load(), music);
+    ymMusicPlay(music);
+    const int refills = 4;
+    for (int i = 0; i < refills; ++i) {
+        fake.completeOldest();
+        ASSERT_TRUE(fake.waitForWrites(3 + i));
+    }
+    std::lock_guard<std::mutex> hold(fake.lock);
+    ASSERT_EQ(fake.writtenData.size(), size_t(2 + refills));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(fake.writtenData[i], std::vector<ymsample>(11025, 0)) << "buffer " << i;
+    std::vector<ymsample> expected(11025);
+    for (int i = 2; i < 2 + refills; ++i) {
+        ymMusicCompute(reference, expected.data(), 11025);
+        EXPECT_EQ(fake.writtenData[i], expected) << "refill " << i - 1;
+    }
+}
+
+TEST_F(SoundServerApiTest, StopDetachesAndStopsTheMusicAndASecondStopTouchesNothing)
+{
+    ASSERT_EQ(ymMusicSoundServerStart(music), 1);
+    ymMusicPlay(music);
+    fake.takeLog();
+    fake.closeResult = WAVERR_STILLPLAYING;
+    EXPECT_EQ(ymMusicSoundServerStop(music), int32_t(WAVERR_STILLPLAYING));
+    EXPECT_EQ(serverMusic.load(), nullptr);
+    EXPECT_EQ(fake.takeLog(), (Log{"reset", "unprepare 0", "unprepare 1", "close"}));
+    // Stopped: the music is paused and renders silence.
+    std::vector<ymsample> samples(1000, 0x5555);
+    ymMusicCompute(music, samples.data(), 1000);
+    EXPECT_EQ(samples, std::vector<ymsample>(1000, 0));
+
+    EXPECT_EQ(ymMusicSoundServerStop(music), 0);
+    EXPECT_EQ(fake.takeLog(), Log{});
+}
+
+TEST_F(SoundServerApiTest, ARefillAfterTheMusicIsDetachedLeavesTheBufferUntouched)
+{
+    ASSERT_EQ(ymMusicSoundServerStart(music), 1);
+    serverMusic.store(nullptr); // what stop does first
+    fake.completeOldest();
+    ASSERT_TRUE(fake.waitForWrites(3));
+    std::lock_guard<std::mutex> hold(fake.lock);
+    EXPECT_EQ(fake.writtenData[2], std::vector<ymsample>(11025, 0x5555));
+}
+
+TEST_F(SoundServerApiTest, ASecondStartIsRefusedAndKeepsTheFirstMusic)
+{
+    ASSERT_EQ(ymMusicSoundServerStart(music), 1);
+    EXPECT_EQ(ymMusicSoundServerStart(reference), 0);
+    EXPECT_EQ(serverMusic.load(), music);
+}
+
+} // namespace
