@@ -1,6 +1,9 @@
 #include "audioOutput.h"
 
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "commands.h"
@@ -13,10 +16,39 @@ const int deviceSamples = 1024;
 // The muted clock wakes every 10 ms and pulls what the time since the start asks for.
 const auto mutedTick = std::chrono::milliseconds(10);
 
+// Some audio back ends (ALSA's library) write their own complaints to stderr while SDL probes
+// them; SDL's error text says what matters in one line. While it lives, stderr goes nowhere.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        saved = ::dup(STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved >= 0) {
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved = -1;
+};
+
 } // namespace
 
 bool AudioOutput::openDevice(Pull p, std::string& error)
 {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

@@ -11,12 +11,12 @@
 
 namespace {
 
-nlohmann::json optionalNumber(const std::optional<uint32_t>& v)
+nlohmann::ordered_json optionalNumber(const std::optional<uint32_t>& v)
 {
-    return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
 }
 
-nlohmann::json toJson(const std::string& file, const SongFacts& f)
+nlohmann::ordered_json toJson(const std::string& file, const SongFacts& f)
 {
     return {
         {"file", toUtf8(file)},

@@ -39,7 +39,7 @@ std::vector<std::string> viewLines(const ViewState& s, int width)
     lines.push_back("Author: " + orDash(s.author));
     lines.push_back("Format: " + orDash(s.format) + ", " + orDash(s.driver));
 
-    std::string times = formatTimeMs(s.posMs) + " / " + formatTimeMs(s.durationMs);
+    std::string times = formatTimeMs(s.posMs, true) + " / " + formatTimeMs(s.durationMs, true);
     int barWidth = width - int(times.size()) - 3;
     if (barWidth > 60)
         barWidth = 60;

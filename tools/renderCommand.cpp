@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 #include "api/ymMusic.h"
@@ -93,7 +95,11 @@ bool renderOne(const RenderJob& job, const RenderSettings& s, Progress& progress
     }
     YmMusicInfo info{};
     ymMusicGetInfo(music, &info);
-    uint64_t lengthMs = s.lengthMs ? *s.lengthMs : uint64_t(info.durationMs) * uint64_t(s.loop + 1);
+    // Without loop mode the song ends at its duration, whatever length was asked for.
+    uint64_t songMs = s.loop == 0 ? info.durationMs : uint64_t(info.durationMs) * uint64_t(s.loop + 1);
+    uint64_t lengthMs = s.lengthMs ? *s.lengthMs : songMs;
+    if (s.loop == 0)
+        lengthMs = std::min(lengthMs, songMs);
     uint64_t total = msToSamples(lengthMs, outputRate);
     uint64_t fade = std::min<uint64_t>(msToSamples(s.fadeMs, outputRate), total);
     ymMusicSetLoopMode(music, s.loop != 0);

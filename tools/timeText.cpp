@@ -72,7 +72,7 @@ std::optional<uint32_t> parseTimeMs(const std::string& text)
     return uint32_t(ms);
 }
 
-std::string formatTimeMs(uint32_t ms)
+std::string formatTimeMs(uint32_t ms, bool tenths)
 {
     uint32_t s = ms / 1000;
     char text[32];
@@ -80,7 +80,10 @@ std::string formatTimeMs(uint32_t ms)
         std::snprintf(text, sizeof text, "%u:%02u:%02u", s / 3600, s / 60 % 60, s % 60);
     else
         std::snprintf(text, sizeof text, "%u:%02u", s / 60, s % 60);
-    return text;
+    std::string out = text;
+    if (tenths)
+        out += "." + std::to_string(ms / 100 % 10);
+    return out;
 }
 
 uint64_t msToSamples(uint64_t ms, uint32_t rate)

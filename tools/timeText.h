@@ -10,8 +10,9 @@
 // a text that is none of these or that does not fit in 32 bits of milliseconds.
 std::optional<uint32_t> parseTimeMs(const std::string& text);
 
-// "m:ss", or "h:mm:ss" from an hour on, truncated to whole seconds.
-std::string formatTimeMs(uint32_t ms);
+// "m:ss", or "h:mm:ss" from an hour on, truncated to whole seconds, or with tenths to tenths
+// of a second ("m:ss.t").
+std::string formatTimeMs(uint32_t ms, bool tenths = false);
 
 // The number of output samples in ms milliseconds at rate samples per second, rounded down.
 uint64_t msToSamples(uint64_t ms, uint32_t rate);
