@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/ymMusic.h"
 #include "formats/mixFormat.h"
 #include "formats/sampleSongWriter.h"
 #include "music/YmMusic.h"
@@ -336,4 +337,69 @@ TEST(MixPlayer, LongestBlockEndsItsPassInsteadOfWrapping)
     m->mixPos = m->mixSampleLength - 1;
     render(*m, 2);
     EXPECT_EQ(m->finished, 1);
+}
+
+namespace {
+
+// A loaded song behind the interface, destroyed with the fixture.
+struct LoadedSong {
+    YmMusic* music = ymMusicCreate();
+    explicit LoadedSong(const std::vector<ymu8>& bytes)
+    {
+        EXPECT_EQ(ymMusicLoadMemory(music, bytes.data(), int32_t(bytes.size())), 1)
+            << ymMusicGetLastError(music);
+    }
+    ~LoadedSong() { ymMusicDestroy(music); }
+    std::vector<ymsample> compute(int count, int32_t* result)
+    {
+        std::vector<ymsample> out(size_t(count), 0x5555);
+        *result = ymMusicCompute(music, out.data(), count);
+        return out;
+    }
+};
+
+std::vector<ymu8> mixFile(std::vector<MixBlock> blocks, std::vector<ymu8> samples)
+{
+    MixSongLayout layout;
+    layout.blocks = std::move(blocks);
+    layout.samples = std::move(samples);
+    return writeMixSong(layout);
+}
+
+} // namespace
+
+TEST(MixSongTime, DurationFromTheKeysPositionAlwaysZeroSeekReturnsZero)
+{
+    LoadedSong s(mixFile({{0, 22050, 2, 22050}, {22050, 8000, 40, 8000}},
+                         std::vector<ymu8>(30050, 0)));
+    YmMusicInfo info;
+    ymMusicGetInfo(s.music, &info);
+    EXPECT_EQ(info.durationMs, 34000u);
+    EXPECT_STREQ(info.formatName, "MIX1");
+    EXPECT_STREQ(info.driverName, "Digi-Mix driver");
+    EXPECT_EQ(ymMusicIsSeekable(s.music), 1);
+    EXPECT_EQ(ymMusicSeek(s.music, 2500), 0u);
+    EXPECT_EQ(ymMusicGetPos(s.music), 0u);
+    int32_t result;
+    s.compute(11025, &result);
+    EXPECT_EQ(ymMusicGetPos(s.music), 0u);
+}
+
+TEST(MixSongTime, EndWithoutLoopThenRestartAndStop)
+{
+    LoadedSong s(mixFile({{0, 3, 1, 44100}}, {1, 2, 3}));
+    int32_t result;
+    // The call in which the song ends goes on with silence and returns 1; the next gives
+    // silence and 0.
+    EXPECT_EQ(s.compute(5, &result), (std::vector<ymsample>{256, 512, 768, 0, 0}));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(s.compute(2, &result), (std::vector<ymsample>{0, 0}));
+    EXPECT_EQ(result, 0);
+    ymMusicRestart(s.music);
+    EXPECT_EQ(s.compute(2, &result), (std::vector<ymsample>{256, 512}));
+    EXPECT_EQ(result, 1);
+    // Stop rewinds to the first block; play goes on from there.
+    ymMusicStop(s.music);
+    ymMusicPlay(s.music);
+    EXPECT_EQ(s.compute(3, &result), (std::vector<ymsample>{256, 512, 768}));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/ymMusic.h"
 #include "formats/sampleSongWriter.h"
 #include "music/YmMusic.h"
 #include "support/songBuffer.h"
@@ -411,4 +412,36 @@ TEST(TrackerSong, OutputIsTheSumOfTheRunningVoices)
     EXPECT_EQ(out[881], 16002 - 16128);
     EXPECT_EQ(out[882], -16128);
     EXPECT_EQ(out[1763], -16128);
+}
+
+TEST(TrackerSongTime, SeekByFrameAfterTheCurrentFrameEnds)
+{
+    // Ten frames at 50 per second; frame f sounds as (f + 1) * 508.
+    TrackerSongLayout layout = oneSampleSong({255});
+    layout.frames.clear();
+    for (int f = 0; f < 10; f++) {
+        std::vector<ymu8> bytes = voiceBytes(0, ymu8(0x40 | (f + 1)), 44100);
+        layout.frames.insert(layout.frames.end(), bytes.begin(), bytes.end());
+    }
+    const std::vector<ymu8> file = writeTrackerSong(layout);
+    YmMusic* music = ymMusicCreate();
+    ASSERT_EQ(ymMusicLoadMemory(music, file.data(), int32_t(file.size())), 1)
+        << ymMusicGetLastError(music);
+    YmMusicInfo info;
+    ymMusicGetInfo(music, &info);
+    EXPECT_EQ(info.durationMs, 200u);
+    EXPECT_STREQ(info.formatName, "YM-T1");
+
+    std::vector<ymsample> out(441 + 882);
+    ymMusicCompute(music, out.data(), 441);
+    EXPECT_EQ(ymMusicGetPos(music), 20u);  // frame 0 is sounding
+    EXPECT_EQ(ymMusicSeek(music, 100), 100u);
+    ymMusicCompute(music, out.data() + 441, 882);
+    // Frame 0 plays out its 882 samples before frame 5 is read.
+    EXPECT_EQ(out[881], 508);
+    EXPECT_EQ(out[882], 6 * 508);
+    EXPECT_EQ(ymMusicGetPos(music), 120u);
+    EXPECT_EQ(ymMusicSeek(music, 200), 0u);  // at the end: back to the start
+    EXPECT_EQ(ymMusicGetPos(music), 0u);
+    ymMusicDestroy(music);
 }
