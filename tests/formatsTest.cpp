@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,11 @@ struct RefusedCase {
     std::string bytes;
     const char* message;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class RefusedFiles : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -360,6 +366,11 @@ struct LyingCase {
     void (*change)(std::vector<ymu8>& file);
     const char* message;
 };
+
+void PrintTo(const LyingCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class LyingFiles : public ::testing::TestWithParam<LyingCase> {};
 
