@@ -24,8 +24,10 @@ void appendText(std::vector<ymu8>& out, const std::string& text)
 
 void appendTag(std::vector<ymu8>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
-    out.insert(out.end(), checkString, checkString + 8);
+    for (int i = 0; i < 4; i++)
+        out.push_back(ymu8(tag[i]));
+    for (int i = 0; i < 8; i++)
+        out.push_back(ymu8(checkString[i]));
 }
 
 } // namespace
