@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program run as a user would run it, under Wine on a virtual X display.
 #
-#   wineEndToEnd.sh YMPLAYER_EXE CHECK_CAPTURE
+#   wineEndToEnd.sh YMPLAYER_EXE WINDOW_LOCK_EXE CHECK_CAPTURE
 #
-# Two runs in one fresh 32-bit prefix:
+# In one fresh 32-bit prefix:
+# - WINDOW_LOCK_EXE (tests/windows/windowLockWine.cpp) shows the box over windows of its own
+#   and checks what the window lock does to them;
 # - with no audio server, the wave-output device cannot be opened: the program must end by
 #   itself with exit code 0 and never show its box (a box would wait for ever);
 # - with a private PulseAudio server whose only sink writes the stream into a pipe: the box
@@ -13,7 +15,8 @@
 # Prints one line per check and a closing count; exits non-zero when a check fails.
 set -uo pipefail
 exe=$(realpath "$1")
-checkCapture=$(realpath "$2")
+windowLockExe=$(realpath "$2")
+checkCapture=$(realpath "$3")
 for tool in wine wineboot wineserver Xvfb xdotool pulseaudio; do
   command -v "$tool" >/dev/null || { echo "wineEndToEnd: $tool is missing (bash scripts/setup.sh test)" >&2; exit 2; }
 done
@@ -70,13 +73,19 @@ wineserver -w
 boxWindow() { xdotool search --name '^Information$' 2>/dev/null | head -n1; }
 boxShown() { [ -n "$(boxWindow)" ]; }
 
-# 1. No audio server: no box, exit code 0.
+# 1. The window lock on real windows.
+timeout 120 wine "$windowLockExe" 2>"$work/windowLock.log" | tr -d '\r' | sed 's/^/     /'
+rc=${PIPESTATUS[0]}
+check "the window lock does its work on real windows (exit code $rc)" test "$rc" -eq 0
+wineserver -w
+
+# 2. No audio server: no box, exit code 0.
 timeout 120 wine "$exe" >"$work/noaudio.log" 2>&1
 rc=$?
 check "without an audio device the program exits with code 0 by itself (got $rc)" test "$rc" -eq 0
 wineserver -w
 
-# 2. A private audio server that writes the stream into a pipe, paced by the system clock.
+# 3. A private audio server that writes the stream into a pipe, paced by the system clock.
 cat >"$work/pulse.pa" <<EOF
 load-module module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1
 load-module module-pipe-sink file=$work/sink.fifo sink_name=capture format=s16le rate=44100 channels=1 use_system_clock_for_timing=yes
