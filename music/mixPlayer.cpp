@@ -97,11 +97,7 @@ void YmMusic::nextMixBlock()
 // rest of the request is silence.
 void YmMusic::renderMix(ymsample* buffer, yms32 count)
 {
-    if (finished) {
-        fillSilence(buffer, count);
-        return;
-    }
-    if (mixBlockCount <= 0 || !mixBlocks || !mixSampleData) {
+    if (finished || mixBlockCount <= 0 || !mixBlocks || !mixSampleData) {
         fillSilence(buffer, count);
         return;
     }

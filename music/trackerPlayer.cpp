@@ -8,7 +8,7 @@
 // also divides the output among the voices so that their sum stays within 16 bits.
 //
 // What a song cannot make the player do: a frame that starts a sample the song does not have,
-// or one of size 0, switches the voice off; so does a step of 2^31 or more (over 32,768 bytes
+// or one of size 0, switches the voice off; so does a step of 2^31 or more (32,768 bytes or more
 // per output sample) and, for a looping voice, a step longer than its repeating tail, after
 // which a rewound position would still lie past the end of the sample.
 #include "music/YmMusic.h"
