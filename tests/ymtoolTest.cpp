@@ -165,6 +165,7 @@ protected:
         writeFile(path("mix.ym"), mix);
         writeFile(path("tracker.ym"), tracker);
         writeFile(path("bad.ym"), {'N', 'O', 'P', 'E', 0, 0, 0, 0});
+        writeFile(path("long.ym"), toneSong(RegisterFormat::ym6, 50 * 150, "Long Song"));
     }
     static void TearDownTestSuite() { std::system(("rm -rf '" + dir + "'").c_str()); }
 
@@ -528,7 +529,9 @@ protected:
     {
         if (std::system("command -v tmux >/dev/null") != 0)
             GTEST_SKIP() << "tmux is not installed";
-        socket = "ymtoolTest" + std::to_string(getpid());
+        // A server of its own for each test: a killed server may still hold its socket.
+        static int tests = 0;
+        socket = "ymtoolTest" + std::to_string(getpid()) + "-" + std::to_string(++tests);
     }
     void TearDown() override { tmux("kill-server"); }
 
@@ -589,6 +592,59 @@ TEST_F(YmtoolView, ShowsTheSongAdvancesPausesAndQuits)
     for (int i = 0; i < 100 && !exists(path("exit")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(readText(path("exit")), "0\n");
+}
+
+TEST_F(YmtoolView, KeysSeekLoopFilterAndMoveBetweenFiles)
+{
+    std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" YMTOOL_PATH
+                          "' play --seek 1:00 long.ym song.ym";
+    ASSERT_EQ(tmux("new-session -d -s view -x 100 -y 12 \"" + command + "\""), 0);
+    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("Long Song") != std::string::npos; })) << screen();
+    int start = position(screen());
+    EXPECT_GE(start, 600); // --seek 1:00
+    EXPECT_LT(start, 650);
+
+    // Each key, and what the screen shows once it has acted. Seeks are checked against the
+    // position before the key; the song plays on meanwhile, far slower than a seek moves.
+    struct Case {
+        const char* key;
+        int minMove, maxMove;     // tenths of a second, when the key seeks
+        const char* shows;        // else a text that must appear
+    };
+    const Case cases[] = {
+        {"Right", 50, 60, nullptr},   {"Left", -50, -40, nullptr},
+        {"Up", 600, 610, nullptr},    {"Down", -600, -590, nullptr},
+        {"l", 0, 0, "loop on"},       {"l", 0, 0, "loop off"},
+        {"f", 0, 0, "filter off"},    {"f", 0, 0, "filter on"},
+        {"n", 0, 0, "[2/2] song.ym"}, {"p", 0, 0, "[1/2] long.ym"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        int before = position(screen());
+        tmux(std::string("send-keys -t view ") + k.key);
+        if (k.shows) {
+            EXPECT_TRUE(waitFor([&](const std::string& s) { return s.find(k.shows) != std::string::npos; }))
+                << screen();
+        } else {
+            EXPECT_TRUE(waitFor([&](const std::string& s) {
+                int moved = position(s) - before;
+                return moved >= k.minMove && moved <= k.maxMove;
+            })) << "from " << before << "\n" << screen();
+        }
+    }
+    tmux("send-keys -t view q");
+}
+
+TEST_F(YmtoolView, RenderShowsProgressOnATerminalOnly)
+{
+    std::remove(path("exit").c_str());
+    std::string command = "cd '" + dir + "' && '" YMTOOL_PATH "' render long.ym --force -o long.wav; echo \\$? > exit; sleep 30";
+    ASSERT_EQ(tmux("new-session -d -s view -x 100 -y 12 \"" + command + "\""), 0);
+    for (int i = 0; i < 200 && !exists(path("exit")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(readText(path("exit")), "0\n");
+    EXPECT_TRUE(waitFor([](const std::string& s) { return s.find("100%  1/1 files") != std::string::npos; }))
+        << screen();
 }
 
 #else
