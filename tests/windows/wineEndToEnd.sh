@@ -113,7 +113,7 @@ if [ -n "$box" ]; then
   # window maps can be lost, so repeat until the box is gone.
   for _ in $(seq 1 50); do
     boxShown || break
-    xdotool windowfocus --sync "$box" key Return >/dev/null 2>&1
+    timeout 5 xdotool windowfocus --sync "$box" key Return >/dev/null 2>&1
     sleep 0.3
   done
   check "Return closes the box" test -z "$(boxWindow)"
