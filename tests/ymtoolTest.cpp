@@ -109,11 +109,12 @@ std::vector<ymu8> trackerSong()
 }
 
 // The first count samples of the song computed in requests of `request` samples.
-std::vector<int16_t> reference(const std::vector<ymu8>& song, size_t count, bool loop)
+std::vector<int16_t> reference(const std::vector<ymu8>& song, size_t count, bool loop, bool filter = true)
 {
     YmMusic* music = ymMusicCreate();
     EXPECT_TRUE(ymMusicLoadMemory(music, song.data(), int32_t(song.size()))) << ymMusicGetLastError(music);
     ymMusicSetLoopMode(music, loop);
+    ymMusicSetLowpassFiler(music, filter);
     std::vector<int16_t> out;
     std::vector<int16_t> block(request);
     while (out.size() < count) {
@@ -204,8 +205,10 @@ TEST_F(Ymtool, RenderMatchesComputeSampleForSample)
         int major;             // libsndfile container, 0 for raw samples
         uint32_t lengthMs;
         bool loop;
+        bool filter = true;
     };
     const Case cases[] = {
+        {"song.ym", "--no-filter", "nofilter.wav", SF_FORMAT_WAV, 2000, false, false},
         {"song.ym", "", "song.wav", SF_FORMAT_WAV, 2000, false},
         {"song.ym", "", "song.flac", SF_FORMAT_FLAC, 2000, false},
         {"song.ym", "--format flac", "song.out", SF_FORMAT_FLAC, 2000, false},
@@ -250,7 +253,7 @@ TEST_F(Ymtool, RenderMatchesComputeSampleForSample)
             EXPECT_EQ(f.info.channels, 1);
             got = f.samples;
         }
-        std::vector<int16_t> want = reference(*song, samplesOf(lengthMs), c.loop);
+        std::vector<int16_t> want = reference(*song, samplesOf(lengthMs), c.loop, c.filter);
         ASSERT_EQ(got.size(), want.size());
         EXPECT_TRUE(got == want);
     }

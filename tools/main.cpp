@@ -44,7 +44,7 @@ void addRender(CLI::App& app, RenderOptions& o)
                                         "decides, wav inside a directory")
         ->check(CLI::IsMember({"wav", "flac", "raw"}));
     c->add_option("--length", o.length, "Length of each output; by default the song's duration "
-                                        "times (loop + 1)")
+                                        "times (loop + 1). Without --loop the song's end comes first")
         ->check(timeText);
     c->add_option("--loop", o.loop, "Times to repeat the song after its first play, -1 forever "
                                     "(with --length)")
