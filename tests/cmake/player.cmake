@@ -6,3 +6,11 @@ if(TARGET soundServerTest)
   target_link_libraries(soundServerTest PRIVATE ym_embedded_song)
   target_link_options(soundServerTest PRIVATE "LINKER:--wrap=malloc,--wrap=calloc,--wrap=free")
 endif()
+
+if(TARGET soundThreadsTest)
+  target_link_libraries(soundThreadsTest PRIVATE ym_embedded_song)
+endif()
+
+if(TARGET embeddedSongTest)
+  target_link_libraries(embeddedSongTest PRIVATE ym_embedded_song ym_embedded_song_composer)
+endif()

@@ -1,0 +1,59 @@
+// The sound server playing a song on a real device (SDL's disk driver) while another thread
+// works the playback controls. Built with ThreadSanitizer (scripts/ci.d/), any data race between
+// the refill thread, the audio thread and the caller's thread is reported.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "api/ymMusic.h"
+#include "data/embeddedSong.h"
+#include "support/testPaths.h"
+
+namespace {
+
+TEST(SoundServerThreads, ControlsWhileTheServerPlays)
+{
+    std::string diskFile = ::testing::TempDir() + "soundThreads-" + std::to_string(getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+    // 5 ms per chunk of 1024 samples instead of 23: refills come about every 54 ms.
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+
+    YmMusic* music = ymMusicCreate();
+    ASSERT_NE(music, nullptr);
+    ASSERT_EQ(ymMusicLoadMemory(music, embeddedSong, embeddedSongSize), 1) << ymMusicGetLastError(music);
+    ymMusicSetLoopMode(music, 1);
+    ASSERT_EQ(ymMusicSoundServerStart(music), 1);
+    ymMusicPlay(music);
+
+    std::thread controls([music] {
+        for (int i = 0; i < 600; ++i) {
+            switch (i % 8) {
+            case 0: ymMusicPause(music); break;
+            case 1: ymMusicPlay(music); break;
+            case 2: ymMusicSeek(music, ymu32(i) * 997 % 60000); break;
+            case 3: ymMusicSetLoopMode(music, i & 16); break;
+            case 4: ymMusicStop(music); ymMusicPlay(music); break;
+            case 5: ymMusicRestart(music); break;
+            case 6: ymMusicSetLowpassFiler(music, i & 32); break;
+            case 7: (void)ymMusicGetPos(music); (void)ymMusicGetRegister(music, i % 14); break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    controls.join();
+    EXPECT_EQ(ymMusicSoundServerStop(music), 0);
+    ymMusicDestroy(music);
+
+    // The controls ran across many refills: the stream is far longer than the two first buffers.
+    EXPECT_GT(readFileBytes(diskFile).size(), size_t(10 * 22050));
+    std::remove(diskFile.c_str());
+}
+
+} // namespace
