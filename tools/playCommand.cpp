@@ -1,6 +1,12 @@
 // ymtool play: plays files in turn on an SDL2 audio device, or muted in real time, with a
 // live view and keys on a terminal.
 //
+// The device is SDL2's, opened here, not the engine's sound server: the server queues two
+// buffers of 250 ms behind 500 ms of silence, so the levels, pauses and seeks would trail what
+// is heard by up to half a second, and since a load must not overlap it, every change of file
+// would stop and restart it with another 500 ms of silence. A device of our own asks for 1024
+// samples (23 ms) at a time, and a load simply happens between two of its requests.
+//
 // The device pulls samples on its own thread through Player::pull, which calls ymMusicCompute
 // exactly as an outside program would. Player::lock is held around each pull and around every
 // change of song, seek and loop setting on the caller's thread, so a pull never meets half a
