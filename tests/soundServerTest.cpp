@@ -464,7 +464,7 @@ protected:
         reference = ymMusicCreate();
         ASSERT_TRUE(music && reference);
         for (YmMusic* m : {music, reference}) {
-            ymMusicLoadMemory(m, embeddedSong, embeddedSongSize);
+            ASSERT_EQ(ymMusicLoadMemory(m, embeddedSong, embeddedSongSize), 1);
             ymMusicSetLoopMode(m, 1);
         }
     }
