@@ -638,6 +638,21 @@ TEST_F(YmtoolView, KeysSeekLoopFilterAndMoveBetweenFiles)
     tmux("send-keys -t view q");
 }
 
+TEST_F(YmtoolView, PlaysTheBuiltInSongWithoutFiles)
+{
+    std::remove(path("exit").c_str());
+    std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" YMTOOL_PATH "' play; echo \\$? > exit";
+    ASSERT_EQ(tmux("new-session -d -s view -x 100 -y 12 \"" + command + "\""), 0);
+    EXPECT_TRUE(waitFor([](const std::string& s) {
+        return s.find("[1/1] (built-in song)") != std::string::npos &&
+               s.find("Format: YM 6, YM-Chip driver") != std::string::npos && position(s) > 0;
+    })) << screen();
+    tmux("send-keys -t view q");
+    for (int i = 0; i < 100 && !exists(path("exit")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(readText(path("exit")), "0\n");
+}
+
 TEST_F(YmtoolView, RenderShowsProgressOnATerminalOnly)
 {
     std::remove(path("exit").c_str());
