@@ -100,10 +100,11 @@ TEST(FrameTiming, RequestsOfOnePeriodStepOnceEachBeforeTheirSamples)
         EXPECT_EQ(music->framePos, call);
         EXPECT_EQ(music->samplesIntoFrame, 0);
         // Frame call-1 sounds from the first sample: loud for even frames, silent for odd.
-        if (call % 2)
+        if (call % 2) {
             EXPECT_GT(out[0], 5000) << "call " << call;
-        else
+        } else {
             EXPECT_LT(out[0], -5000) << "call " << call;
+        }
         EXPECT_EQ(frameStarts(out).size(), 1u);
     }
 }

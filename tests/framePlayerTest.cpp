@@ -86,8 +86,9 @@ void expectEffects(const YmMusic& music, const Effects& e, bool builtin)
         }
     }
     EXPECT_EQ(music.chip.syncBuzzerStep, e.buzzerHz ? timerStepFor(e.buzzerHz) : 0u);
-    if (e.buzzerHz)
+    if (e.buzzerHz) {
         EXPECT_EQ(music.chip.envShape, e.buzzerShape);
+    }
 }
 
 std::string nameOf(const char* what)

@@ -22,8 +22,9 @@ public:
         int fd = mkstemp(pattern);
         EXPECT_GE(fd, 0);
         path_ = pattern;
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        }
         close(fd);
     }
     ~TempFile() { remove(path_.c_str()); }
