@@ -14,3 +14,16 @@ endif()
 if(TARGET embeddedSongTest)
   target_link_libraries(embeddedSongTest PRIVATE ym_embedded_song ym_embedded_song_composer)
 endif()
+
+# ymplayer end to end: under Xvfb with SDL's disk audio driver, without an audio device, and
+# without a display. The box test compares the captured stream with the song; it runs alone so
+# that a loaded machine does not starve the real-time stream.
+add_executable(checkCapturedStream ${CMAKE_CURRENT_LIST_DIR}/../player/checkCapturedStream.cpp)
+target_link_libraries(checkCapturedStream PRIVATE ymmusic_internal ym_embedded_song)
+set(YM_END_TO_END ${CMAKE_CURRENT_LIST_DIR}/../player/endToEnd.sh)
+add_test(NAME player.box
+  COMMAND bash ${YM_END_TO_END} box $<TARGET_FILE:ymplayer> $<TARGET_FILE:checkCapturedStream>)
+add_test(NAME player.noDevice COMMAND bash ${YM_END_TO_END} noDevice $<TARGET_FILE:ymplayer>)
+add_test(NAME player.console COMMAND bash ${YM_END_TO_END} console $<TARGET_FILE:ymplayer>)
+set_tests_properties(player.box player.noDevice player.console PROPERTIES LABELS player TIMEOUT 120)
+set_tests_properties(player.box PROPERTIES RUN_SERIAL TRUE)

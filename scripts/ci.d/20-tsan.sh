@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The sound server, its SDL device and the playback controls under ThreadSanitizer: the built-in
+# song plays through the server while another thread works play, pause, stop, seek, restart and
+# loop mode; the server suite and the device suite run beside it. Any report fails the step.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$(nproc)" --target soundThreadsTest soundServerTest platformTest
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --preset tsan --no-tests=error -R '^(SoundServer[A-Za-z]*|SdlWaveOutTest)\.'
