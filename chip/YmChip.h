@@ -81,9 +81,19 @@ public:
     YmChip& operator=(const YmChip&) = delete;
 
 private:
-    // One sample of a channel's effects: a SID square rewrites the volume register, otherwise
-    // a drum drives the channel's level directly.
-    void processEffectVoice(yms32 voice);
+    // A channel's effects over count samples, with the channel's level of each sample in
+    // levels: a SID square rewrites the volume register, otherwise a drum drives the level
+    // directly, otherwise the fixed volume plays.
+    void processEffectVoice(yms32 voice, yms32* levels, yms32 count);
+    // The noise output and the envelope level of count samples (at least 1), advancing both
+    // generators (the envelope with the sync-buzzer); unless wanted, the per-sample values may
+    // be left unwritten.
+    void renderNoise(ymu32* noise, yms32 count, bool wanted);
+    void renderEnvelope(yms32* envelope, yms32 count, bool wanted);
+    // Feeds count mixed values to the DC adjuster and gives each one less the DC level.
+    void removeDc(const yms32* mixed, ymsample* y, yms32 count);
+    // At most 256 samples, inside one turn of the DC ring.
+    void renderChunk(ymsample* out, yms32 count);
     // The step and phase rule shared by the three tone period register pairs.
     void updateToneStep(yms32 channel);
     // A write of volume register 8 + channel, shared by setRegister and the SID square.

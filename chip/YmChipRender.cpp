@@ -1,99 +1,366 @@
-// Sample synthesis: the per-sample loop, the effect voices, the sync-buzzer and the filters.
+// Sample synthesis: the render loop, the effect voices, the sync-buzzer and the filters.
 //
-// The loop reads only ready-made steps, masks and levels; per sample it uses 32-bit additions,
-// shifts, masks and table lookups, and divides only by 6 (drum level) and 512 (DC level).
+// The output is that of the plain per-sample loop (noise clock, envelope level, effect voices,
+// mix, advance, sync-buzzer, SID phases, DC removal, low-pass, in that order, sample after
+// sample), computed in chunks of up to 256 samples in passes that each keep their state in
+// locals:
+//   1. each channel's level for every sample of the chunk: a SID square or a drum, its fixed
+//      volume, or the envelope's level from pass 2;
+//   2. a short scalar pass over the noise register and the envelope (and sync-buzzer), the only
+//      state that depends on itself from sample to sample;
+//   3. the mix of the three channels, with the tone phases as induction variables, branch-free;
+//   4. the DC ring, its running sum taken as a prefix sum over the chunk;
+//   5. the low-pass filter and the store, several samples at a time.
+// The passes can be split like this because nothing a sample does in one of them feeds back
+// into another within a render: the effect voices touch neither noise nor envelope, and the
+// mixed values only flow forward. Per sample there are only 32-bit additions, shifts, masks
+// and table reads, and divisions by 6 (drum level) and 512 (DC level); nothing is allocated and
+// no lock is taken.
 #include "chip/YmChip.h"
 
 #include "chip/ymTables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The filter's shifts of negative values must round toward minus infinity.
 static_assert((-3 >> 1) == -2, "the low-pass filter needs arithmetic right shifts");
 
-void YmChip::processEffectVoice(yms32 voice)
+namespace {
+
+// Samples per pass. A chunk never crosses the end of the DC ring either, so the ring values it
+// replaces are all from before the chunk.
+const yms32 chunkSamples = 256;
+static_assert(DcAdjuster::ringSize % chunkSamples == 0, "chunks tile the DC ring");
+
+inline yms32 minOf(yms32 a, yms32 b)
+{
+    return a < b ? a : b;
+}
+
+// 0xFFFFFFFF while bit 31 of a phase is set, else 0: the high half of a square wave.
+inline ymu32 highHalf(ymu32 phase)
+{
+    return static_cast<ymu32>(static_cast<yms32>(phase) >> 31);
+}
+
+} // namespace
+
+void YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
 {
     EffectVoice& v = voices[voice];
     if (v.sidActive) {
-        // A full volume register write; bit 4 is never set, so the channel leaves the envelope.
-        // A drum on the same voice waits, without advancing, until the SID stops.
-        writeVolumeRegister(voice, (v.sidPos & 0x80000000u) ? static_cast<ymu32>(v.sidVolume) : 0);
+        // Each sample is a full volume register write of sidVolume (4 bits, so the channel
+        // leaves the envelope) or 0, chosen by the SID phase before that sample's advance. A
+        // drum on the same voice waits, without advancing, until the SID stops.
+        const yms32 high = volumeTable[v.sidVolume & 0x0F];
+        const yms32 low = volumeTable[0];
+        ymu32 phase = v.sidPos;
+        for (yms32 i = 0; i < count; i++) {
+            levels[i] = static_cast<yms32>((highHalf(phase) & static_cast<ymu32>(high ^ low)) ^
+                                           static_cast<ymu32>(low));
+            phase += v.sidStep;
+        }
+        ymu32 last = v.sidPos + static_cast<ymu32>(count - 1) * v.sidStep;
+        writeVolumeRegister(voice, (last & 0x80000000u) ? static_cast<ymu32>(v.sidVolume) : 0);
         return;
     }
     if (v.drumActive) {
-        yms32 sample = v.drumData[v.drumPos >> 15];
-        // 0..255 onto 0..10,837, the same headroom as three channels at level 15.
-        fixedVolume[voice] = sample * 255 / 6;
+        // The drum drives the level directly and opens tone and noise from its first sample
+        // on; once it ends, its last level and the forced masks stay.
+        const ymu8* data = v.drumData;
+        const ymu32 step = v.drumStep;
+        const ymu32 size = v.drumSize;
+        ymu32 pos = v.drumPos;
+        yms32 level = fixedVolume[voice];
+        yms32 i = 0;
+        while (i < count) {
+            // Active drums keep pos >> 15 below size, so the read stays inside the sample (a
+            // position past 2^17 bytes wraps to the start, still inside).
+            // 0..255 onto 0..10,837, the same headroom as three channels at level 15.
+            level = data[pos >> 15] * 255 / 6;
+            levels[i++] = level;
+            pos += step;
+            if ((pos >> 15) >= size) {
+                v.drumActive = 0;
+                break;
+            }
+        }
+        for (; i < count; i++)
+            levels[i] = level;
+        v.drumPos = pos;
+        fixedVolume[voice] = level;
         volumeSource[voice] = &fixedVolume[voice];
         toneMask[voice] = 0xFFFF;
         noiseMask[voice] = 0xFFFF;
-        v.drumPos += v.drumStep;
-        // Active drums keep drumPos >> 15 below drumSize, so the read above stays inside the
-        // sample (a position past 2^17 bytes wraps to the start, still inside).
-        if ((v.drumPos >> 15) >= v.drumSize)
-            v.drumActive = 0;
+        return;
     }
+    const yms32 level = fixedVolume[voice];
+    for (yms32 i = 0; i < count; i++)
+        levels[i] = level;
+}
+
+void YmChip::renderNoise(ymu32* noise, yms32 count, bool wanted)
+{
+    // A clock is due once the accumulator reaches 65,536; at most one happens per sample, and
+    // what the accumulator held above 16 bits is lost. A new shift register bit of 0 toggles
+    // the output.
+    const ymu32 step = noiseStep;
+    ymu32 acc = noiseAcc;
+    ymu32 level = noiseLevel;
+    ymu32 shift = noiseShift;
+    if (step == 0 && acc < 0x10000) {
+        // Standing still.
+    } else if (step >= 0x10000) {
+        // Faster than the output rate: nearly every sample clocks. Branch-free, one sample at
+        // a time.
+        for (yms32 i = 0; i < count; i++) {
+            ymu32 due = 0u - static_cast<ymu32>(acc >= 0x10000);
+            ymu32 bit = (shift ^ (shift >> 2)) & 1;
+            shift = ((((shift >> 1) | (bit << 16)) ^ shift) & due) ^ shift;
+            level ^= (bit - 1) & due & 0xFFFF;
+            noise[i] = level;
+            acc = (acc & 0xFFFF) + step;
+        }
+        noiseAcc = acc;
+        noiseLevel = level;
+        noiseShift = shift;
+        return;
+    } else {
+        // With a step below 65,536 the low 16 bits of the accumulator advance by the step each
+        // sample and a clock falls on every carry out of them, so sample i has seen
+        // first + (low + i * step) / 65,536 clocks since the chunk began (first: one was due
+        // already). The levels after each clock come first, then each sample picks its own.
+        const ymu32 low = acc & 0xFFFF;
+        const ymu32 first = acc >= 0x10000 ? 1 : 0;
+        const ymu32 last = low + static_cast<ymu32>(count - 1) * step;   // below 2^25
+        const ymu32 clocks = first + (last >> 16);
+        ymu32 levels[chunkSamples + 1];
+        levels[0] = level;
+        for (ymu32 k = 1; k <= clocks; k++) {
+            ymu32 bit = (shift ^ (shift >> 2)) & 1;
+            shift = (shift >> 1) | (bit << 16);
+            level ^= (bit - 1) & 0xFFFF;
+            levels[k] = level;
+        }
+        if (wanted) {
+            ymu32 t = low + (first << 16);
+            for (yms32 i = 0; i < count; i++) {
+                noise[i] = levels[t >> 16];
+                t += step;
+            }
+        }
+        noiseAcc = (last & 0xFFFF) + step;
+        noiseLevel = level;
+        noiseShift = shift;
+        return;
+    }
+    if (wanted) {
+        for (yms32 i = 0; i < count; i++)
+            noise[i] = level;
+    }
+}
+
+void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
+{
+    // Each sample plays the step before its advance; the first carry out of envPos ends the
+    // first half of the shape for good.
+    const ymu8* shape = envData + envShape * 64;
+    const ymu32 step = envStep;
+    ymu32 pos = envPos;
+    ymu32 half = static_cast<ymu32>(envPhase);
+    if (syncBuzzerStep != 0 || (syncBuzzerPos & 0x80000000u)) {
+        // The sync-buzzer's phase runs downwards; each wrap restarts the envelope at the end
+        // of its sample.
+        ymu32 buzzer = syncBuzzerPos;
+        const ymu32 buzzerStep = syncBuzzerStep;
+        half *= 32;
+        for (yms32 i = 0; i < count; i++) {
+            envelope[i] = volumeTable[shape[half + (pos >> 27)]];
+            pos += step;
+            half |= static_cast<ymu32>(pos < step) << 5;
+            buzzer += buzzerStep;
+            if (buzzer & 0x80000000u) {
+                pos = 0;
+                half = 0;
+                buzzer &= 0x7FFFFFFFu;
+            }
+        }
+        syncBuzzerPos = buzzer;
+        envPos = pos;
+        envPhase = static_cast<yms32>(half >> 5);
+        envVolume = envelope[count - 1];
+        return;
+    }
+    if (!wanted) {
+        // No channel listens: only the position, the half and the last level matter. The
+        // 64-bit sums tell whether any of the advances carried.
+        ymu64 lastPos = pos + static_cast<ymu64>(step) * static_cast<ymu32>(count - 1);
+        ymu32 lastHalf = half | static_cast<ymu32>((lastPos >> 32) != 0);
+        envVolume = volumeTable[shape[lastHalf * 32 + (static_cast<ymu32>(lastPos) >> 27)]];
+        ymu64 endPos = lastPos + step;
+        envPos = static_cast<ymu32>(endPos);
+        envPhase = static_cast<yms32>(half | static_cast<ymu32>((endPos >> 32) != 0));
+        return;
+    }
+    yms32 i = 0;
+    if (!half) {
+        while (i < count) {
+            envelope[i++] = volumeTable[shape[pos >> 27]];
+            pos += step;
+            if (pos < step) {
+                half = 1;
+                break;
+            }
+        }
+    }
+    if (half) {
+        // The second half repeats: its step is simply the top 5 bits of the position.
+        const ymu8* repeat = shape + 32;
+        for (; i < count; i++) {
+            envelope[i] = volumeTable[repeat[pos >> 27]];
+            pos += step;
+        }
+    }
+    envPos = pos;
+    envPhase = static_cast<yms32>(half);
+    envVolume = envelope[count - 1];
+}
+
+void YmChip::renderChunk(ymsample* out, yms32 count)
+{
+    yms32 levels[3][chunkSamples];
+    ymu32 noise[chunkSamples];
+    yms32 envelope[chunkSamples];
+    yms32 mixed[chunkSamples];
+    ymsample unfiltered[chunkSamples + 2];
+
+    // Pass 1: the effect voices, which fix each channel's level source for the whole chunk (a
+    // SID or drum takes the channel over from its first sample; nothing inside a render
+    // starts one).
+    const yms32* channelLevels[3];
+    bool envelopeWanted = false;
+    for (int c = 0; c < 3; c++) {
+        bool effect = voices[c].sidActive || voices[c].drumActive;
+        if (!effect && volumeSource[c] == &envVolume) {
+            channelLevels[c] = envelope;
+            envelopeWanted = true;
+        } else {
+            processEffectVoice(c, levels[c], count);
+            channelLevels[c] = levels[c];
+        }
+    }
+    // SID phases run whether or not their square is active, so a SID stopped and restarted
+    // every frame at the same frequency continues without a break.
+    for (int v = 0; v < 3; v++)
+        voices[v].sidPos += static_cast<ymu32>(count) * voices[v].sidStep;
+
+    // Pass 2. Noise that every channel masks off still clocks but needs no samples.
+    const bool noiseWanted =
+        (noiseMask[0] & noiseMask[1] & noiseMask[2]) != 0xFFFF;
+    renderNoise(noise, count, noiseWanted);
+    if (!noiseWanted) {
+        for (yms32 i = 0; i < count; i++)
+            noise[i] = 0xFFFF;
+    }
+    renderEnvelope(envelope, count, envelopeWanted);
+
+    // Pass 3: each term is 0 or the channel's level: the level passes when the tone is high or
+    // disabled and the noise is high or disabled. Tone phases are those before the sample's
+    // advance.
+    {
+        const yms32* l0 = channelLevels[0];
+        const yms32* l1 = channelLevels[1];
+        const yms32* l2 = channelLevels[2];
+        const ymu32 tm0 = toneMask[0], tm1 = toneMask[1], tm2 = toneMask[2];
+        const ymu32 nm0 = noiseMask[0], nm1 = noiseMask[1], nm2 = noiseMask[2];
+        const ymu32 s0 = toneStep[0], s1 = toneStep[1], s2 = toneStep[2];
+        ymu32 t0 = tonePos[0], t1 = tonePos[1], t2 = tonePos[2];
+        for (yms32 i = 0; i < count; i++) {
+            const ymu32 n = noise[i];
+            ymu32 sum = ((highHalf(t0) | tm0) & (n | nm0) & static_cast<ymu32>(l0[i])) +
+                        ((highHalf(t1) | tm1) & (n | nm1) & static_cast<ymu32>(l1[i])) +
+                        ((highHalf(t2) | tm2) & (n | nm2) & static_cast<ymu32>(l2[i]));
+            mixed[i] = static_cast<yms32>(sum);
+            t0 += s0;
+            t1 += s1;
+            t2 += s2;
+        }
+        tonePos[0] = t0;
+        tonePos[1] = t1;
+        tonePos[2] = t2;
+    }
+
+    // Pass 4: DC removal; the current sample is part of the average that corrects it. The
+    // mixed value lies in 0..32,766 and y in -32,766..32,766, so y is kept in 16 bits.
+    unfiltered[0] = static_cast<ymsample>(lowpassPrevPrev);
+    unfiltered[1] = static_cast<ymsample>(lowpassPrev);
+    removeDc(mixed, unfiltered + 2, count);
+
+    // Pass 5: weights 1/4, 1/2, 1/4 around the previous value, so the filtered output lags by
+    // one sample; while off, the history stands still. The switch is read once per chunk:
+    // ymMusicSetLowpassFiler and ymMusicCompute both hold the music's mutex for the whole call,
+    // so the switch can never change between two samples of one render and no caller can tell
+    // this from reading it per sample. The filtered value lies in -32,767..32,765 and each of
+    // its terms in 16 bits: no clipping is needed.
+    const ymsample* y = unfiltered + 2;
+    if (lowpassOn) {
+        for (yms32 i = 0; i < count; i++)
+            out[i] = static_cast<ymsample>((y[i - 1] >> 1) + (y[i] >> 2) + (y[i - 2] >> 2));
+        lowpassPrevPrev = y[count - 2];
+        lowpassPrev = y[count - 1];
+    } else {
+        for (yms32 i = 0; i < count; i++)
+            out[i] = y[i];
+    }
+}
+
+void YmChip::removeDc(const yms32* mixed, ymsample* y, yms32 count)
+{
+    // The chunk lies inside one turn of the ring, so the values it replaces are all from
+    // before it, and the running sum after sample i is the sum before the chunk plus the
+    // prefix sum of (new - old) up to i. sum / 512 truncates toward zero.
+    yms32* ring = dcAdjuster.ring + dcAdjuster.pos;
+    yms32 sum = dcAdjuster.sum;
+    yms32 i = 0;
+#if defined(__SSE2__)
+    // Four samples at a time: the prefix sum in two shifted adds, the carry of the last lane
+    // into the next four.
+    __m128i carry = _mm_set1_epi32(sum);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + i));
+        __m128i d = _mm_sub_epi32(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ring + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ring + i), m);
+        d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
+        d = _mm_add_epi32(d, _mm_slli_si128(d, 8));
+        const __m128i sums = _mm_add_epi32(d, carry);
+        carry = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i bias = _mm_srli_epi32(_mm_srai_epi32(sums, 31), 23);   // 511 if negative
+        const __m128i level = _mm_srai_epi32(_mm_add_epi32(sums, bias), 9);
+        // y fits 16 bits, so the saturating pack keeps it as it is.
+        const __m128i v = _mm_sub_epi32(m, level);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + i), _mm_packs_epi32(v, v));
+    }
+    sum = _mm_cvtsi128_si32(carry);
+#endif
+    for (; i < count; i++) {
+        const yms32 m = mixed[i];
+        sum += m - ring[i];
+        ring[i] = m;
+        y[i] = static_cast<ymsample>(m - sum / DcAdjuster::ringSize);
+    }
+    dcAdjuster.sum = sum;
+    dcAdjuster.pos = (dcAdjuster.pos + count) & (DcAdjuster::ringSize - 1);
 }
 
 void YmChip::render(ymsample* out, yms32 count)
 {
-    for (yms32 n = 0; n < count; n++) {
-        // Noise clock: at most one per sample; what the accumulator held above 16 bits is lost.
-        if (noiseAcc >= 0x10000) {
-            noiseLevel ^= noiseClock();
-            noiseAcc &= 0xFFFF;
-        }
-
-        envVolume = volumeTable[envData[envShape * 64 + envPhase * 32 + (envPos >> 27)]];
-
-        processEffectVoice(0);
-        processEffectVoice(1);
-        processEffectVoice(2);
-
-        // Each term is 0 or the channel's level: the level passes when the tone is high or
-        // disabled and the noise is high or disabled. Tone positions are those before this
-        // sample's advance.
-        yms32 mixed = 0;
-        for (int c = 0; c < 3; c++) {
-            ymu32 toneBit = 0u - (tonePos[c] >> 31);
-            mixed += static_cast<yms32>((toneBit | toneMask[c]) & (noiseLevel | noiseMask[c]) &
-                                        static_cast<ymu32>(*volumeSource[c]));
-        }
-
-        for (int c = 0; c < 3; c++)
-            tonePos[c] += toneStep[c];
-        noiseAcc += noiseStep;
-        envPos += envStep;
-        // The first carry out of envPos ends the first half of the shape for good.
-        envPhase |= static_cast<yms32>(envPos < envStep);
-
-        // The sync-buzzer's phase runs downwards; each wrap restarts the envelope.
-        syncBuzzerPos += syncBuzzerStep;
-        if (syncBuzzerPos & 0x80000000u) {
-            envPos = 0;
-            envPhase = 0;
-            syncBuzzerPos &= 0x7FFFFFFFu;
-        }
-
-        // SID phases run whether or not their square is active, so a SID stopped and restarted
-        // every frame at the same frequency continues without a break.
-        for (int v = 0; v < 3; v++)
-            voices[v].sidPos += voices[v].sidStep;
-
-        // The current sample is part of the average that corrects it.
-        dcAdjuster.addSample(mixed);
-        yms32 y = mixed - dcAdjuster.level();
-
-        // Weights 1/4, 1/2, 1/4 around the previous value: the filtered output lags by one
-        // sample. While off, the history stands still.
-        yms32 result = y;
-        if (lowpassOn) {
-            result = (lowpassPrev >> 1) + (y >> 2) + (lowpassPrevPrev >> 2);
-            lowpassPrevPrev = lowpassPrev;
-            lowpassPrev = y;
-        }
-
-        // mixed lies in 0..32,766, y in -32,766..32,766 and the filtered value in
-        // -32,767..32,765: no clipping is needed.
-        *out++ = static_cast<ymsample>(result);
+    while (count > 0) {
+        yms32 n = minOf(minOf(count, chunkSamples), DcAdjuster::ringSize - dcAdjuster.pos);
+        renderChunk(out, n);
+        out += n;
+        count -= n;
     }
 }
 

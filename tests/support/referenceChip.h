@@ -1,0 +1,88 @@
+// The chip's render loop in its straightforward form, one sample at a time, kept as the
+// reference that the chip's fast render is compared with sample for sample.
+//
+// A copy of the chip as it was first written and checked against the golden renders: the same
+// fields, the same register file and the same per-sample order (noise clock, envelope level,
+// effect voices, mix, advance, sync-buzzer, SID phases, DC removal, low-pass). It shares only
+// the fixed tables with the chip, so a change to the chip's own code cannot move the reference.
+#ifndef YM_TESTS_SUPPORT_REFERENCE_CHIP_H
+#define YM_TESTS_SUPPORT_REFERENCE_CHIP_H
+
+#include "chip/EffectVoice.h"
+#include "ymTypes.h"
+
+class ReferenceChip {
+public:
+    ReferenceChip(ymu32 masterClock, ymu32 prescale, yms32 outputRate);
+
+    void reset();
+    void setRegister(yms32 reg, yms32 value);
+    yms32 getRegister(yms32 reg) const;
+    void setInternalClock(ymu32 hz);
+    void render(ymsample* out, yms32 count);
+
+    void startDrum(yms32 voice, const ymu8* data, ymu32 size, yms32 frequencyHz);
+    void startSid(yms32 voice, yms32 timerFreqHz, yms32 volume);
+    void stopSid(yms32 voice);
+    void startSidSine(yms32 voice, yms32 timerFreqHz, yms32 volume);
+    void startSyncBuzzer(yms32 timerFreqHz, yms32 envShape);
+    void stopSyncBuzzer();
+
+    ymu32 computeToneStep(yms32 high, yms32 low) const;
+    ymu32 computeNoiseStep(yms32 period) const;
+    ymu32 computeEnvStep(yms32 high, yms32 low) const;
+    ymu32 noiseClock();
+
+    // The DC adjuster's ring of the last 512 mixed values and their running sum.
+    struct DcRing {
+        yms32 ring[512];
+        yms32 pos;
+        yms32 sum;
+        void reset();
+        void addSample(yms32 value)
+        {
+            sum += value - ring[pos];
+            ring[pos] = value;
+            pos = (pos + 1) & 511;
+        }
+        yms32 level() const { return sum / 512; }
+    };
+
+    DcRing dcAdjuster;
+    yms32 outputRate;
+    ymu32 internalClock;
+    ymu8 registers[14];
+    ymu32 toneStep[3];
+    ymu32 tonePos[3];
+    yms32 fixedVolume[3];
+    yms32 envVolume;
+    ymu32 toneMask[3];
+    ymu32 noiseMask[3];
+    yms32* volumeSource[3];
+    ymu32 noiseStep;
+    ymu32 noiseAcc;
+    ymu32 noiseShift;
+    ymu32 noiseLevel;
+    ymu32 envStep;
+    ymu32 envPos;
+    yms32 envPhase;
+    yms32 envShape;
+    ymu8 envData[16 * 64];
+    EffectVoice voices[3];
+    ymu32 syncBuzzerStep;
+    ymu32 syncBuzzerPos;
+    yms32 lowpassPrevPrev;
+    yms32 lowpassPrev;
+    yms32 lowpassOn;
+
+    ReferenceChip(const ReferenceChip&) = delete;
+    ReferenceChip& operator=(const ReferenceChip&) = delete;
+
+private:
+    void processEffectVoice(yms32 voice);
+    void updateToneStep(yms32 channel);
+    void writeVolumeRegister(yms32 channel, ymu32 value);
+    ymu32 timerStep(yms32 timerFreqHz) const;
+};
+
+#endif
