@@ -88,5 +88,9 @@ std::string formatTimeMs(uint32_t ms, bool tenths)
 
 uint64_t msToSamples(uint64_t ms, uint32_t rate)
 {
-    return ms * rate / 1000;
+    // Whole seconds and the rest apart, so that no product passes 64 bits short of the limit.
+    uint64_t seconds = ms / 1000;
+    if (rate && seconds > UINT64_MAX / rate / 2)
+        return UINT64_MAX;
+    return seconds * rate + ms % 1000 * rate / 1000;
 }

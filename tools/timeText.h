@@ -14,7 +14,8 @@ std::optional<uint32_t> parseTimeMs(const std::string& text);
 // of a second ("m:ss.t").
 std::string formatTimeMs(uint32_t ms, bool tenths = false);
 
-// The number of output samples in ms milliseconds at rate samples per second, rounded down.
+// The number of output samples in ms milliseconds at rate samples per second, rounded down;
+// the largest number for times beyond any that could be rendered.
 uint64_t msToSamples(uint64_t ms, uint32_t rate);
 
 #endif
