@@ -38,7 +38,7 @@ check() { # check NAME COMMAND...: runs the command, counts and reports the outc
   if "$@"; then
     echo "PASS $name"; passed=$((passed + 1))
   else
-    echo "FAIL $name"; failed=$((failed + 1))
+    echo "FAIL $name"; failed=$((failed + 1)); return 1
   fi
 }
 waitFor() { # waitFor SECONDS COMMAND...: polls the command until it succeeds
@@ -92,7 +92,7 @@ load-module module-pipe-sink file=$work/sink.fifo sink_name=capture format=s16le
 set-default-sink capture
 EOF
 pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 --disallow-exit \
-  --log-target=file:"$work/pulse.log" -F "$work/pulse.pa" >/dev/null 2>&1 &
+  --log-level=debug --log-target=file:"$work/pulse.log" -F "$work/pulse.pa" >/dev/null 2>&1 &
 pids+=($!)
 if ! waitFor 30 test -S "$work/pulse.sock" || ! waitFor 10 test -p "$work/sink.fifo"; then
   echo "wineEndToEnd: PulseAudio did not start" >&2
@@ -102,7 +102,10 @@ fi
 cat "$work/sink.fifo" >"$work/capture.raw" &
 pids+=($!)
 
-wine "$exe" >"$work/audio.log" 2>&1 &
+# Wine asks the server for a buffer of 30 ms only, which a busy machine can let run dry: the
+# server then plays silence in the middle of the song. 300 ms is ample; the stream and its
+# samples stay as they are.
+PULSE_LATENCY_MSEC=300 wine "$exe" >"$work/audio.log" 2>&1 &
 player=$!
 box=
 waitFor 60 boxShown && box=$(boxWindow)
@@ -128,7 +131,10 @@ else
 fi
 check "closing the box ends the program with exit code 0 (got $rc)" test "$rc" -eq 0
 sleep 0.5 # let the sink write out the silence that follows the stream
-check "the sound is the built-in song as the engine renders it" "$checkCapture" "$work/capture.raw"
+if ! check "the sound is the built-in song as the engine renders it" "$checkCapture" "$work/capture.raw"; then
+  underruns=$(grep -c 'Implicit underrun' "$work/pulse.log")
+  echo "     the audio server ran out of samples $underruns times"
+fi
 
 echo "windows end-to-end: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
