@@ -443,3 +443,59 @@ TEST(Ym5AndYm6, AFrameRateEqualToTheOutputRateIsPlayable)
     std::unique_ptr<YmMusic> music = loadedMusic(song);
     EXPECT_EQ(music->frameRate, 44100);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The writer against the layouts spelled out byte by byte (the parse tests above read what it
+// writes, so a fault shared by writer and parser would pass them)
+
+TEST(SongWriter, WritesTheYm5HeaderDrumsTextsAndInterleavedFrames)
+{
+    RegisterSong song;
+    song.format = RegisterFormat::ym5;
+    song.frames.assign(32, 0);
+    song.frames[0] = 0xA0, song.frames[15] = 0xAF, song.frames[16] = 0xB0, song.frames[31] = 0xBF;
+    song.drums = {{0x11, 0x22}};
+    song.fourBitDrums = true;
+    song.otherAttributes = 0x100;
+    song.chipClock = 0x001E8480;  // 2,000,000
+    song.frameRate = 0x0032;
+    song.loopStartFrame = 0x01020304;
+    song.additionalData = {0xEE};
+    song.title = "T", song.author = "", song.comment = "C";
+    std::vector<ymu8> expected = bytesOf("YM5!TuRbInE!");
+    const ymu8 header[] = {0, 0, 0, 2,           // frames
+                           0, 0, 1, 5,           // attributes: 0x100, four-bit drums, interleaved
+                           0, 1,                 // drums
+                           0x00, 0x1E, 0x84, 0x80, 0, 0x32, 1, 2, 3, 4,
+                           0, 1, 0xEE,           // additional data
+                           0, 0, 0, 2, 0x11, 0x22, 'T', 0, 0, 'C', 0};
+    expected.insert(expected.end(), header, header + sizeof header);
+    for (int j = 0; j < 16; j++)
+        for (int i = 0; i < 2; i++)
+            expected.push_back(song.frames[size_t(i * 16 + j)]);
+    EXPECT_EQ(writeRegisterSong(song), expected);
+
+    song.interleaved = false;
+    std::vector<ymu8> plain = writeRegisterSong(song);
+    EXPECT_EQ(plain[19], 4);  // interleaved bit clear
+    EXPECT_EQ(std::vector<ymu8>(plain.end() - 32, plain.end()), song.frames);
+}
+
+TEST(SongWriter, WritesRegisterDumpsPlaneByPlaneWithTheYm3bLoopLittleEndian)
+{
+    RegisterSong song = blankSong(RegisterFormat::ym3b, 2);
+    for (int j = 0; j < 14; j++)
+        song.frames[size_t(j)] = ymu8(j), song.frames[size_t(14 + j)] = ymu8(0x80 + j);
+    song.loopStartFrame = 0x01020304;
+    std::vector<ymu8> expected = bytesOf("YM3b");
+    for (int j = 0; j < 14; j++)
+        expected.insert(expected.end(), {ymu8(j), ymu8(0x80 + j)});
+    expected.insert(expected.end(), {4, 3, 2, 1});
+    EXPECT_EQ(writeRegisterSong(song), expected);
+
+    song.format = RegisterFormat::ym2;
+    expected[3] = '!';
+    expected[2] = '2';
+    expected.resize(expected.size() - 4);
+    EXPECT_EQ(writeRegisterSong(song), expected);
+}
