@@ -259,6 +259,22 @@ TEST_F(Ymtool, RenderMatchesComputeSampleForSample)
     }
 }
 
+TEST_F(Ymtool, RenderMatchesTheGoldenRendersMadeApart)
+{
+    // tests/data/golden: one second of each song, loop mode on, in requests of 11,025 samples.
+    const char* songs[] = {"ym2-sweep", "ym3-song", "ym3b-loop16", "ym5-rate60-clock2000000",
+                           "ym6-effects", "mix-signed", "ymt1-3v-interleaved", "ymt2-4v"};
+    std::string args = "render --loop -1 --length 1 --format raw --force -o golden/";
+    for (const char* song : songs)
+        args += " '" + testDataPath(std::string("golden/") + song + ".ym") + "'";
+    ToolRun r = run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* song : songs)
+        EXPECT_TRUE(readFileBytes(path(std::string("golden/") + song + ".raw")) ==
+                    readFileBytes(testDataPath(std::string("golden/") + song + ".s16")))
+            << song;
+}
+
 TEST_F(Ymtool, RenderFadesOutOnlyTheEnd)
 {
     ToolRun r = run("render song.ym --fade 0.5 -o - ");
