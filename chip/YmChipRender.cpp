@@ -34,6 +34,18 @@ namespace {
 const yms32 chunkSamples = 256;
 static_assert(DcAdjuster::ringSize % chunkSamples == 0, "chunks tile the DC ring");
 
+// Drum levels: a sample byte 0..255 onto 0..10,837 (byte * 255 / 6), the same headroom as
+// three channels at level 15.
+struct DrumLevels {
+    constexpr DrumLevels() : of()
+    {
+        for (int b = 0; b < 256; b++)
+            of[b] = b * 255 / 6;
+    }
+    yms32 of[256];
+};
+constexpr DrumLevels drumLevels;
+
 inline yms32 minOf(yms32 a, yms32 b)
 {
     return a < b ? a : b;
@@ -54,15 +66,15 @@ void YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
         // Each sample is a full volume register write of sidVolume (4 bits, so the channel
         // leaves the envelope) or 0, chosen by the SID phase before that sample's advance. A
         // drum on the same voice waits, without advancing, until the SID stops.
-        const yms32 high = volumeTable[v.sidVolume & 0x0F];
-        const yms32 low = volumeTable[0];
+        const ymu32 high = static_cast<ymu32>(volumeTable[v.sidVolume & 0x0F]);
+        const ymu32 low = static_cast<ymu32>(volumeTable[0]);
+        const ymu32 step = v.sidStep;
         ymu32 phase = v.sidPos;
         for (yms32 i = 0; i < count; i++) {
-            levels[i] = static_cast<yms32>((highHalf(phase) & static_cast<ymu32>(high ^ low)) ^
-                                           static_cast<ymu32>(low));
-            phase += v.sidStep;
+            levels[i] = static_cast<yms32>((highHalf(phase) & (high ^ low)) ^ low);
+            phase += step;
         }
-        ymu32 last = v.sidPos + static_cast<ymu32>(count - 1) * v.sidStep;
+        ymu32 last = v.sidPos + static_cast<ymu32>(count - 1) * step;
         writeVolumeRegister(voice, (last & 0x80000000u) ? static_cast<ymu32>(v.sidVolume) : 0);
         return;
     }
@@ -75,11 +87,20 @@ void YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
         ymu32 pos = v.drumPos;
         yms32 level = fixedVolume[voice];
         yms32 i = 0;
+        // Active drums keep pos >> 15 below size, so every read stays inside the sample (a
+        // position past 2^17 bytes wraps to the start, still inside).
+        const ymu64 end = pos + static_cast<ymu64>(step) * static_cast<ymu32>(count);
+        if (end < (static_cast<ymu64>(size) << 15) && (end >> 32) == 0) {
+            // The drum cannot end inside this chunk: no test per sample.
+#pragma GCC unroll 4
+            for (; i < count; i++) {
+                level = drumLevels.of[data[pos >> 15]];
+                levels[i] = level;
+                pos += step;
+            }
+        }
         while (i < count) {
-            // Active drums keep pos >> 15 below size, so the read stays inside the sample (a
-            // position past 2^17 bytes wraps to the start, still inside).
-            // 0..255 onto 0..10,837, the same headroom as three channels at level 15.
-            level = data[pos >> 15] * 255 / 6;
+            level = drumLevels.of[data[pos >> 15]];
             levels[i++] = level;
             pos += step;
             if ((pos >> 15) >= size) {
@@ -146,6 +167,7 @@ void YmChip::renderNoise(ymu32* noise, yms32 count, bool wanted)
         }
         if (wanted) {
             ymu32 t = low + (first << 16);
+#pragma GCC unroll 4
             for (yms32 i = 0; i < count; i++) {
                 noise[i] = levels[t >> 16];
                 t += step;
@@ -218,6 +240,7 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
     if (half) {
         // The second half repeats: its step is simply the top 5 bits of the position.
         const ymu8* repeat = shape + 32;
+#pragma GCC unroll 4
         for (; i < count; i++) {
             envelope[i] = volumeTable[repeat[pos >> 27]];
             pos += step;
