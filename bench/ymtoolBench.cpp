@@ -2,8 +2,9 @@
 // per song, with one worker thread and with one per core. Reported: files per second and the
 // multiple of real time (seconds of music written per second of wall time).
 //
-// The songs are made here: 30 s register-frame songs with tones, noise and envelopes, and
-// tracker songs of four voices, so both the chip and the sample mixer are measured.
+// The songs and the WAV files are written under $TMPDIR (/tmp when unset). The songs are made
+// here: 30 s register-frame songs with tones, noise and envelopes, and tracker songs of four
+// voices, so both the chip and the sample mixer are measured.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -70,8 +71,10 @@ struct SongDirectory {
     std::string ymtool;
     SongDirectory()
     {
-        char pattern[] = "/tmp/ymtoolBench.XXXXXX";
-        dir = mkdtemp(pattern) ? pattern : "";
+        // Under $TMPDIR when set: a tmpfs there measures the tool apart from the disk.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ymtoolBench.XXXXXX";
+        dir = mkdtemp(&pattern[0]) ? pattern : "";
         for (int i = 0; i < registerSongs + trackerSongs; ++i) {
             std::vector<ymu8> bytes = i < registerSongs ? registerSong(i) : trackerSong(i);
             std::ofstream(dir + "/song" + std::to_string(i) + ".ym", std::ios::binary)
