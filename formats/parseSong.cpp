@@ -41,7 +41,7 @@ const char* const driverYmChip = "YM-Chip driver";
 constexpr ymu16 fourBitLevels[16] = {62,   161,  265,  377,  580,   774,   1155,  1575,
                                      2260, 3088, 4570, 6233, 9330, 13187, 21220, 32767};
 
-// Stores a fresh copy of text in *field; false when it cannot be allocated.
+// Stores a fresh copy of text in field; false when it cannot be allocated.
 bool setText(char*& field, const char* text)
 {
     field = dupString(text);

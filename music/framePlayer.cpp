@@ -22,7 +22,8 @@ namespace {
 
 constexpr yms32 effectTimerHz = 2457600;
 
-// The timer frequency of a predivisor index and a count, or 0 when the timer is stopped.
+// The timer frequency in Hz of a timer byte (predivisor index in bits 7-5) and a count, or 0
+// when the timer is stopped.
 yms32 effectFrequency(ymu8 timerByte, ymu8 count)
 {
     yms32 product = timerPredivisors[timerByte >> 5] * count;
