@@ -22,6 +22,7 @@
 #include <new>
 
 #include "formats/fieldReaders.h"
+#include "formats/loadMessages.h"
 #include "lh5/Lh5Depacker.h"
 #include "lh5/crc16.h"
 
@@ -34,6 +35,12 @@ constexpr char msgDepacking[] = "LH5 Depacking Error !";
 constexpr char msgHeaderTruncated[] = "LHARC Header is truncated !";
 // The header size byte is smaller than the fixed fields and the name it must hold.
 constexpr char msgHeaderSize[] = "LHARC Header size is not valid !";
+
+// The largest song an archive may unpack to. A code of a single symbol costs no bits, so a few
+// packed bytes can claim any size and the depacker would fill all of it (about 65 MB a second):
+// the limit keeps a load to a fraction of a second. Real songs of every kind are far smaller
+// (the built-in one unpacks to 240 KiB; a YM6! hour at 50 frames a second is 2.7 MiB).
+constexpr ymu32 maxUnpackedSize = 8u << 20;
 
 enum : yms32 {
     methodOffset = 2,
@@ -77,6 +84,8 @@ ymu8* YmMusic::unwrapArchive(yms32 size)
     const ymu32 unpackedSize = readLe32(p + unpackedSizeOffset);
     if (unpackedSize > ymu32(INT32_MAX))
         return fail(msgMallocFailed, nullptr);
+    if (unpackedSize > maxUnpackedSize)
+        return fail(msgFileTooLarge, nullptr);
     ymu8* output = static_cast<ymu8*>(malloc(unpackedSize > 0 ? size_t(unpackedSize) : 1));
     if (!output)
         return fail(msgMallocFailed, nullptr);

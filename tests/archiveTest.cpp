@@ -146,6 +146,12 @@ TEST(Unwrap, RefusedArchivesSayWhy)
     Bytes huge = good;
     putLe32(huge, 11, 0x80000000u);
     cases.push_back({"unpacked size beyond 2 GiB", huge, "MALLOC Failed !"});
+    // A few packed bytes can claim any size: past 8 MiB no song is unpacked.
+    for (ymu32 claimed : {(8u << 20) + 1, 0x7FFFFFFFu}) {
+        Bytes tooLarge = good;
+        putLe32(tooLarge, 11, claimed);
+        cases.push_back({"unpacked size past the largest song", tooLarge, "File is too large !"});
+    }
     Bytes badCrc = good;
     badCrc[22 + nameLength] ^= 1;
     cases.push_back({"wrong CRC", badCrc, "LH5 Depacking Error !"});
