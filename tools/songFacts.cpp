@@ -66,9 +66,10 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
         bytes.insert(bytes.end(), chunk, chunk + n);
     bool failed = std::ferror(f);
+    int readErrno = errno;
     std::fclose(f);
     if (failed) {
-        error = "read error";
+        error = std::strerror(readErrno);
         return false;
     }
     return true;
