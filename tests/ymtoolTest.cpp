@@ -327,7 +327,8 @@ TEST_F(Ymtool, OutputsThatExistAreKeptWithoutForce)
     struct Case {
         const char* args; // with OUT for the output's name
     };
-    const Case cases[] = {{"render song.ym -o OUT"}, {"pack song.ym OUT"}};
+    ASSERT_EQ(run("pack song.ym toUnpack.lzh --force").code, 0);
+    const Case cases[] = {{"render song.ym -o OUT"}, {"pack song.ym OUT"}, {"unpack toUnpack.lzh OUT"}};
     for (const Case& c : cases) {
         std::string args = std::regex_replace(c.args, std::regex("OUT"), "kept.wav");
         SCOPED_TRACE(args);
