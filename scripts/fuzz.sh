@@ -15,8 +15,9 @@ scratch=$(mktemp -d /tmp/ymfuzz.XXXXXX)
 echo "fuzz: scratch directory $scratch"
 
 # One load, parse or depack must stay well under a second even in this instrumented build; an
-# input that takes longer counts as a fault (-timeout).
-common=(-dict=fuzz/ym.dict -timeout=5 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1)
+# input that takes longer than YM_FUZZ_TIMEOUT seconds (default 5, generous for a loaded CI
+# machine) counts as a fault.
+common=(-dict=fuzz/ym.dict -timeout="${YM_FUZZ_TIMEOUT:-5}" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1)
 
 printArtifacts() {
   local dir=$1
