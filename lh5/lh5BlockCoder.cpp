@@ -44,9 +44,7 @@ void Code::build(const ymu32* freq, yms32 symbolCount)
             if (freq[s] != 0)
                 symbol = ymu16(s);
         }
-        return;
     }
-    canonicalCodes(lengths, symbolCount, codes);
 }
 
 namespace {
@@ -92,6 +90,7 @@ BlockPlan::BlockPlan(const BlockStats& stats) : symbolCount(stats.symbols), tota
         // Literal lengths as code-length symbols: 3..18 for lengths 1..16, and runs of zeros
         // as 0 (one), 1 (3 to 18, 4 extra bits) or 2 (20 to 531, 9 extra bits).
         yms32 n = sentLengths(literalCode);
+        lengthItems.reserve(size_t(n));
         for (yms32 i = 0; i < n;) {
             if (literalCode.lengths[i] != 0) {
                 lengthItems.push_back({ymu8(literalCode.lengths[i] + 2), 0});
@@ -137,7 +136,7 @@ BlockPlan::BlockPlan(const BlockStats& stats) : symbolCount(stats.symbols), tota
 }
 
 void BlockPlan::writeAuxCode(BitWriter& out, const Code& code, yms32 countBits,
-                             yms32 specialIndex) const
+                             yms32 specialIndex)
 {
     if (code.single) {
         out.put(0, countBits);
@@ -166,6 +165,10 @@ void BlockPlan::writeAuxCode(BitWriter& out, const Code& code, yms32 countBits,
 
 void BlockPlan::write(BitWriter& out, const Token* tokens, size_t count) const
 {
+    ymu16 literalCodes[literalCount], distanceCodes[distanceCount], lengthCodes[codeLengthCount];
+    canonicalCodes(literalCode.lengths, literalCount, literalCodes);
+    canonicalCodes(distanceCode.lengths, distanceCount, distanceCodes);
+    canonicalCodes(lengthCode.lengths, codeLengthCount, lengthCodes);
     out.put(symbolCount, 16);
     writeAuxCode(out, lengthCode, 5, 3);
     if (literalCode.single) {
@@ -175,7 +178,7 @@ void BlockPlan::write(BitWriter& out, const Token* tokens, size_t count) const
         out.put(ymu32(sentLengths(literalCode)), 9);
         for (const LengthItem& item : lengthItems) {
             if (!lengthCode.single)
-                out.put(lengthCode.codes[item.symbol], lengthCode.lengths[item.symbol]);
+                out.put(lengthCodes[item.symbol], lengthCode.lengths[item.symbol]);
             if (item.symbol == 1)
                 out.put(item.extra, 4);
             else if (item.symbol == 2)
@@ -186,12 +189,12 @@ void BlockPlan::write(BitWriter& out, const Token* tokens, size_t count) const
     for (size_t i = 0; i < count; i++) {
         Token t = tokens[i];
         if (!literalCode.single)
-            out.put(literalCode.codes[t.symbol], literalCode.lengths[t.symbol]);
+            out.put(literalCodes[t.symbol], literalCode.lengths[t.symbol]);
         if (t.symbol < 256)
             continue;
         yms32 c = distanceClass(t.distance);
         if (!distanceCode.single)
-            out.put(distanceCode.codes[c], distanceCode.lengths[c]);
+            out.put(distanceCodes[c], distanceCode.lengths[c]);
         if (c > 1)
             out.put(t.distance - (1u << (c - 1)), c - 1);
     }

@@ -69,13 +69,12 @@ struct BlockStats {
 };
 
 // A code as the block sends it: a single symbol that costs no bits (count field 0), or lengths
-// and canonical codes.
+// (the canonical codes follow from them when the block is written).
 struct Code {
     yms32 count = 0;
     bool single = true;
     ymu16 symbol = 0;
     ymu8 lengths[literalCount] = {};
-    ymu16 codes[literalCount] = {};
     void build(const ymu32* freq, yms32 symbolCount);
     yms32 bitsOf(yms32 s) const { return single ? 0 : lengths[s]; }
 };
@@ -94,7 +93,8 @@ private:
         ymu8 symbol; // code-length symbol 0..18
         ymu16 extra; // run length field of symbols 1 and 2
     };
-    void writeAuxCode(BitWriter& out, const Code& code, yms32 countBits, yms32 specialIndex) const;
+    static void writeAuxCode(BitWriter& out, const Code& code, yms32 countBits,
+                             yms32 specialIndex);
 
     ymu32 symbolCount;
     Code literalCode;
