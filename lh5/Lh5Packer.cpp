@@ -200,7 +200,8 @@ std::vector<Token> parse(const ymu8* data, size_t size, const std::vector<BlockC
 std::vector<size_t> splitBlocks(const std::vector<Token>& tokens, ymu64* totalBits)
 {
     const size_t n = tokens.size();
-    const size_t stride = std::max<size_t>(64, n / 128);
+    // A block holds at most maxBlockSymbols tokens (its count field has 16 bits).
+    const size_t stride = std::min<size_t>(std::max<size_t>(64, n / 128), maxBlockSymbols);
     const size_t points = (n + stride - 1) / stride; // candidate boundaries 1 .. points
     const size_t maxSpan = std::max<size_t>(1, std::min<size_t>(maxBlockSymbols / stride, 64));
     auto boundary = [&](size_t p) { return std::min(n, p * stride); };
