@@ -455,6 +455,17 @@ TEST(Lh5Packer, StreamsUnpackToTheirData)
     }
 }
 
+// A block's symbol count has 16 bits: data of more than 128 * 65,535 symbols still pack into
+// blocks that hold what they announce.
+TEST(Lh5Packer, LargeInputsKeepBlocksWithinTheirCountField)
+{
+    const Bytes data = randomBytes(8500000, 11);
+    Bytes stream = Lh5Packer::packStream(data.data(), data.size());
+    DepackResult r = depack(stream, data.size());
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.output == data);
+}
+
 // Slowly changing register planes must pack at least as tightly as an independent archiver
 // does (6,455 bytes of packed data for this file).
 TEST(Lh5Packer, PacksRegisterPlanesTightly)
