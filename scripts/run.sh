@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and plays the built-in song.
+# Sets up, builds the programs and plays the built-in song with ymtool's live view (muted, with
+# one line of notice, where there is no audio device). Arguments go to `ymtool play`.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh run
-bash scripts/build.sh release
-# ymtool plays the built-in song with a live view, muted where there is no audio device; it is
-# not built when its libraries are missing, and the program itself plays instead.
-if [ -x build/release/tools/ymtool ]; then
-  exec build/release/tools/ymtool play "$@"
-fi
-exec build/release/app/ymplayer
+bash scripts/build.sh play
+exec build/play/tools/ymtool play "$@"
