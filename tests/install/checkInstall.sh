@@ -12,7 +12,7 @@ prefix="$work/prefix with space"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in include/ymMusic.h lib/libymmusic.a lib/libymmusic.so lib/pkgconfig/ymmusic.pc \
-         lib/cmake/ymmusic/ymmusicConfig.cmake bin/ymplayer; do
+         lib/cmake/ymmusic/ymmusicConfig.cmake bin/ymplayer bin/ymtool share/man/man1/ymtool.1; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 
