@@ -8,7 +8,7 @@
 // thread only ever locks and unlocks its own.
 //
 // The logic here knows the window system only through WindowSystem, a handful of calls that
-// map one to one onto the Windows functions (platform/win32WindowSystem.cpp), so that it
+// map one to one onto the Windows functions (platform/win32MessageBox.cpp), so that it
 // builds and is tested on any system against a fake.
 #ifndef YM_PLATFORM_WINDOW_LOCK_H
 #define YM_PLATFORM_WINDOW_LOCK_H
