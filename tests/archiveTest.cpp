@@ -122,6 +122,16 @@ TEST(Unwrap, OwnArchivesUnpackWhereverTheDataStart)
     }
 }
 
+// An empty member unwraps to an empty song (which the parser then refuses).
+TEST(Unwrap, EmptyMemberGivesAnEmptySong)
+{
+    std::unique_ptr<YmMusic> m = unwrap(packed({}));
+    EXPECT_STREQ(m->getLastError(), "");
+    EXPECT_NE(m->fileBuffer, nullptr);
+    EXPECT_EQ(m->bufferSize, 0);
+    EXPECT_EQ(load(packed({}))->getLastError(), std::string("Unknow YM format !"));
+}
+
 // Every refusal frees the block, leaves fileBuffer null and says why.
 TEST(Unwrap, RefusedArchivesSayWhy)
 {
