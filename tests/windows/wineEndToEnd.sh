@@ -7,7 +7,8 @@
 # - WINDOW_LOCK_EXE (tests/windows/windowLockWine.cpp) shows the box over windows of its own
 #   and checks what the window lock does to them;
 # - with no audio server, the wave-output device cannot be opened: the program must end by
-#   itself with exit code 0 and never show its box (a box would wait for ever);
+#   itself with exit code 0 and never show its box (a box would wait for ever); on the way it
+#   must have loaded the common controls of version 6 that its manifest asks for;
 # - with a private PulseAudio server whose only sink writes the stream into a pipe: the box
 #   "Information" must appear, the sound must be what the engine renders for the built-in song
 #   (CHECK_CAPTURE compares them), and closing the box with Return must end the program with
@@ -79,10 +80,14 @@ rc=${PIPESTATUS[0]}
 check "the window lock does its work on real windows (exit code $rc)" test "$rc" -eq 0
 wineserver -w
 
-# 2. No audio server: no box, exit code 0.
-timeout 120 wine "$exe" >"$work/noaudio.log" 2>&1
+# 2. No audio server: no box, exit code 0. Wine names each DLL it loads: the manifest must
+# bring the common controls of version 6, which live apart from the system's own.
+WINEDEBUG=-all,+loaddll timeout 120 wine "$exe" >"$work/noaudio.log" 2>&1
 rc=$?
 check "without an audio device the program exits with code 0 by itself (got $rc)" test "$rc" -eq 0
+check "the manifest brings version 6 of the common controls" \
+  grep -qi 'Loaded L".*winsxs.*microsoft\.windows\.common-controls_[0-9a-f]*_6\.0\.[^"]*comctl32\.dll"' \
+  "$work/noaudio.log"
 wineserver -w
 
 # 3. A private audio server that writes the stream into a pipe, paced by the system clock.
