@@ -1,10 +1,16 @@
 // The message box off Windows: SDL's, or a prompt on the terminal where no display can be
-// opened (SDL then fails to show its box).
+// opened.
+//
+// Without a display named in the environment the prompt is used at once: SDL would otherwise
+// fork a process to try the X11 box, and fall back to an external dialog program that may
+// report success without showing anything. Where a display is named but cannot be opened, SDL
+// fails and the prompt follows.
 #include "platform/messageBox.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/utf16.h"
@@ -23,6 +29,16 @@ void promptOnTerminal(const std::string& title, const std::string& text)
     while (c != EOF && c != '\n');
 }
 
+bool displayNamed()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int showMessageBox(const char16_t* title, const char16_t* text, unsigned flags)
@@ -30,7 +46,8 @@ int showMessageBox(const char16_t* title, const char16_t* text, unsigned flags)
     (void)flags; // only MB_OK is used: one OK button
     std::string title8 = utf16ToUtf8(title);
     std::string text8 = utf16ToUtf8(text);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title8.c_str(), text8.c_str(), nullptr) != 0)
+    if (!displayNamed()
+        || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title8.c_str(), text8.c_str(), nullptr) != 0)
         promptOnTerminal(title8, text8);
     return idOk;
 }

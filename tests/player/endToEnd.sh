@@ -15,14 +15,17 @@ mode=$1
 player=$2
 checker=${3:-}
 work=$(mktemp -d)
-pids=()
+pids=()   # each leads its own process group (the box of SDL is a child of the player)
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do kill -KILL -- "-$p" 2>/dev/null || kill -KILL "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# In the sanitizer build: leaks of the libraries under SDL are not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 need() {
   for tool in "$@"; do
@@ -46,7 +49,7 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 startXvfb() {
   need Xvfb xwininfo xdotool
   exec 5>"$work/display"
-  Xvfb -displayfd 5 -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
+  setsid Xvfb -displayfd 5 -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   exec 5>&-
   waitFor 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -60,7 +63,7 @@ atLeast() { [ "$(bytesOf "$1")" -ge "$2" ]; }
 
 # Runs the player in the background with its output in $work; sets $player_pid.
 startPlayer() {
-  "$player" <"${1:-/dev/null}" >"$work/out.txt" 2>"$work/err.txt" &
+  setsid "$player" <"${1:-/dev/null}" >"$work/out.txt" 2>"$work/err.txt" &
   player_pid=$!
   pids+=($player_pid)
 }
