@@ -17,6 +17,7 @@
 #include "lh5/Lh5Depacker.h"
 #include "lh5/Lh5Packer.h"
 #include "lh5/crc16.h"
+#include "lh5/huffmanLengths.h"
 #include "support/testPaths.h"
 
 namespace {
@@ -464,6 +465,31 @@ TEST(Lh5Packer, LargeInputsKeepBlocksWithinTheirCountField)
     DepackResult r = depack(stream, data.size());
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.output == data);
+}
+
+// Frequencies that grow like the Fibonacci numbers make a Huffman tree one level deeper per
+// symbol; the packer's codes must still be complete and no longer than 16 bits, the most
+// the stream can carry.
+TEST(Lh5Packer, CodeLengthsStayWithin16Bits)
+{
+    std::vector<ymu32> freq(510, 0);
+    ymu32 a = 1, b = 1;
+    for (int s = 0; s < 24; s++) {
+        freq[size_t(s) * 20] = a;
+        ymu32 next = a + b;
+        a = b;
+        b = next;
+    }
+    std::vector<ymu8> lengths(510);
+    EXPECT_EQ(buildCodeLengths(freq.data(), 510, 16, lengths.data()), 24);
+    ymu64 space = 0;
+    for (size_t s = 0; s < 510; s++) {
+        EXPECT_LE(lengths[s], 16) << s;
+        EXPECT_EQ(lengths[s] != 0, freq[s] != 0) << s;
+        if (lengths[s])
+            space += ymu64(1) << (16 - lengths[s]);
+    }
+    EXPECT_EQ(space, 65536u);
 }
 
 // Slowly changing register planes must pack at least as tightly as an independent archiver
