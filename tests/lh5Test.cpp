@@ -271,6 +271,22 @@ TEST(Lh5Stream, DataThatEndEarlyReadAsZeroBits)
     EXPECT_EQ(r.output, expected);
 }
 
+// Lengths that are all 0 build nothing and leave the tables as they were: on a new depacker
+// that is cleared tables, whose one symbol is byte 0 and costs no bits.
+TEST(Lh5Stream, AllZeroLengthsUseTheClearedTables)
+{
+    StreamWriter w;
+    w.blockSize(0);
+    w.fixedCodeLengthCode();
+    w.out.put(5, 9);
+    for (int i = 0; i < 5; i++)
+        w.out.put(0b00, 2); // five single zero lengths
+    w.singleSymbol(0, 4);
+    DepackResult r = depack(w.out.bytes, 300);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.output, Bytes(300, 0));
+}
+
 // Blocks whose codes are unusable or that break the limits of a valid stream fail the
 // depacking before any byte of their chunk is written.
 TEST(Lh5Stream, UnusableBlocksFail)
