@@ -3,11 +3,9 @@
 #include <string.h>
 
 Lh5Depacker::Lh5Depacker()
-    : input(nullptr), inputLeft(0), output(nullptr), outputLeft(0), inBlockCount(0),
-      bitBuffer(0), currentByte(0), bitsInByte(0), copyLeft(0), blockSymbolsLeft(0), error(0),
-      inBlockPos(0), copyFrom(0)
+    : input(nullptr), inputEnd(nullptr), bitBuffer(0), bitCount(0), blockSymbolsLeft(0), error(0),
+      pendingLength(0), pendingDistance(0)
 {
-    memset(inBlock, 0, sizeof(inBlock));
     memset(window, 0, sizeof(window));
     memset(left, 0, sizeof(left));
     memset(right, 0, sizeof(right));
@@ -17,73 +15,54 @@ Lh5Depacker::Lh5Depacker()
     memset(auxTable, 0, sizeof(auxTable));
 }
 
-// ---- Buffered input and output --------------------------------------------------------------
-
-yms32 Lh5Depacker::readInput(ymu8* dst, yms32 max)
-{
-    yms32 n = inputLeft < max ? inputLeft : max;
-    if (n <= 0)
-        return 0;
-    memcpy(dst, input, size_t(n));
-    input += n;
-    inputLeft -= n;
-    return n;
-}
-
-void Lh5Depacker::writeOutput(const ymu8* src, yms32 n)
-{
-    if (outputLeft < n)
-        n = outputLeft;
-    if (n <= 0)
-        return;
-    memcpy(output, src, size_t(n));
-    output += n;
-    outputLeft -= n;
-}
-
 // ---- Bit input ------------------------------------------------------------------------------
 
-// Shifts n bits (0 to 16) out of the top of bitBuffer and the next n bits of the stream in at
-// the bottom. All arithmetic on bitBuffer is 16-bit: what leaves bit 15 is lost, which also
-// drops the already consumed high bits of currentByte.
+namespace {
+
+// Eight packed bytes as one big-endian number: the first byte on top.
+inline ymu64 loadBe64(const ymu8* p)
+{
+    return ymu64(p[0]) << 56 | ymu64(p[1]) << 48 | ymu64(p[2]) << 40 | ymu64(p[3]) << 32 |
+           ymu64(p[4]) << 24 | ymu64(p[5]) << 16 | ymu64(p[6]) << 8 | ymu64(p[7]);
+}
+
+} // namespace
+
+// Brings bitBuffer to at least 57 bits. With eight bytes at hand they are loaded at once and
+// the whole ones that fit are counted as taken; the low bits of the buffer then already hold
+// the first bits of the next byte, which the next load ORs in again unchanged. Near the end the
+// bytes come one at a time, then zeros.
+inline void Lh5Depacker::refill()
+{
+    if (inputEnd - input >= 8) {
+        bitBuffer |= loadBe64(input) >> bitCount;
+        input += (63 - bitCount) >> 3;
+        bitCount |= 56;
+        return;
+    }
+    while (bitCount <= 56) {
+        ymu64 byte = input < inputEnd ? *input++ : 0;
+        bitBuffer |= byte << (56 - bitCount);
+        bitCount += 8;
+    }
+}
+
+// Drops the next n bits (0 to 16); at least 16 stay ready.
 void Lh5Depacker::fillBits(yms32 n)
 {
-    ymu32 buffer = ymu32(bitBuffer) << n;
-    while (n > bitsInByte) {
-        n -= bitsInByte;
-        buffer |= currentByte << n;
-        if (inBlockCount == 0) {
-            inBlockPos = 0;
-            inBlockCount = readInput(inBlock, inBlockSize);
-        }
-        if (inBlockCount > 0) {
-            inBlockCount--;
-            currentByte = inBlock[inBlockPos++];
-        } else {
-            currentByte = 0; // past the packed data the stream goes on with zero bits
-        }
-        bitsInByte = 8;
-    }
-    bitsInByte -= n;
-    buffer |= currentByte >> bitsInByte;
-    bitBuffer = ymu16(buffer);
+    bitBuffer <<= n;
+    bitCount -= n;
+    if (bitCount < 16)
+        refill();
 }
 
 ymu32 Lh5Depacker::takeBits(yms32 n)
 {
     if (n == 0)
         return 0;
-    ymu32 bits = ymu32(bitBuffer) >> (16 - n);
+    ymu32 bits = peek16() >> (16 - n);
     fillBits(n);
     return bits;
-}
-
-void Lh5Depacker::initBitInput()
-{
-    bitBuffer = 0;
-    currentByte = 0;
-    bitsInByte = 0;
-    fillBits(16);
 }
 
 // ---- Code tables ----------------------------------------------------------------------------
@@ -181,10 +160,11 @@ void Lh5Depacker::readAuxLengths(yms32 count, yms32 countBits, yms32 specialInde
     }
     yms32 i = 0;
     while (i < n) {
-        yms32 c = bitBuffer >> 13;
+        const ymu32 bits = peek16();
+        yms32 c = yms32(bits >> 13);
         if (c == 7) {
             ymu32 mask = 1u << 12;
-            while (bitBuffer & mask) {
+            while (bits & mask) {
                 mask >>= 1;
                 c++;
             }
@@ -232,13 +212,14 @@ void Lh5Depacker::readLiteralLengths()
     }
     yms32 i = 0;
     while (i < n) {
-        yms32 c = auxTable[bitBuffer >> 8];
+        const ymu32 bits = peek16();
+        yms32 c = auxTable[bits >> 8];
         for (ymu32 mask = 1u << 7; c >= codeLengthCount; mask >>= 1) {
             if (mask == 0) {
                 error = 1; // a walk deeper than any code of 16 bits
                 return;
             }
-            c = (bitBuffer & mask) ? right[c] : left[c];
+            c = (bits & mask) ? right[c] : left[c];
         }
         fillBits(auxLengths[c]);
         if (c <= 2) {
@@ -260,113 +241,157 @@ void Lh5Depacker::readLiteralLengths()
 
 // ---- Block decoding -------------------------------------------------------------------------
 
-void Lh5Depacker::startDecoding()
+bool Lh5Depacker::readBlockHeader()
 {
-    inBlockCount = 0;
-    initBitInput();
-    blockSymbolsLeft = 0;
-    copyLeft = 0;
+    blockSymbolsLeft = yms32(takeBits(16));
+    readAuxLengths(codeLengthCount, 5, 3);
+    if (!error)
+        readLiteralLengths();
+    if (!error)
+        readAuxLengths(distanceCount, 4, -1);
+    return !error;
 }
 
-ymu32 Lh5Depacker::nextSymbol()
+// A match byte by byte, each after the one before it is written, so that a match shorter than
+// its distance repeats what it has just produced. Bytes before the start of the output come
+// from the window, where the output position modulo 8192 finds them.
+void Lh5Depacker::copyMatch(ymu8* out, ymu8* at, ymu32 length, ymu32 distance)
 {
-    if (blockSymbolsLeft == 0) {
-        blockSymbolsLeft = yms32(takeBits(16));
-        readAuxLengths(codeLengthCount, 5, 3);
-        if (!error)
-            readLiteralLengths();
-        if (!error)
-            readAuxLengths(distanceCount, 4, -1);
-        if (error)
-            return 0;
+    ymu32 pos = ymu32(at - out);
+    for (ymu32 k = 0; k < length; k++, pos++) {
+        ymu32 from = pos - distance;   // wraps below 0 while it lies before the output
+        at[k] = pos >= distance ? out[from] : window[from & (windowSize - 1)];
     }
-    blockSymbolsLeft--;
-    ymu32 j = literalTable[bitBuffer >> 4];
-    for (ymu32 mask = 1u << 3; j >= ymu32(literalCount); mask >>= 1) {
-        if (mask == 0) {
-            error = 1;
-            return 0;
+}
+
+ymu8* Lh5Depacker::decodeChunk(ymu8* out, ymu8* p, ymu8* const end)
+{
+    // A match that the previous chunk cut goes on first.
+    if (pendingLength > 0) {
+        ymu32 length = pendingLength;
+        const ymu32 room = ymu32(end - p);
+        if (length > room)
+            length = room;
+        copyMatch(out, p, length, pendingDistance);
+        p += length;
+        pendingLength -= length;
+    }
+    while (p != end) {
+        // One refill covers a symbol, a distance and its extra bits: 16 + 16 + 12 bits.
+        refill();
+        if (blockSymbolsLeft == 0) {
+            if (!readBlockHeader())
+                return p;
+            refill();
         }
-        j = (bitBuffer & mask) ? right[j] : left[j];
-    }
-    fillBits(literalLengths[j]);
-    return j;
-}
+        blockSymbolsLeft--;
 
-ymu32 Lh5Depacker::nextDistance()
-{
-    ymu32 j = auxTable[bitBuffer >> 8];
-    for (ymu32 mask = 1u << 7; j >= ymu32(distanceCount); mask >>= 1) {
-        // Only a block whose distance lengths were all 0 can get here with a table of the
-        // code-length code; stop rather than walk nodes of another alphabet.
-        if (mask == 0) {
-            error = 1;
-            return 0;
+        ymu32 bits = peek16();
+        ymu32 j = literalTable[bits >> 4];
+        for (ymu32 mask = 1u << 3; j >= ymu32(literalCount); mask >>= 1) {
+            if (mask == 0) {
+                error = 1; // a walk deeper than any code of 16 bits
+                return p;
+            }
+            j = (bits & mask) ? right[j] : left[j];
         }
-        j = (bitBuffer & mask) ? right[j] : left[j];
-    }
-    fillBits(auxLengths[j]);
-    if (j == 0)
-        return 0;
-    return (1u << (j - 1)) + takeBits(yms32(j) - 1);
-}
-
-// Fills window[0 .. count - 1] with literals and matches. Window positions are output
-// positions modulo 8192, so the bytes of the previous chunk not yet overwritten are the
-// history a match reaches back into; a match cut by the end of the chunk goes on in the next.
-void Lh5Depacker::decodeChunk(yms32 count, ymu8* win)
-{
-    yms32 r = 0;
-    while (copyLeft > 0) {
-        win[r++] = win[copyFrom];
-        copyFrom = (copyFrom + 1) & (windowSize - 1);
-        copyLeft--;
-        if (r == count)
-            return;
-    }
-    for (;;) {
-        ymu32 c = nextSymbol();
-        if (error)
-            return;
-        if (c <= 255) {
-            win[r++] = ymu8(c);
-            if (r == count)
-                return;
+        bitBuffer <<= literalLengths[j];
+        bitCount -= literalLengths[j];
+        if (j <= 255) {
+            *p++ = ymu8(j);
             continue;
         }
-        copyLeft = yms32(c) - 253;
-        ymu32 distance = nextDistance();
-        if (error)
-            return;
-        copyFrom = (r - yms32(distance) - 1) & (windowSize - 1);
-        while (copyLeft > 0) {
-            win[r++] = win[copyFrom];
-            copyFrom = (copyFrom + 1) & (windowSize - 1);
-            copyLeft--;
-            if (r == count)
-                return;
+
+        bits = peek16();
+        ymu32 d = auxTable[bits >> 8];
+        for (ymu32 mask = 1u << 7; d >= ymu32(distanceCount); mask >>= 1) {
+            // Only a block whose distance lengths were all 0 can get here with a table of the
+            // code-length code; stop rather than walk nodes of another alphabet.
+            if (mask == 0) {
+                error = 1;
+                return p;
+            }
+            d = (bits & mask) ? right[d] : left[d];
         }
+        bitBuffer <<= auxLengths[d];
+        bitCount -= auxLengths[d];
+        // Class 0 is distance 1; class d adds 2^(d - 1) and d - 1 further bits (0 to 12).
+        ymu32 distance = 1;
+        if (d != 0) {
+            const ymu32 extra = d - 1;
+            distance += (1u << extra) + ymu32(bitBuffer >> 1 >> (63 - extra));
+            bitBuffer <<= extra;
+            bitCount -= yms32(extra);
+        }
+
+        // Match lengths 3 to 256; what passes the end of the chunk goes on in the next one.
+        ymu32 length = j - 253;
+        const ymu32 room = ymu32(end - p);
+        if (length > room) {
+            pendingLength = length - room;
+            pendingDistance = distance;
+            length = room;
+        }
+        if (distance <= ymu32(p - out)) {
+            const ymu8* from = p - distance;
+            if (distance >= 8 && room >= length + 8) {
+                // Eight bytes at a time: at a distance of 8 or more each block reads only
+                // bytes already final. The few bytes written past the match stay inside the
+                // chunk and are rewritten by what follows.
+                for (ymu32 k = 0; k < length; k += 8)
+                    memcpy(p + k, from + k, 8);
+            } else if (distance == 1) {
+                memset(p, *from, length);
+            } else {
+                for (ymu32 k = 0; k < length; k++)
+                    p[k] = from[k];
+            }
+        } else {
+            copyMatch(out, p, length, distance);
+        }
+        p += length;
     }
+    return p;
+}
+
+// The window a later depack reads before its output begins: the last 8192 bytes decoded, each
+// at its position modulo 8192.
+void Lh5Depacker::keepWindow(const ymu8* out, ymu32 decoded)
+{
+    const ymu32 kept = decoded < ymu32(windowSize) ? decoded : ymu32(windowSize);
+    for (ymu32 q = decoded - kept; q < decoded; q++)
+        window[q & (windowSize - 1)] = out[q];
 }
 
 bool Lh5Depacker::depack(const ymu8* in, yms32 inputSize, ymu8* out, yms32 outputSize)
 {
-    input = in;
-    inputLeft = inputSize;
-    output = out;
-    outputLeft = outputSize;
     error = 0;
     if (outputSize < 0)
         return false;
-    startDecoding();
-    ymu32 remaining = ymu32(outputSize);
-    while (remaining != 0) {
-        yms32 n = remaining > ymu32(windowSize) ? yms32(windowSize) : yms32(remaining);
-        decodeChunk(n, window);
-        if (error)
-            break;
-        writeOutput(window, n);
-        remaining -= ymu32(n);
+    input = in;
+    inputEnd = in + (inputSize > 0 ? inputSize : 0);
+    bitBuffer = 0;
+    bitCount = 0;
+    refill();
+    blockSymbolsLeft = 0;
+    pendingLength = 0;
+    pendingDistance = 0;
+
+    // The output is produced in chunks of 8192 bytes; a chunk in which a block turns out
+    // unusable is given back as it was, so the output holds whole chunks only.
+    const ymu32 size = ymu32(outputSize);
+    ymu32 produced = 0;
+    while (produced < size) {
+        const ymu32 n = size - produced < ymu32(windowSize) ? size - produced : ymu32(windowSize);
+        memcpy(saved, out + produced, n);
+        const ymu32 reached = ymu32(decodeChunk(out, out + produced, out + produced + n) - out);
+        if (error) {
+            keepWindow(out, reached);
+            memcpy(out + produced, saved, n);
+            return false;
+        }
+        produced += n;
     }
-    return error == 0;
+    keepWindow(out, produced);
+    return true;
 }

@@ -16,7 +16,9 @@
 // symbol outside its alphabet), sets `error`; decoding stops before a symbol is taken from it.
 // Packed data that end early read as zero bits.
 //
-// The object holds all its tables (about 26 KB): allocate it on the heap.
+// Symbols are decoded straight into the caller's output with a 64-bit bit buffer, refilled
+// eight bytes at a time; matches are copied eight bytes at a time where they do not overlap
+// their own output. The object holds all its tables (about 30 KB): allocate it on the heap.
 #ifndef YM_LH5_LH5DEPACKER_H
 #define YM_LH5_LH5DEPACKER_H
 
@@ -36,7 +38,6 @@ public:
     // Alphabets and sizes of the method.
     enum : yms32 {
         windowSize = 8192,
-        inBlockSize = 4064,
         literalCount = 510,   // 256 bytes and 254 match lengths
         codeLengthCount = 19, // code-length code
         distanceCount = 14,   // distance classes
@@ -49,40 +50,41 @@ public:
     };
 
 private:
-    yms32 readInput(ymu8* dst, yms32 max);
-    void writeOutput(const ymu8* src, yms32 n);
+    // Bit input: bitBuffer holds the next bitCount bits of the stream, the first in bit 63;
+    // past the packed data the stream goes on with zero bits.
+    void refill();
+    ymu32 peek16() const { return ymu32(bitBuffer >> 48); }
     void fillBits(yms32 n);
     ymu32 takeBits(yms32 n);
-    void initBitInput();
     yms32 buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits, ymu16* table);
     void readAuxLengths(yms32 count, yms32 countBits, yms32 specialIndex);
     void readLiteralLengths();
-    void startDecoding();
-    void decodeChunk(yms32 count, ymu8* window);
-    ymu32 nextSymbol();
-    ymu32 nextDistance();
+    bool readBlockHeader();
+    // Decodes the output bytes from p up to end (at most 8192 of them), out being the first
+    // byte of the output; stops early when a block is unusable. Returns where it stopped.
+    ymu8* decodeChunk(ymu8* out, ymu8* p, ymu8* end);
+    void keepWindow(const ymu8* out, ymu32 decoded);
+    // Copies a match of length bytes from distance bytes back; at is its first byte in out.
+    void copyMatch(ymu8* out, ymu8* at, ymu32 length, ymu32 distance);
 
-    const ymu8* input;
-    yms32 inputLeft;
-    ymu8* output;
-    yms32 outputLeft;
-    yms32 inBlockCount;
-    ymu8 inBlock[inBlockSize];
+    const ymu8* input;      // next packed byte not yet in bitBuffer
+    const ymu8* inputEnd;
+    ymu64 bitBuffer;
+    yms32 bitCount;         // 16 to 64 between two reads
+    // The last 8192 bytes unpacked, each at its output position modulo 8192: what a match
+    // that reaches back before the first byte of the output reads (zeros for a new depacker).
     ymu8 window[windowSize];
     ymu16 left[treeSize];
     ymu16 right[treeSize];
-    ymu16 bitBuffer;        // the next 16 bits of the stream, first bit in bit 15
-    ymu32 currentByte;      // packed byte whose low bitsInByte bits are still to come
-    yms32 bitsInByte;
-    yms32 copyLeft;         // bytes of the pending match
     ymu8 literalLengths[literalCount];
     ymu8 auxLengths[codeLengthCount];
     yms32 blockSymbolsLeft; // signed: a block that announces 0 symbols serves to the end
     ymu16 literalTable[1 << literalTableBits];
     ymu16 auxTable[1 << auxTableBits];
     yms32 error;
-    yms32 inBlockPos;
-    yms32 copyFrom;         // window index of the pending match's next byte
+    ymu32 pendingLength;    // bytes of a match that the end of a chunk cut
+    ymu32 pendingDistance;
+    ymu8 saved[windowSize]; // the caller's bytes of the chunk being decoded
 };
 
 #endif
