@@ -25,11 +25,13 @@ add_test(NAME player.box
   COMMAND bash ${YM_END_TO_END} box $<TARGET_FILE:ymplayer> $<TARGET_FILE:checkCapturedStream>)
 add_test(NAME player.noDevice COMMAND bash ${YM_END_TO_END} noDevice $<TARGET_FILE:ymplayer>)
 add_test(NAME player.console COMMAND bash ${YM_END_TO_END} console $<TARGET_FILE:ymplayer>)
-set_tests_properties(player.box player.noDevice player.console PROPERTIES LABELS player TIMEOUT 120)
+add_test(NAME player.unreachableDisplay COMMAND bash ${YM_END_TO_END} unreachableDisplay $<TARGET_FILE:ymplayer>)
+set_tests_properties(player.box player.noDevice player.console player.unreachableDisplay
+  PROPERTIES LABELS player TIMEOUT 120)
 set_tests_properties(player.box PROPERTIES RUN_SERIAL TRUE)
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-  # SDL shows its X11 box from a forked child of the multithreaded player, and the sanitizers'
+  # SDL tries its X11 box in a forked child of the multithreaded player, and the sanitizers'
   # allocators are not fork-safe: the child can hang on a lock another thread held. The release
-  # run covers the box.
-  set_tests_properties(player.box PROPERTIES DISABLED TRUE)
+  # run covers both tests.
+  set_tests_properties(player.box player.unreachableDisplay PROPERTIES DISABLED TRUE)
 endif()

@@ -6,6 +6,8 @@
 #   endToEnd.sh noDevice  YMPLAYER           no audio device: no box, exit 0
 #   endToEnd.sh console   YMPLAYER           no display: the prompt, then Enter or end of input
 #                                            ends the program with exit 0
+#   endToEnd.sh unreachableDisplay YMPLAYER  a display is named but cannot be opened: the same
+#                                            prompt, and Enter ends the program
 #
 # Waits are bounded (a hang fails the test instead of blocking it); none of them is a timing
 # check.
@@ -113,11 +115,18 @@ noDevice)
   done
   ;;
 
-console)
+console | unreachableDisplay)
   unset DISPLAY WAYLAND_DISPLAY
+  endings="enter eof"
+  if [ "$mode" = unreachableDisplay ]; then
+    # A display number no X server listens on.
+    for (( n = 4000; n < 4100; n++ )); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+    export DISPLAY=":$n"
+    endings=enter
+  fi
   export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/stream.raw"
   # Enter: a newline on a pipe that stays open; end of input: the pipe closed.
-  for ending in enter eof; do
+  for ending in $endings; do
     rm -f "$work/input"
     mkfifo "$work/input"
     startPlayer "$work/input"
