@@ -12,6 +12,7 @@ Lh5Depacker::Lh5Depacker()
     memset(literalLengths, 0, sizeof(literalLengths));
     memset(auxLengths, 0, sizeof(auxLengths));
     memset(literalTable, 0, sizeof(literalTable));
+    memset(literalEntries, 0, sizeof(literalEntries));
     memset(auxTable, 0, sizeof(auxTable));
 }
 
@@ -204,6 +205,7 @@ void Lh5Depacker::readLiteralLengths()
         memset(literalLengths, 0, sizeof(literalLengths));
         for (ymu16& e : literalTable)
             e = ymu16(c);
+        buildLiteralEntries();
         return;
     }
     if (n > literalCount) {
@@ -237,6 +239,20 @@ void Lh5Depacker::readLiteralLengths()
     memset(literalLengths + i, 0, size_t(literalCount - i));
     if (buildTable(literalCount, literalLengths, literalTableBits, literalTable))
         error = 1;
+    else
+        buildLiteralEntries();
+}
+
+// The lookup the decoder makes: each literalTable entry with the length of its symbol on top,
+// so that one read gives both. Made anew whenever a block's literal code has been read, from
+// whatever the table then holds (lengths that are all 0 leave the table of the block before,
+// now with lengths 0).
+void Lh5Depacker::buildLiteralEntries()
+{
+    for (yms32 e = 0; e < (1 << literalTableBits); e++) {
+        const ymu32 j = literalTable[e];
+        literalEntries[e] = ymu16(j < ymu32(literalCount) ? j | ymu32(literalLengths[j]) << 11 : j);
+    }
 }
 
 // ---- Block decoding -------------------------------------------------------------------------
@@ -287,16 +303,21 @@ ymu8* Lh5Depacker::decodeChunk(ymu8* out, ymu8* p, ymu8* const end)
         blockSymbolsLeft--;
 
         ymu32 bits = peek16();
-        ymu32 j = literalTable[bits >> 4];
-        for (ymu32 mask = 1u << 3; j >= ymu32(literalCount); mask >>= 1) {
-            if (mask == 0) {
-                error = 1; // a walk deeper than any code of 16 bits
-                return p;
+        const ymu32 entry = literalEntries[bits >> 4];
+        ymu32 j = entry & 0x7FF;
+        ymu32 length = entry >> 11;
+        if (j >= ymu32(literalCount)) {
+            for (ymu32 mask = 1u << 3; j >= ymu32(literalCount); mask >>= 1) {
+                if (mask == 0) {
+                    error = 1; // a walk deeper than any code of 16 bits
+                    return p;
+                }
+                j = (bits & mask) ? right[j] : left[j];
             }
-            j = (bits & mask) ? right[j] : left[j];
+            length = literalLengths[j];
         }
-        bitBuffer <<= literalLengths[j];
-        bitCount -= literalLengths[j];
+        bitBuffer <<= length;
+        bitCount -= yms32(length);
         if (j <= 255) {
             *p++ = ymu8(j);
             continue;
@@ -325,7 +346,7 @@ ymu8* Lh5Depacker::decodeChunk(ymu8* out, ymu8* p, ymu8* const end)
         }
 
         // Match lengths 3 to 256; what passes the end of the chunk goes on in the next one.
-        ymu32 length = j - 253;
+        length = j - 253;
         const ymu32 room = ymu32(end - p);
         if (length > room) {
             pendingLength = length - room;

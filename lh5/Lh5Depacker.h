@@ -59,6 +59,7 @@ private:
     yms32 buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits, ymu16* table);
     void readAuxLengths(yms32 count, yms32 countBits, yms32 specialIndex);
     void readLiteralLengths();
+    void buildLiteralEntries();
     bool readBlockHeader();
     // Decodes the output bytes from p up to end (at most 8192 of them), out being the first
     // byte of the output; stops early when a block is unusable. Returns where it stopped.
@@ -80,6 +81,8 @@ private:
     ymu8 auxLengths[codeLengthCount];
     yms32 blockSymbolsLeft; // signed: a block that announces 0 symbols serves to the end
     ymu16 literalTable[1 << literalTableBits];
+    // literalTable with, for each symbol, its code length in bits 11 to 15.
+    ymu16 literalEntries[1 << literalTableBits];
     ymu16 auxTable[1 << auxTableBits];
     yms32 error;
     ymu32 pendingLength;    // bytes of a match that the end of a chunk cut
