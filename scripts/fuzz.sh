@@ -3,7 +3,7 @@
 # a bounded time, at most `nproc` targets at a time, each with a fixed seed.
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [BUILD_DIR]    (defaults: 60, build/fuzz)
 # Build BUILD_DIR first with the fuzz preset (scripts/build.sh fuzz). New corpus entries go to a
-# scratch directory, never into fuzz/corpus/. A crash, leak, timeout or out-of-memory fails the
+# work directory, never into fuzz/corpus/. A crash, leak, timeout or out-of-memory fails the
 # run and prints the input in base64, ready to be added to fuzz/regressions/TARGET/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -11,7 +11,15 @@ seconds=${1:-60}
 build=${2:-build/fuzz}
 targets=(fuzzLoad fuzzArchive fuzzDepack fuzzParseFrames fuzzParseMix fuzzParseTracker)
 jobs=$(nproc)
-scratch=$(mktemp -d /tmp/ymfuzz.XXXXXX)
+# YM_FUZZ_WORK keeps the work directory, and so the corpus grown so far, from one run to the next
+# (for long runs by hand); by default it is a fresh scratch directory.
+if [ -n "${YM_FUZZ_WORK:-}" ]; then
+  scratch=$YM_FUZZ_WORK
+  mkdir -p "$scratch"
+  rm -f "$scratch"/*/artifacts/* "$scratch"/*/replay/*
+else
+  scratch=$(mktemp -d /tmp/ymfuzz.XXXXXX)
+fi
 echo "fuzz: scratch directory $scratch"
 
 # One load, parse or depack must stay well under a second even in this instrumented build; an
@@ -88,5 +96,5 @@ for t in "${targets[@]}"; do
   [ "$(cat "$scratch/$t.verdict" 2>/dev/null)" = ok ] || failed=1
 done
 [ "$failed" = 0 ] || { echo "fuzz: failures above (logs in $scratch)"; exit 1; }
-rm -rf "$scratch"
+[ -n "${YM_FUZZ_WORK:-}" ] || rm -rf "$scratch"
 echo "fuzz: every target ran clean"
