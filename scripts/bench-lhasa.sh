@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Unpacking speed of our LH5 depacker next to lhasa's, on the same large archive in one run:
-# prints both in MB/s of output and their ratio. Builds the release preset when needed.
+# Unpacking speed of our LH5 depacker next to lhasa's, on the same archives in one run: the
+# large archive of register planes of bench/lh5Bench, and the mixed archive of bench/lh5MixedBench
+# (register planes, text and random bytes, a third each) with each of its kinds alone. Prints
+# both speeds in MB/s of output, medians of five runs each, and their ratio. Builds the release
+# preset when needed.
 #   scripts/bench-lhasa.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=${1:-build/release}
-if [ ! -x "$build/bench/lh5Bench" ]; then
+if [ ! -x "$build/bench/lh5Bench" ] || [ ! -x "$build/bench/lh5MixedBench" ]; then
   bash scripts/build.sh release
   build=build/release
 fi
@@ -13,30 +16,58 @@ command -v lhasa >/dev/null || { echo "lhasa is not installed (scripts/setup.sh 
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-archive="$build/bench/lh5Bench.lzh"   # kept between runs: packing it takes a few seconds
+# Archives are kept between runs: packing them takes a few seconds.
+archive="$build/bench/lh5Bench.lzh"
+mixedDir="$build/bench"
 
-# Ours: the benchmark packs the archive when it is missing, then unpacks it in memory.
+# Ours: the benchmarks pack their archives when they are missing, then unpack them in memory.
 YM_LH5_BENCH_ARCHIVE="$archive" "$build/bench/lh5Bench" --benchmark_filter=unpackLargeArchive \
-  --benchmark_format=json >"$work/ours.json"
-ours=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1]))["benchmarks"][0]; print(b["bytes_per_second"]/1e6)' "$work/ours.json")
+  --benchmark_repetitions=5 --benchmark_format=json >"$work/large.json"
+YM_LH5_MIXED_DIR="$mixedDir" "$build/bench/lh5MixedBench" \
+  --benchmark_repetitions=5 --benchmark_format=json >"$work/mixed.json"
 
-# lhasa: test mode unpacks and checks the CRC without writing a file. Best of five runs.
-unpacked=$(python3 -c 'import sys,struct; d=open(sys.argv[1],"rb").read(15); print(struct.unpack("<I",d[11:15])[0])' "$archive")
-best=""
-for _ in 1 2 3 4 5; do
-  start=$(date +%s.%N)
-  lhasa -tq "$archive" >/dev/null
-  end=$(date +%s.%N)
-  t=$(python3 -c "print($end - $start)")
-  if [ -z "$best" ] || python3 -c "import sys; sys.exit(0 if $t < $best else 1)"; then best=$t; fi
-done
-theirs=$(python3 -c "print($unpacked / $best / 1e6)")
-
-python3 - "$ours" "$theirs" "$unpacked" "$(stat -c %s "$archive")" <<'PY'
-import sys
-ours, theirs, size, archive = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-print(f"archive: {archive} bytes, {size} bytes unpacked")
-print(f"ours:  {ours:8.1f} MB/s")
-print(f"lhasa: {theirs:8.1f} MB/s")
-print(f"ratio: {ours / theirs:8.2f}")
+# The median speed of a benchmark in MB/s, from Google Benchmark's JSON.
+ours() {
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+median = [b for b in runs if b.get("aggregate_name") == "median" and b["run_name"].startswith(sys.argv[2])]
+print(median[0]["bytes_per_second"] / 1e6)
 PY
+}
+
+# lhasa's test mode unpacks and checks the CRC without writing a file: the median of five runs.
+lhasaSpeed() {
+  local a=$1 times=()
+  for _ in 1 2 3 4 5; do
+    local start end
+    start=$(date +%s.%N)
+    lhasa -tq "$a" >/dev/null
+    end=$(date +%s.%N)
+    times+=("$(python3 -c "print($end - $start)")")
+  done
+  python3 - "$a" "${times[@]}" <<'PY'
+import statistics, struct, sys
+unpacked = struct.unpack("<I", open(sys.argv[1], "rb").read(15)[11:15])[0]
+print(unpacked / statistics.median(float(t) for t in sys.argv[2:]) / 1e6)
+PY
+}
+
+report() {
+  python3 - "$@" <<'PY'
+import struct, sys, os
+name, archive, ours, theirs = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
+size = struct.unpack("<I", open(archive, "rb").read(15)[11:15])[0]
+print(f"{name}: {os.path.getsize(archive)} bytes packed, {size} unpacked")
+print(f"  ours:  {ours:8.1f} MB/s")
+print(f"  lhasa: {theirs:8.1f} MB/s")
+print(f"  ratio: {ours / theirs:8.2f}")
+PY
+}
+
+report "register planes (large)" "$archive" "$(ours "$work/large.json" unpackLargeArchive)" \
+  "$(lhasaSpeed "$archive")"
+for kind in mixed planes text random; do
+  a="$mixedDir/lh5Mixed-$kind.lzh"
+  report "$kind" "$a" "$(ours "$work/mixed.json" "unpack/$kind")" "$(lhasaSpeed "$a")"
+done
