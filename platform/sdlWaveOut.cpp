@@ -7,7 +7,10 @@
 // The stream must begin with the first buffer written. SDL opens its devices paused, and a
 // paused device plays (or writes to its disk file) silence of its own, so the device is
 // unpaused at once after opening, and until the first buffer is written the audio callback
-// waits instead of returning silence.
+// waits instead of returning silence. SDL offers no way to open a device running: should its
+// audio thread reach its first chunk in the instant between the open and the unpause (seen only
+// on a machine crowded with sanitizer-instrumented processes), one chunk of SDL's silence, 1024
+// samples, comes before the first buffer.
 //
 // The queue is a list through the headers' lpNext, so writing and playing allocate nothing. It
 // is guarded by the device's mutex, which is never held while the registered callback runs: the

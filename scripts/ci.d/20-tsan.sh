@@ -6,5 +6,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$(nproc)" --target soundThreadsTest soundServerTest platformTest
+# One at a time: SDL opens its devices paused, and on a machine crowded with instrumented
+# processes its audio thread can write a chunk of its own silence before the device layer
+# unpauses it, which the device suite's exact-stream check would report.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --preset tsan --no-tests=error -R '^(SoundServer[A-Za-z]*|SdlWaveOutTest)\.'
+  ctest --preset tsan -j 1 --no-tests=error -R '^(SoundServer[A-Za-z]*|SdlWaveOutTest)\.'
