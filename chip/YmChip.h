@@ -83,8 +83,8 @@ public:
 private:
     // A channel's effects over count samples, with the channel's level of each sample in
     // levels: a SID square rewrites the volume register, otherwise a drum drives the level
-    // directly, otherwise the fixed volume plays.
-    void processEffectVoice(yms32 voice, yms32* levels, yms32 count);
+    // directly. False, with levels untouched, when neither plays: the fixed volume does.
+    bool processEffectVoice(yms32 voice, yms32* levels, yms32 count);
     // The noise output and the envelope level of count samples (at least 1), advancing both
     // generators (the envelope with the sync-buzzer); unless wanted, the per-sample values may
     // be left unwritten.

@@ -57,9 +57,56 @@ inline ymu32 highHalf(ymu32 phase)
     return static_cast<ymu32>(static_cast<yms32>(phase) >> 31);
 }
 
+// One channel of the mix over a chunk: its level array (null: its fixed level throughout),
+// mixer masks and tone phase.
+struct MixChannel {
+    const yms32* levels;
+    ymu32 level;
+    ymu32 toneMask;
+    ymu32 noiseMask;
+    ymu32 step;
+    ymu32 pos;
+};
+
+// Each term is 0 or the channel's level: the level passes when the tone is high or disabled
+// and the noise is high or disabled. Tone phases are those before the sample's advance. One
+// version for each choice of channels that play a fixed level, so that those read no array.
+template <bool fixed0, bool fixed1, bool fixed2>
+void mixChannels(const MixChannel* ch, const ymu32* noise, yms32* mixed, yms32 count)
+{
+    const yms32* l0 = ch[0].levels;
+    const yms32* l1 = ch[1].levels;
+    const yms32* l2 = ch[2].levels;
+    const ymu32 v0 = ch[0].level, v1 = ch[1].level, v2 = ch[2].level;
+    const ymu32 tm0 = ch[0].toneMask, tm1 = ch[1].toneMask, tm2 = ch[2].toneMask;
+    const ymu32 nm0 = ch[0].noiseMask, nm1 = ch[1].noiseMask, nm2 = ch[2].noiseMask;
+    const ymu32 s0 = ch[0].step, s1 = ch[1].step, s2 = ch[2].step;
+    ymu32 t0 = ch[0].pos, t1 = ch[1].pos, t2 = ch[2].pos;
+    for (yms32 i = 0; i < count; i++) {
+        const ymu32 n = noise[i];
+        ymu32 sum = ((highHalf(t0) | tm0) & (n | nm0) & (fixed0 ? v0 : static_cast<ymu32>(l0[i]))) +
+                    ((highHalf(t1) | tm1) & (n | nm1) & (fixed1 ? v1 : static_cast<ymu32>(l1[i]))) +
+                    ((highHalf(t2) | tm2) & (n | nm2) & (fixed2 ? v2 : static_cast<ymu32>(l2[i])));
+        mixed[i] = static_cast<yms32>(sum);
+        t0 += s0;
+        t1 += s1;
+        t2 += s2;
+    }
+}
+
+using Mixer = void (*)(const MixChannel*, const ymu32*, yms32*, yms32);
+
+// Indexed by the fixed channels: bit 0 for A, 1 for B, 2 for C.
+const Mixer mixers[8] = {
+    mixChannels<false, false, false>, mixChannels<true, false, false>,
+    mixChannels<false, true, false>,  mixChannels<true, true, false>,
+    mixChannels<false, false, true>,  mixChannels<true, false, true>,
+    mixChannels<false, true, true>,   mixChannels<true, true, true>,
+};
+
 } // namespace
 
-void YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
+bool YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
 {
     EffectVoice& v = voices[voice];
     if (v.sidActive) {
@@ -76,7 +123,7 @@ void YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
         }
         ymu32 last = v.sidPos + static_cast<ymu32>(count - 1) * step;
         writeVolumeRegister(voice, (last & 0x80000000u) ? static_cast<ymu32>(v.sidVolume) : 0);
-        return;
+        return true;
     }
     if (v.drumActive) {
         // The drum drives the level directly and opens tone and noise from its first sample
@@ -115,11 +162,9 @@ void YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
         volumeSource[voice] = &fixedVolume[voice];
         toneMask[voice] = 0xFFFF;
         noiseMask[voice] = 0xFFFF;
-        return;
+        return true;
     }
-    const yms32 level = fixedVolume[voice];
-    for (yms32 i = 0; i < count; i++)
-        levels[i] = level;
+    return false;
 }
 
 void YmChip::renderNoise(ymu32* noise, yms32 count, bool wanted)
@@ -159,7 +204,25 @@ void YmChip::renderNoise(ymu32* noise, yms32 count, bool wanted)
         const ymu32 clocks = first + (last >> 16);
         ymu32 levels[chunkSamples + 1];
         levels[0] = level;
-        for (ymu32 k = 1; k <= clocks; k++) {
+        ymu32 k = 1;
+        // Fifteen clocks at a time: new bit j is bit j XOR bit j + 2 of the register, and
+        // the first 15 of them depend only on the 17 bits already there. The output after
+        // each clock is the output before them, toggled by the parity of the zeros so far.
+        for (; k + 14 <= clocks; k += 15) {
+            const ymu32 fresh = (shift ^ (shift >> 2)) & 0x7FFF;
+            shift = (shift >> 15) | (fresh << 2);
+            ymu32 parity = ~fresh & 0x7FFF;
+            parity ^= parity << 1;
+            parity ^= parity << 2;
+            parity ^= parity << 4;
+            parity ^= parity << 8;
+            if (wanted) {
+                for (ymu32 j = 0; j < 15; j++)
+                    levels[k + j] = level ^ ((0u - ((parity >> j) & 1)) & 0xFFFF);
+            }
+            level ^= (0u - ((parity >> 14) & 1)) & 0xFFFF;
+        }
+        for (; k <= clocks; k++) {
             ymu32 bit = (shift ^ (shift >> 2)) & 1;
             shift = (shift >> 1) | (bit << 16);
             level ^= (bit - 1) & 0xFFFF;
@@ -262,16 +325,17 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
     // Pass 1: the effect voices, which fix each channel's level source for the whole chunk (a
     // SID or drum takes the channel over from its first sample; nothing inside a render
     // starts one).
-    const yms32* channelLevels[3];
+    MixChannel channels[3];
     bool envelopeWanted = false;
     for (int c = 0; c < 3; c++) {
         bool effect = voices[c].sidActive || voices[c].drumActive;
         if (!effect && volumeSource[c] == &envVolume) {
-            channelLevels[c] = envelope;
+            channels[c].levels = envelope;
             envelopeWanted = true;
+        } else if (processEffectVoice(c, levels[c], count)) {
+            channels[c].levels = levels[c];
         } else {
-            processEffectVoice(c, levels[c], count);
-            channelLevels[c] = levels[c];
+            channels[c].levels = nullptr;   // its fixed volume throughout
         }
     }
     // SID phases run whether or not their square is active, so a SID stopped and restarted
@@ -289,31 +353,19 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
     }
     renderEnvelope(envelope, count, envelopeWanted);
 
-    // Pass 3: each term is 0 or the channel's level: the level passes when the tone is high or
-    // disabled and the noise is high or disabled. Tone phases are those before the sample's
-    // advance.
-    {
-        const yms32* l0 = channelLevels[0];
-        const yms32* l1 = channelLevels[1];
-        const yms32* l2 = channelLevels[2];
-        const ymu32 tm0 = toneMask[0], tm1 = toneMask[1], tm2 = toneMask[2];
-        const ymu32 nm0 = noiseMask[0], nm1 = noiseMask[1], nm2 = noiseMask[2];
-        const ymu32 s0 = toneStep[0], s1 = toneStep[1], s2 = toneStep[2];
-        ymu32 t0 = tonePos[0], t1 = tonePos[1], t2 = tonePos[2];
-        for (yms32 i = 0; i < count; i++) {
-            const ymu32 n = noise[i];
-            ymu32 sum = ((highHalf(t0) | tm0) & (n | nm0) & static_cast<ymu32>(l0[i])) +
-                        ((highHalf(t1) | tm1) & (n | nm1) & static_cast<ymu32>(l1[i])) +
-                        ((highHalf(t2) | tm2) & (n | nm2) & static_cast<ymu32>(l2[i]));
-            mixed[i] = static_cast<yms32>(sum);
-            t0 += s0;
-            t1 += s1;
-            t2 += s2;
-        }
-        tonePos[0] = t0;
-        tonePos[1] = t1;
-        tonePos[2] = t2;
+    // Pass 3.
+    for (int c = 0; c < 3; c++) {
+        channels[c].level = static_cast<ymu32>(fixedVolume[c]);
+        channels[c].toneMask = toneMask[c];
+        channels[c].noiseMask = noiseMask[c];
+        channels[c].step = toneStep[c];
+        channels[c].pos = tonePos[c];
     }
+    const int fixedLevels = (channels[0].levels ? 0 : 1) | (channels[1].levels ? 0 : 2) |
+                            (channels[2].levels ? 0 : 4);
+    mixers[fixedLevels](channels, noise, mixed, count);
+    for (int c = 0; c < 3; c++)
+        tonePos[c] += static_cast<ymu32>(count) * toneStep[c];
 
     // Pass 4: DC removal; the current sample is part of the average that corrects it. The
     // mixed value lies in 0..32,766 and y in -32,766..32,766, so y is kept in 16 bits.
