@@ -29,6 +29,13 @@ typedef void (*SoundFillFunction)(ymsample* buffer, yms32 bytes);
 
 class SoundServer {
 public:
+    SoundServer() = default;
+    // A server still running when it is destroyed (a caller that never stopped it before the
+    // end of the process) is stopped, rather than leaving its thread to end the process.
+    ~SoundServer() { stop(); }
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
     // Opens the device and queues both buffers, each holding half of totalMs, filled with
     // silence. Returns 1 when running, 0 when the device cannot be opened, a buffer or the
     // refill thread cannot be had (all taken is released and the device closed), totalMs

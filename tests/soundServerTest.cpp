@@ -395,6 +395,20 @@ TEST_F(SoundServerTest, StopWaitsForARefillUnderWay)
                                    "unprepare 1", "close"}));
 }
 
+TEST_F(SoundServerTest, AServerDestroyedWhileRunningStopsFirst)
+{
+    {
+        SoundServer running;
+        fake.reset(&running);
+        filledServer = &running;
+        ASSERT_EQ(running.start(numberedFill, 500), 1);
+        fake.takeLog();
+    }
+    EXPECT_EQ(fake.takeLog(), (Log{"reset", "unprepare 0", "unprepare 1", "close"}));
+    fake.reset(&server);
+    filledServer = &server;
+}
+
 TEST_F(SoundServerTest, FailedStartsLeaveTheServerStoppedWithNothingHeld)
 {
     struct Case {
