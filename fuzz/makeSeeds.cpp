@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/sampleSongWriter.h"
@@ -250,6 +251,131 @@ Seed depackSeed(const std::string& name, const Bytes& plain)
     return {name, seed};
 }
 
+// Bits of an LH5 stream, most significant first.
+struct BitWriter {
+    Bytes bytes;
+    int used = 8;
+    void put(ymu32 value, int bits)
+    {
+        for (int i = bits - 1; i >= 0; i--) {
+            if (used == 8) {
+                bytes.push_back(0);
+                used = 0;
+            }
+            bytes.back() = ymu8(bytes.back() | ((value >> i) & 1) << (7 - used));
+            used++;
+        }
+    }
+};
+
+// Canonical codes of the method from their lengths: by length, then by symbol.
+std::vector<ymu32> canonicalCodes(const std::vector<int>& lengths)
+{
+    std::vector<ymu32> codes(lengths.size(), 0);
+    ymu32 code = 0;
+    for (int len = 1; len <= 16; len++) {
+        for (size_t s = 0; s < lengths.size(); s++)
+            if (lengths[s] == len)
+                codes[s] = code++;
+        code <<= 1;
+    }
+    return codes;
+}
+
+// A length of the two small codes: three bits up to 6, else 7 as three 1 bits and one more 1
+// bit for each step above 7, ended by a 0 bit.
+void putAuxLength(BitWriter& out, int length)
+{
+    if (length < 7) {
+        out.put(ymu32(length), 3);
+        return;
+    }
+    out.put(7, 3);
+    for (int i = 7; i < length; i++)
+        out.put(1, 1);
+    out.put(0, 1);
+}
+
+// One block whose literal-and-length and distance codes both have codes of 13 bits, longer than
+// their lookup tables (12 and 8 bits): decoding them walks the trees. The packer never writes
+// such skewed codes for data small enough to be a seed.
+Seed longCodeStream()
+{
+    // Lengths 1, 2, ... 12, 13, 13: a complete code of 14 symbols.
+    const int skewed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13};
+    std::vector<int> literal(510, 0);
+    std::vector<int> literalSymbols;
+    for (int i = 0; i < 13; i++)
+        literalSymbols.push_back(0x41 + i);  // the bytes 'A' to 'M'
+    literalSymbols.push_back(256);           // a match of 3 bytes
+    for (size_t i = 0; i < 14; i++)
+        literal[size_t(literalSymbols[i])] = skewed[i];
+    std::vector<int> distance(skewed, skewed + 14);
+    // The code-length code: all 19 symbols, 13 of 4 bits and 6 of 5 bits.
+    std::vector<int> codeLength(19, 4);
+    for (size_t i = 13; i < 19; i++)
+        codeLength[i] = 5;
+    const std::vector<ymu32> literalCodes = canonicalCodes(literal);
+    const std::vector<ymu32> distanceCodes = canonicalCodes(distance);
+    const std::vector<ymu32> codeLengthCodes = canonicalCodes(codeLength);
+
+    // Every byte, then a match at each distance class (extra bits 0).
+    std::vector<std::pair<int, int>> symbols;  // literal-and-length symbol, distance class
+    size_t outputSize = 0;
+    for (int i = 0; i < 13; i++, outputSize++)
+        symbols.push_back({literalSymbols[size_t(i)], -1});
+    for (int j = 0; j < 14; j++, outputSize += 3)
+        symbols.push_back({256, j});
+
+    BitWriter out;
+    out.put(ymu32(symbols.size()), 16);
+    out.put(19, 5);
+    for (size_t i = 0; i < 19; i++) {
+        putAuxLength(out, codeLength[i]);
+        if (i == 2)
+            out.put(0, 2);  // no zero run after the third length
+    }
+    out.put(257, 9);  // literal lengths up to symbol 256
+    auto putCodeLength = [&](int symbol) {
+        out.put(codeLengthCodes[size_t(symbol)], codeLength[size_t(symbol)]);
+    };
+    for (size_t i = 0; i < 257;) {
+        if (literal[i] != 0) {
+            putCodeLength(literal[i] + 2);
+            i++;
+            continue;
+        }
+        size_t run = 0;
+        while (i + run < 257 && literal[i + run] == 0)
+            run++;
+        if (run >= 20) {
+            putCodeLength(2);
+            out.put(ymu32(run - 20), 9);
+        } else if (run >= 3) {
+            putCodeLength(1);
+            out.put(ymu32(run - 3), 4);
+        } else {
+            putCodeLength(0);
+            run = 1;
+        }
+        i += run;
+    }
+    out.put(14, 4);
+    for (int length : distance)
+        putAuxLength(out, length);
+    for (const auto& [symbol, distanceClass] : symbols) {
+        out.put(literalCodes[size_t(symbol)], literal[size_t(symbol)]);
+        if (distanceClass >= 0) {
+            out.put(distanceCodes[size_t(distanceClass)], distance[size_t(distanceClass)]);
+            if (distanceClass > 1)
+                out.put(0, distanceClass - 1);
+        }
+    }
+    Bytes seed = {ymu8(outputSize >> 8), ymu8(outputSize & 0xFF)};
+    seed.insert(seed.end(), out.bytes.begin(), out.bytes.end());
+    return {"long-codes", seed};
+}
+
 // Raw streams: songs, a long run (matches of 256 at distance 1), and data just over one 8 KiB
 // chunk with repeats reaching a full window back.
 std::vector<Seed> depackSeeds(const std::vector<Seed>& songs)
@@ -265,6 +391,7 @@ std::vector<Seed> depackSeeds(const std::vector<Seed>& songs)
         window[i] = i < 64 ? lcg.next() : window[i % 64];
     seeds.push_back(depackSeed("past-one-chunk", window));
     seeds.push_back(depackSeed("empty", Bytes()));
+    seeds.push_back(longCodeStream());
     return seeds;
 }
 
