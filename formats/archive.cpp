@@ -37,9 +37,10 @@ constexpr char msgHeaderTruncated[] = "LHARC Header is truncated !";
 constexpr char msgHeaderSize[] = "LHARC Header size is not valid !";
 
 // The largest song an archive may unpack to. A code of a single symbol costs no bits, so a few
-// packed bytes can claim any size and the depacker would fill all of it (about 65 MB a second):
-// the limit keeps a load to a fraction of a second. Real songs of every kind are far smaller
-// (the built-in one unpacks to 240 KiB; a YM6! hour at 50 frames a second is 2.7 MiB).
+// packed bytes can claim any size and the depacker would fill all of it (2 GiB: 20 seconds and
+// as much memory); at the limit such a load takes a tenth of a second. Real songs of every kind
+// are far smaller (the built-in one unpacks to 240 KiB; a YM6! hour at 50 frames a second is
+// 2.7 MiB).
 constexpr ymu32 maxUnpackedSize = 8u << 20;
 
 enum : yms32 {
