@@ -19,7 +19,7 @@ namespace {
 
 enum DrumType { kick, snare, tom, hat, clap };
 
-struct DrumSpec {
+struct DrumRecipe {
     uint32_t size;   // bytes, as the format requires
     DrumType type;
     int32_t pitch;   // phase step of the tone at its lowest, 1/65536 cycle per sample
@@ -27,7 +27,7 @@ struct DrumSpec {
 };
 
 // Sizes in table order (24,757 bytes in all); the sounds are ours.
-const DrumSpec specs[40] = {
+const DrumRecipe specs[40] = {
     {631, kick, 900, 420},    {631, kick, 1100, 380},   {490, snare, 2600, 520},
     {490, snare, 3000, 560},  {699, kick, 800, 330},    {505, snare, 2300, 500},
     {727, tom, 1500, 300},    {480, tom, 2000, 420},    {2108, hat, 0, 90},
@@ -63,11 +63,11 @@ int32_t parabolicSine(uint32_t phase)
     return (phase & 0x8000) ? -y : y;
 }
 
-std::vector<uint8_t> synthesise(const DrumSpec& spec, uint32_t index)
+std::vector<uint8_t> synthesise(const DrumRecipe& recipe, uint32_t index)
 {
-    std::vector<uint8_t> out(spec.size, 128);
-    uint32_t tail = spec.size / 8 > 16 ? spec.size / 8 : 16;
-    uint32_t body = spec.size - tail;
+    std::vector<uint8_t> out(recipe.size, 128);
+    uint32_t tail = recipe.size / 8 > 16 ? recipe.size / 8 : 16;
+    uint32_t body = recipe.size - tail;
     Noise noise{0x9E3779B9u ^ (index * 2654435761u)};
     int64_t amp = 65536;      // amplitude envelope, 16 fraction bits
     int64_t sweep = 65536;    // pitch envelope of kicks and toms, falls faster than amp
@@ -75,17 +75,17 @@ std::vector<uint8_t> synthesise(const DrumSpec& spec, uint32_t index)
     int32_t previousNoise = 0;
     for (uint32_t i = 0; i < body; i++) {
         int32_t v = 0;  // -32768..32767 before the envelope
-        switch (spec.type) {
+        switch (recipe.type) {
         case kick:
         case tom: {
-            int32_t rise = spec.type == kick ? spec.pitch * 4 : spec.pitch;
-            phase += uint32_t(spec.pitch + ((rise * sweep) >> 16));
-            sweep -= (sweep * (spec.type == kick ? 1400 : 500)) >> 16;
+            int32_t rise = recipe.type == kick ? recipe.pitch * 4 : recipe.pitch;
+            phase += uint32_t(recipe.pitch + ((rise * sweep) >> 16));
+            sweep -= (sweep * (recipe.type == kick ? 1400 : 500)) >> 16;
             v = parabolicSine(phase);
             break;
         }
         case snare:
-            phase += uint32_t(spec.pitch);
+            phase += uint32_t(recipe.pitch);
             v = (parabolicSine(phase) * 2 + noise.next() * 3) / 5;
             break;
         case hat: {
@@ -105,7 +105,7 @@ std::vector<uint8_t> synthesise(const DrumSpec& spec, uint32_t index)
             break;
         }
         }
-        amp -= (amp * spec.decay) >> 16;
+        amp -= (amp * recipe.decay) >> 16;
         // A linear fade over the last quarter of the body, so the run of 128 follows smoothly.
         int64_t fade = 65536;
         uint32_t fadeStart = body - body / 4;
