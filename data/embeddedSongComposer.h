@@ -1,10 +1,11 @@
 // The built-in song, composed in code.
 //
 // An original tune in A minor at 125 beats per minute, 40 bars of 96 frames at 50 frames per
-// second (76.8 s), looping from bar 4: an intro of arpeggios and drums, then a square lead, a
-// SID-square lead, a sync-buzzer bass and finally both effects together, over a square bass,
-// frame-rate arpeggios and drums made of tone sweeps, noise and the envelope. The last bar is
-// the intro's last bar, so the end runs into the loop frame exactly as the intro does.
+// second (76.8 s), looping from the fifth bar (loopBar 4, counted from 0): an intro of
+// arpeggios and drums, then a square lead, a SID-square lead, a sync-buzzer bass and finally
+// both effects together, over a square bass, frame-rate arpeggios and drums made of tone
+// sweeps, noise and the envelope. The last bar is the intro's last bar, so the end runs into
+// the loop frame exactly as the intro does.
 //
 // Everything is integer arithmetic on fixed tables, so the bytes are the same everywhere;
 // data/embeddedSong.lzh holds them and a test checks that it still matches.
