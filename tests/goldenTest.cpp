@@ -1,6 +1,6 @@
-// The register-frame songs of tests/data/golden against their renders made apart from this
-// code (tests/data/golden/README.md): a new music, the whole file loaded from memory, loop mode
-// on, low-pass filter on, then four requests of 11,025 samples into zeroed buffers.
+// The songs of tests/data/golden, one or two of every kind, against their renders made apart
+// from this code (tests/data/golden/README.md): a new music, the whole file loaded from memory,
+// loop mode on, low-pass filter on, then four requests of 11,025 samples into zeroed buffers.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -53,11 +53,11 @@ std::string trimmed(const std::vector<ymu8>& bytes)
     return s;
 }
 
-class RegisterGolden : public ::testing::TestWithParam<const char*> {};
+class Golden : public ::testing::TestWithParam<const char*> {};
 
 } // namespace
 
-TEST_P(RegisterGolden, RenderMatchesTheSeparateRender)
+TEST_P(Golden, RenderMatchesTheSeparateRender)
 {
     const std::string base = testDataPath(std::string("golden/") + GetParam());
     const std::vector<ymu8> song = readFileBytes(base + ".ym");
@@ -83,9 +83,10 @@ TEST_P(RegisterGolden, RenderMatchesTheSeparateRender)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, RegisterGolden,
+INSTANTIATE_TEST_SUITE_P(Songs, Golden,
                          ::testing::Values("ym2-sweep", "ym3-song", "ym3b-loop16",
-                                           "ym5-rate60-clock2000000", "ym6-effects"),
+                                           "ym5-rate60-clock2000000", "ym6-effects",
+                                           "mix-signed", "ymt1-3v-interleaved", "ymt2-4v"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* p = info.param; *p; p++)
