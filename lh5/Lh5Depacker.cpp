@@ -73,7 +73,7 @@ ymu32 Lh5Depacker::takeBits(yms32 n)
 // symbolCount up) below the entry of their first tableBits bits. Returns 1, touching nothing,
 // when the lengths do not fill the code space exactly (and are not all 0).
 yms32 Lh5Depacker::buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits,
-                              ymu16* table)
+                              ymu16* table, ymu16* entries)
 {
     ymu32 count[maxCodeLength + 1] = {};
     ymu32 start[maxCodeLength + 2] = {};
@@ -90,6 +90,12 @@ yms32 Lh5Depacker::buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tabl
         start[len + 1] = start[len] + (count[len] << (16 - len));
     if (start[maxCodeLength + 1] != 65536 && start[maxCodeLength + 1] != 0)
         return 1;
+    if (start[maxCodeLength + 1] == 0) {
+        // No symbol occurs: the table stays as it was, its symbols now of length 0.
+        if (entries)
+            memcpy(entries, table, (1u << tableBits) * sizeof(ymu16));
+        return 0;
+    }
 
     for (yms32 len = 1; len <= tableBits; len++) {
         start[len] >>= jut;
@@ -116,6 +122,10 @@ yms32 Lh5Depacker::buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tabl
         if (len <= tableBits) {
             for (ymu32 e = k; e < nextCode; e++)
                 table[e] = ymu16(ch);
+            if (entries) {
+                for (ymu32 e = k; e < nextCode; e++)
+                    entries[e] = ymu16(ymu32(ch) | ymu32(len) << 11);
+            }
         } else {
             ymu16* slot = &table[k >> jut];
             for (yms32 step = len - tableBits; step > 0; step--) {
@@ -135,6 +145,9 @@ yms32 Lh5Depacker::buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tabl
         }
         start[len] = nextCode;
     }
+    // The entries of the longer codes hold their tree roots, as the table does.
+    if (entries && i != 0)
+        memcpy(entries + i, table + i, ((1u << tableBits) - i) * sizeof(ymu16));
     return 0;
 }
 
@@ -187,7 +200,7 @@ void Lh5Depacker::readAuxLengths(yms32 count, yms32 countBits, yms32 specialInde
         }
     }
     memset(auxLengths + i, 0, size_t(count - i));
-    if (buildTable(count, auxLengths, auxTableBits, auxTable))
+    if (buildTable(count, auxLengths, auxTableBits, auxTable, nullptr))
         error = 1;
 }
 
@@ -205,7 +218,8 @@ void Lh5Depacker::readLiteralLengths()
         memset(literalLengths, 0, sizeof(literalLengths));
         for (ymu16& e : literalTable)
             e = ymu16(c);
-        buildLiteralEntries();
+        for (ymu16& e : literalEntries)
+            e = ymu16(c);   // of length 0
         return;
     }
     if (n > literalCount) {
@@ -237,22 +251,8 @@ void Lh5Depacker::readLiteralLengths()
         }
     }
     memset(literalLengths + i, 0, size_t(literalCount - i));
-    if (buildTable(literalCount, literalLengths, literalTableBits, literalTable))
+    if (buildTable(literalCount, literalLengths, literalTableBits, literalTable, literalEntries))
         error = 1;
-    else
-        buildLiteralEntries();
-}
-
-// The lookup the decoder makes: each literalTable entry with the length of its symbol on top,
-// so that one read gives both. Made anew whenever a block's literal code has been read, from
-// whatever the table then holds (lengths that are all 0 leave the table of the block before,
-// now with lengths 0).
-void Lh5Depacker::buildLiteralEntries()
-{
-    for (yms32 e = 0; e < (1 << literalTableBits); e++) {
-        const ymu32 j = literalTable[e];
-        literalEntries[e] = ymu16(j < ymu32(literalCount) ? j | ymu32(literalLengths[j]) << 11 : j);
-    }
 }
 
 // ---- Block decoding -------------------------------------------------------------------------

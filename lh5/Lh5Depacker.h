@@ -56,10 +56,11 @@ private:
     ymu32 peek16() const { return ymu32(bitBuffer >> 48); }
     void fillBits(yms32 n);
     ymu32 takeBits(yms32 n);
-    yms32 buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits, ymu16* table);
+    // With entries, also fills them as literalEntries are (see there).
+    yms32 buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits, ymu16* table,
+                     ymu16* entries);
     void readAuxLengths(yms32 count, yms32 countBits, yms32 specialIndex);
     void readLiteralLengths();
-    void buildLiteralEntries();
     bool readBlockHeader();
     // Decodes the output bytes from p up to end (at most 8192 of them), out being the first
     // byte of the output; stops early when a block is unusable. Returns where it stopped.
@@ -81,7 +82,10 @@ private:
     ymu8 auxLengths[codeLengthCount];
     yms32 blockSymbolsLeft; // signed: a block that announces 0 symbols serves to the end
     ymu16 literalTable[1 << literalTableBits];
-    // literalTable with, for each symbol, its code length in bits 11 to 15.
+    // literalTable with, for each symbol, its code length in bits 11 to 15, so that one read
+    // gives both; tree nodes stand as they are. Built with the table whenever a block's
+    // literal code has been read (lengths that are all 0 keep the table of the block before,
+    // its symbols now of length 0).
     ymu16 literalEntries[1 << literalTableBits];
     ymu16 auxTable[1 << auxTableBits];
     yms32 error;

@@ -121,6 +121,23 @@ struct DepackerPair {
     }
 };
 
+// Bits most significant first, as the stream is read.
+struct BitWriter {
+    std::vector<bool> bits;
+    void put(ymu32 value, int n)
+    {
+        for (int i = n - 1; i >= 0; i--)
+            bits.push_back((value >> i) & 1);
+    }
+    Bytes bytes() const
+    {
+        Bytes out((bits.size() + 7) / 8, 0);
+        for (size_t i = 0; i < bits.size(); i++)
+            out[i / 8] |= ymu8(bits[i] << (7 - i % 8));
+        return out;
+    }
+};
+
 // A stream of one block whose three codes each have a single symbol (count fields of 0), so
 // every symbol costs no bits: a match of 256 bytes at distance class 13, whose 12 extra bits
 // (all ones here) make the distance 8192. Each byte it yields is the one a whole window back,
@@ -128,21 +145,35 @@ struct DepackerPair {
 // announces 0 symbols, so its codes serve to the end.
 Bytes windowReader()
 {
-    std::vector<bool> bits;
-    auto put = [&bits](ymu32 value, int n) {
-        for (int i = n - 1; i >= 0; i--)
-            bits.push_back((value >> i) & 1);
-    };
-    put(0, 16);              // symbols in the block
-    put(0, 5), put(0, 5);    // code-length code: the single symbol 0
-    put(0, 9), put(509, 9);  // literal-and-length code: the single symbol 509, length 256
-    put(0, 4), put(13, 4);   // distance code: the single class 13
+    BitWriter w;
+    w.put(0, 16);             // symbols in the block
+    w.put(0, 5), w.put(0, 5); // code-length code: the single symbol 0
+    w.put(0, 9), w.put(509, 9); // literal-and-length code: the single symbol 509, length 256
+    w.put(0, 4), w.put(13, 4);  // distance code: the single class 13
     for (int m = 0; m < 40; m++)
-        put(4095, 12);
-    Bytes out((bits.size() + 7) / 8, 0);
-    for (size_t i = 0; i < bits.size(); i++)
-        out[i / 8] |= ymu8(bits[i] << (7 - i % 8));
-    return out;
+        w.put(4095, 12);
+    return w.bytes();
+}
+
+// A block whose literal code gives bytes 0 and 1 a length of 1 each (its code-length code is
+// the single symbol "length 1"), yielding one 0; then a block whose literal lengths are two
+// zeros, which leaves the table of the first block in place with lengths 0: every symbol
+// after it is the byte that the next bit selects, and takes no bits.
+Bytes zeroLengthsAfterARealCode()
+{
+    BitWriter w;
+    w.put(1, 16);
+    w.put(0, 5), w.put(3, 5);   // code-length code: the single symbol 3, length 1
+    w.put(2, 9);                // two literal lengths of 1
+    w.put(0, 4), w.put(0, 4);   // distance code: class 0 alone
+    w.put(0, 1);                // byte 0
+    w.put(0, 16);
+    w.put(0, 5), w.put(0, 5);   // code-length code: the single symbol 0, one zero length
+    w.put(2, 9);                // two literal lengths of 0
+    w.put(0, 4), w.put(0, 4);
+    for (int i = 0; i < 64; i++)
+        w.put(i & 1 ? 0 : 1, 1);
+    return w.bytes();
 }
 
 } // namespace
@@ -208,4 +239,17 @@ TEST(Lh5AgainstReference, FailureInsideAChunkLeavesTheSameBufferAndWindow)
     depackers.expectSame(stream, yms32(stream.size()), cut + 5000, "failing in the third chunk");
     depackers.expectSame(windowReader(), yms32(windowReader().size()), 9000,
                          "reading the window the failure left");
+}
+
+TEST(Lh5AgainstReference, AllZeroLengthsKeepTheTableOfTheBlockBefore)
+{
+    DepackerPair depackers;
+    const Bytes stream = zeroLengthsAfterARealCode();
+    depackers.expectSame(stream, yms32(stream.size()), 100, "zero lengths after a real code");
+    Bytes out(100);
+    auto fresh = std::make_unique<Lh5Depacker>();
+    ASSERT_TRUE(fresh->depack(stream.data(), yms32(stream.size()), out.data(), 100));
+    Bytes expected(100, 1);
+    expected[0] = 0;
+    EXPECT_EQ(out, expected);
 }

@@ -1,0 +1,123 @@
+// The two whole paths the program takes, through the C interface as a caller sees them:
+//
+// - ArchivedSong/Load: ymMusicLoadMemory of a 6 KB level-0 "-lh5-" archive that holds a
+//   245 KB "YM6!" song with interleaved frames, as the program loads its linked-in song: copy,
+//   unpack, parse, de-interleave (and the unload of the song before).
+// - FiveMinuteSong/LoadAndRender: a five-minute register-frame song without effects (three
+//   tones, noise and the envelope moving every frame) loaded and rendered to its end in
+//   requests of 11,025 samples, the sound server's buffer.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "formats/songWriter.h"
+#include "lh5/Lh5Packer.h"
+#include "ymMusic.h"
+
+namespace {
+
+using Bytes = std::vector<ymu8>;
+
+// Frames of a made-up tune: patterns of 64 frames (a bass, a melody and an arpeggio, the
+// envelope restarted on the beat, noise on the off-beats), played in an order that comes back.
+Bytes tuneFrames(size_t frameCount, int patternCount, ymu32 seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<Bytes> patterns(patternCount, Bytes(64 * 16));
+    for (Bytes& p : patterns) {
+        ymu16 bass = ymu16(600 + rng() % 600), lead = ymu16(150 + rng() % 250);
+        for (size_t f = 0; f < 64; f++) {
+            ymu8* row = &p[f * 16];
+            if (f % 8 == 0)
+                lead = ymu16(100 + rng() % 400);
+            const ymu16 arp = ymu16(lead / (1 + f % 3));
+            row[0] = ymu8(bass), row[1] = ymu8(bass >> 8);
+            row[2] = ymu8(lead), row[3] = ymu8(lead >> 8);
+            row[4] = ymu8(arp), row[5] = ymu8(arp >> 8);
+            row[6] = ymu8(3 + f % 8);
+            row[7] = f % 4 == 2 ? 0x30 : 0x38;   // tones on; noise on A on the off-beats
+            row[8] = ymu8(15 - f % 8);
+            row[9] = 0x10;                        // B follows the envelope
+            row[10] = ymu8(12 - f % 4);
+            row[11] = ymu8(0x20 + f % 16), row[12] = 0;
+            row[13] = f % 16 == 0 ? 0x0E : 0xFF; // restart the triangle on the beat
+        }
+    }
+    Bytes frames(frameCount * 16);
+    for (size_t f = 0; f < frameCount; f += 64) {
+        const Bytes& p = patterns[(f / 64) % 16 < 12 ? (f / 64) % patternCount : rng() % patternCount];
+        for (size_t k = 0; k < 64 && f + k < frameCount; k++)
+            std::copy(&p[k * 16], &p[k * 16 + 16], &frames[(f + k) * 16]);
+    }
+    return frames;
+}
+
+// 15,360 frames with texts that make the file 245,853 bytes, and its archive of about 6 KB:
+// the sizes of the song the program was first built around.
+const Bytes& archivedSong()
+{
+    static const Bytes archive = [] {
+        RegisterSong song;
+        song.format = RegisterFormat::ym6;
+        song.interleaved = true;
+        song.frames = tuneFrames(15360, 12, 245853);
+        // A small change in every twelfth frame or so, which brings the archive to about 6 KB.
+        std::mt19937 rng(6018);
+        for (size_t f = 0; f < 15360; f++)
+            if (rng() % 12 == 0)
+                song.frames[f * 16 + rng() % 11] ^= ymu8(1 + rng() % 3);
+        song.title = "Load path benchmark";
+        song.author = "ymmusic bench";
+        song.comment = "interleaved frames, 6 KB";
+        Bytes file = writeRegisterSong(song);
+        return Lh5Packer::packArchive(file.data(), file.size(), "bench.ym");
+    }();
+    return archive;
+}
+
+void loadArchivedSong(benchmark::State& state)
+{
+    const Bytes& archive = archivedSong();
+    YmMusic* music = ymMusicCreate();
+    for (auto _ : state) {
+        if (!ymMusicLoadMemory(music, archive.data(), int32_t(archive.size()))) {
+            state.SkipWithError(ymMusicGetLastError(music));
+            break;
+        }
+    }
+    state.counters["archiveBytes"] = double(archive.size());
+    state.counters["songBytes"] = double(ymu32(archive[11]) | ymu32(archive[12]) << 8 |
+                                         ymu32(archive[13]) << 16 | ymu32(archive[14]) << 24);
+    ymMusicDestroy(music);
+}
+
+void loadAndRenderFiveMinutes(benchmark::State& state)
+{
+    RegisterSong song;
+    song.format = RegisterFormat::ym5;
+    song.frames = tuneFrames(300 * 50, 12, 300);
+    const Bytes file = writeRegisterSong(song);
+    const int32_t request = 11025;
+    const int64_t total = int64_t(300) * 44100;
+    std::vector<int16_t> buffer(request);
+    YmMusic* music = ymMusicCreate();
+    for (auto _ : state) {
+        if (!ymMusicLoadMemory(music, file.data(), int32_t(file.size()))) {
+            state.SkipWithError(ymMusicGetLastError(music));
+            break;
+        }
+        for (int64_t done = 0; done < total; done += request)
+            ymMusicCompute(music, buffer.data(), request);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["realtime"] =
+        benchmark::Counter(300.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    ymMusicDestroy(music);
+}
+
+} // namespace
+
+BENCHMARK(loadArchivedSong)->Name("ArchivedSong/Load")->Unit(benchmark::kMicrosecond);
+BENCHMARK(loadAndRenderFiveMinutes)->Name("FiveMinuteSong/LoadAndRender")->Unit(benchmark::kMillisecond);
