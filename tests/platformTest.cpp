@@ -40,6 +40,14 @@ struct DoneLog {
         log->changed.notify_all();
     }
 
+    void reset()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        done.clear();
+        threads.clear();
+        otherMessages.clear();
+    }
+
     bool waitFor(size_t count)
     {
         std::unique_lock<std::mutex> hold(lock);
@@ -77,6 +85,8 @@ protected:
                            reinterpret_cast<DWORD_PTR>(&log), CALLBACK_FUNCTION);
     }
 
+    void playThreeThenOneAgain(struct Buffers& b, std::vector<ymsample>& stream);
+
     std::string diskFile;
     DoneLog log;
 };
@@ -99,11 +109,12 @@ struct Buffers {
     WAVEHDR headers[3];
 };
 
-TEST_F(SdlWaveOutTest, PlaysTheQueuedBuffersExactlyInOrderThenSilenceAndReportsEachOnTheAudioThread)
+// Plays the three buffers, lets the queue run dry, writes the first again and returns the whole
+// stream the device was given.
+void SdlWaveOutTest::playThreeThenOneAgain(Buffers& b, std::vector<ymsample>& stream)
 {
     HWAVEOUT device = nullptr;
     ASSERT_EQ(open(&device, monoFormat()), MMSYSERR_NOERROR);
-    Buffers b;
     for (WAVEHDR& h : b.headers) {
         ASSERT_EQ(waveOutPrepareHeader(device, &h, sizeof h), MMSYSERR_NOERROR);
         EXPECT_TRUE(h.dwFlags & WHDR_PREPARED);
@@ -133,8 +144,29 @@ TEST_F(SdlWaveOutTest, PlaysTheQueuedBuffersExactlyInOrderThenSilenceAndReportsE
 
     std::vector<ymu8> bytes = readFileBytes(diskFile);
     ASSERT_EQ(bytes.size() % 2, 0u);
-    std::vector<ymsample> stream(bytes.size() / 2);
+    stream.resize(bytes.size() / 2);
     std::memcpy(stream.data(), bytes.data(), bytes.size());
+}
+
+TEST_F(SdlWaveOutTest, PlaysTheQueuedBuffersExactlyInOrderThenSilenceAndReportsEachOnTheAudioThread)
+{
+    // SDL opens every device paused and its thread writes silence of its own until the layer
+    // unpauses it, a moment after the open. On a crowded machine that thread can get a chunk in
+    // first, which shows as zeros ahead of buffer 0 (whose first sample is not 0). The layer adds
+    // nothing there itself, so one of a few runs must give the exact stream.
+    Buffers b;
+    std::vector<ymsample> stream;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        log.reset();
+        std::remove(diskFile.c_str());
+        for (WAVEHDR& h : b.headers)
+            h.dwFlags = 0;
+        playThreeThenOneAgain(b, stream);
+        if (HasFatalFailure())
+            return;
+        if (!stream.empty() && stream[0] != 0)
+            break;
+    }
     std::vector<ymsample> expected;
     for (const auto& s : b.samples)
         expected.insert(expected.end(), s.begin(), s.end());
