@@ -6,7 +6,9 @@
 // The stream must begin with exactly 22,050 zero samples (the server's two silent buffers),
 // continue with the built-in song as ymMusicCompute gives it in requests of 11,025 samples (at
 // least MIN_SONG_SAMPLES of it), and hold nothing but silence after the song stops. Exit code 0
-// when it does; otherwise 1, with the first difference on stderr.
+// when it does; otherwise 1, with the first difference on stderr. Exit code 3 when the stream
+// would match but for more silence at its start: SDL opens devices paused and its own thread may
+// write a chunk of silence before the device is unpaused, which the caller may retry.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -59,6 +61,18 @@ int main(int argc, char** argv)
         ymMusicCompute(music, expected.data() + at, 11025);
     }
     ymMusicDestroy(music);
+
+    size_t leadingStream = 0;
+    while (leadingStream < stream.size() && stream[leadingStream] == 0)
+        ++leadingStream;
+    size_t leadingSong = 0;
+    while (leadingSong < expected.size() && expected[leadingSong] == 0)
+        ++leadingSong;
+    if (leadingStream > silent + leadingSong) {
+        std::fprintf(stderr, "%zu silent samples before the song, %zu expected\n", leadingStream,
+                     silent + leadingSong);
+        return 3;
+    }
 
     size_t same = 0;
     while (same < songPart && stream[silent + same] == expected[same])

@@ -81,26 +81,39 @@ expectCleanExit() {
 case "$mode" in
 box)
   startXvfb
-  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/stream.raw"
-  unset SDL_DISKAUDIODELAY
-  startPlayer
-  waitFor 10 boxShown || fail "no \"Information\" box; stderr: $(cat "$work/err.txt")"
-  # 0.5 s of silence and 1.5 s of song, in real time.
-  wanted=$(( 2 * (22050 + 66150) ))
-  waitFor 30 atLeast "$work/stream.raw" "$wanted" || fail "the stream stopped at $(bytesOf "$work/stream.raw") bytes"
-  captured=$(bytesOf "$work/stream.raw")
-  # Close the box as a user would: pointer onto it, Return, until it is gone.
-  for (( tries = 0; tries < 20; tries++ )); do
-    window=$(boxWindow)
-    [ -n "$window" ] || break
-    read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
-    xdotool mousemove --window "$window" $(( width / 2 )) $(( height / 2 )) key Return || true
-    waitFor 1 gone "$player_pid" && break
+  # One run of the player: the box, the stream while it is open, Return, exit 0, the check.
+  # The check's exit code 3 (more silence ahead of the song than the server's, which SDL's
+  # paused start can add on a crowded machine) is retried with a fresh run.
+  runBox() {
+    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/stream.raw"
+    unset SDL_DISKAUDIODELAY
+    rm -f "$work/stream.raw"
+    startPlayer
+    waitFor 10 boxShown || fail "no \"Information\" box; stderr: $(cat "$work/err.txt")"
+    # 0.5 s of silence and 1.5 s of song, in real time.
+    wanted=$(( 2 * (22050 + 66150) ))
+    waitFor 30 atLeast "$work/stream.raw" "$wanted" || fail "the stream stopped at $(bytesOf "$work/stream.raw") bytes"
+    captured=$(bytesOf "$work/stream.raw")
+    # Close the box as a user would: pointer onto it, Return, until it is gone.
+    for (( tries = 0; tries < 20; tries++ )); do
+      window=$(boxWindow)
+      [ -n "$window" ] || break
+      read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+      xdotool mousemove --window "$window" $(( width / 2 )) $(( height / 2 )) key Return || true
+      waitFor 1 gone "$player_pid" && break
+    done
+    boxShown && fail "the box is still open after $tries tries"
+    expectCleanExit "after the box closed"
+    # Everything written before the box closed is song; what follows may be cut to silence.
+    "$checker" "$work/stream.raw" $(( captured / 2 - 22050 ))
+  }
+  for (( run = 1; ; run++ )); do
+    rc=0
+    runBox || rc=$?
+    [ "$rc" -eq 3 ] && [ "$run" -lt 3 ] && { echo "retrying: SDL started with silence of its own"; continue; }
+    [ "$rc" -eq 0 ] || fail "the captured stream is not the server's silence and the song"
+    break
   done
-  boxShown && fail "the box is still open after $tries tries"
-  expectCleanExit "after the box closed"
-  # Everything written before the box closed is song; what follows may be cut to silence.
-  "$checker" "$work/stream.raw" $(( captured / 2 - 22050 ))
   ;;
 
 noDevice)
