@@ -380,8 +380,13 @@ ymu8* Lh5Depacker::decodeChunk(ymu8* out, ymu8* p, ymu8* const end)
 void Lh5Depacker::keepWindow(const ymu8* out, ymu32 decoded)
 {
     const ymu32 kept = decoded < ymu32(windowSize) ? decoded : ymu32(windowSize);
-    for (ymu32 q = decoded - kept; q < decoded; q++)
-        window[q & (windowSize - 1)] = out[q];
+    if (kept == 0)
+        return;
+    const ymu32 first = decoded - kept;
+    const ymu32 at = first & (windowSize - 1);
+    const ymu32 toEnd = ymu32(windowSize) - at < kept ? ymu32(windowSize) - at : kept;
+    memcpy(window + at, out + first, toEnd);
+    memcpy(window, out + first + toEnd, kept - toEnd);
 }
 
 bool Lh5Depacker::depack(const ymu8* in, yms32 inputSize, ymu8* out, yms32 outputSize)
