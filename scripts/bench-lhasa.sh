@@ -2,8 +2,8 @@
 # Unpacking speed of our LH5 depacker next to lhasa's, on the same archives in one run: the
 # large archive of register planes of bench/lh5Bench, and the mixed archive of bench/lh5MixedBench
 # (register planes, text and random bytes, a third each) with each of its kinds alone. Prints
-# both speeds in MB/s of output, medians of five runs each, and their ratio. Builds the release
-# preset when needed.
+# both speeds in MB/s of output per CPU second, medians of five runs each, and their ratio.
+# Builds the release preset when needed.
 #   scripts/bench-lhasa.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -36,20 +36,21 @@ print(median[0]["bytes_per_second"] / 1e6)
 PY
 }
 
-# lhasa's test mode unpacks and checks the CRC without writing a file: the median of five runs.
+# lhasa's test mode unpacks and checks the CRC without writing a file: the median CPU time
+# (user and system) of five runs, as Google Benchmark reports CPU time for ours, so that other
+# work on the machine slows neither side.
 lhasaSpeed() {
-  local a=$1 times=()
-  for _ in 1 2 3 4 5; do
-    local start end
-    start=$(date +%s.%N)
-    lhasa -tq "$a" >/dev/null
-    end=$(date +%s.%N)
-    times+=("$(python3 -c "print($end - $start)")")
-  done
-  python3 - "$a" "${times[@]}" <<'PY'
-import statistics, struct, sys
-unpacked = struct.unpack("<I", open(sys.argv[1], "rb").read(15)[11:15])[0]
-print(unpacked / statistics.median(float(t) for t in sys.argv[2:]) / 1e6)
+  python3 - "$1" <<'PY'
+import resource, statistics, struct, subprocess, sys
+archive = sys.argv[1]
+unpacked = struct.unpack("<I", open(archive, "rb").read(15)[11:15])[0]
+times = []
+for _ in range(5):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(["lhasa", "-tq", archive], check=True, stdout=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    times.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+print(unpacked / statistics.median(times) / 1e6)
 PY
 }
 
