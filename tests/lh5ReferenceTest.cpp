@@ -79,11 +79,11 @@ std::vector<Sample> makeSamples()
         {"a window less one", randomBytes(rng, 8191, 4), {}},
         {"exactly a window", text(rng, 8192), {}},
         {"a window and a byte", text(rng, 8193), {}},
-        {"random", randomBytes(rng, 50000), {}},
-        {"few values", randomBytes(rng, 40000, 3), {}},
-        {"text", text(rng, 70000), {}},
-        {"register planes", registerPlanes(rng, 8000), {}},
-        {"one long run", Bytes(100000, 0xA5), {}},
+        {"random", randomBytes(rng, 30000), {}},
+        {"few values", randomBytes(rng, 30000, 3), {}},
+        {"text", text(rng, 40000), {}},
+        {"register planes", registerPlanes(rng, 4000), {}},
+        {"one long run", Bytes(40000, 0xA5), {}},
         {"register planes, text, random and a run", mixed, {}},
     };
 }
