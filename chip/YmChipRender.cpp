@@ -4,8 +4,8 @@
 // mix, advance, sync-buzzer, SID phases, DC removal, low-pass, in that order, sample after
 // sample), computed in chunks of up to 256 samples in passes that each keep their state in
 // locals:
-//   1. each channel's level for every sample of the chunk: a SID square or a drum, its fixed
-//      volume, or the envelope's level from pass 2;
+//   1. the effect voices: each channel's level for every sample of the chunk from its SID
+//      square or drum; a channel without either plays its fixed volume or the envelope;
 //   2. a short scalar pass over the noise register and the envelope (and sync-buzzer), the only
 //      state that depends on itself from sample to sample;
 //   3. the mix of the three channels, with the tone phases as induction variables, branch-free;
@@ -14,8 +14,9 @@
 // The passes can be split like this because nothing a sample does in one of them feeds back
 // into another within a render: the effect voices touch neither noise nor envelope, and the
 // mixed values only flow forward. Per sample there are only 32-bit additions, shifts, masks
-// and table reads, and divisions by 6 (drum level) and 512 (DC level); nothing is allocated and
-// no lock is taken.
+// and table reads: the drum level (byte * 255 / 6) comes from a table, the DC level
+// (sum / 512) from shifts that truncate toward zero alike. Nothing is allocated and no lock is
+// taken.
 #include "chip/YmChip.h"
 
 #include "chip/ymTables.h"
@@ -344,8 +345,7 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
         voices[v].sidPos += static_cast<ymu32>(count) * voices[v].sidStep;
 
     // Pass 2. Noise that every channel masks off still clocks but needs no samples.
-    const bool noiseWanted =
-        (noiseMask[0] & noiseMask[1] & noiseMask[2]) != 0xFFFF;
+    const bool noiseWanted = (noiseMask[0] & noiseMask[1] & noiseMask[2]) != 0xFFFF;
     renderNoise(noise, count, noiseWanted);
     if (!noiseWanted) {
         for (yms32 i = 0; i < count; i++)
@@ -353,7 +353,7 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
     }
     renderEnvelope(envelope, count, envelopeWanted);
 
-    // Pass 3.
+    // Pass 3: the mix, in the version that reads no array for the channels at a fixed level.
     for (int c = 0; c < 3; c++) {
         channels[c].level = static_cast<ymu32>(fixedVolume[c]);
         channels[c].toneMask = toneMask[c];
