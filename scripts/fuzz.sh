@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-60}
 build=${2:-build/fuzz}
-targets=(fuzzLoad fuzzArchive fuzzDepack fuzzParseFrames fuzzParseMix fuzzParseTracker)
+# YM_FUZZ_TARGETS may name some of the targets only (separated by spaces).
+read -r -a targets <<<"${YM_FUZZ_TARGETS:-fuzzLoad fuzzArchive fuzzDepack fuzzParseFrames fuzzParseMix fuzzParseTracker}"
 jobs=$(nproc)
 # YM_FUZZ_WORK keeps the work directory, and so the corpus grown so far, from one run to the next
 # (for long runs by hand); by default it is a fresh scratch directory.
