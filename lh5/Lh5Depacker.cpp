@@ -269,18 +269,19 @@ bool Lh5Depacker::readBlockHeader()
 }
 
 // A match byte by byte, each after the one before it is written, so that a match shorter than
-// its distance repeats what it has just produced. Bytes before the start of the output come
-// from the window, where the output position modulo 8192 finds them.
-void Lh5Depacker::copyMatch(ymu8* out, ymu8* at, ymu32 length, ymu32 distance)
+// its distance repeats what it has just produced.
+namespace {
+
+inline void copyBytes(ymu8* at, ymu32 length, ymu32 distance)
 {
-    ymu32 pos = ymu32(at - out);
-    for (ymu32 k = 0; k < length; k++, pos++) {
-        ymu32 from = pos - distance;   // wraps below 0 while it lies before the output
-        at[k] = pos >= distance ? out[from] : window[from & (windowSize - 1)];
-    }
+    const ymu8* from = at - distance;
+    for (ymu32 k = 0; k < length; k++)
+        at[k] = from[k];
 }
 
-ymu8* Lh5Depacker::decodeChunk(ymu8* out, ymu8* p, ymu8* const end)
+} // namespace
+
+ymu8* Lh5Depacker::decodeChunk(ymu8* p, ymu8* const end)
 {
     // A match that the previous chunk cut goes on first.
     if (pendingLength > 0) {
@@ -288,7 +289,7 @@ ymu8* Lh5Depacker::decodeChunk(ymu8* out, ymu8* p, ymu8* const end)
         const ymu32 room = ymu32(end - p);
         if (length > room)
             length = room;
-        copyMatch(out, p, length, pendingDistance);
+        copyBytes(p, length, pendingDistance);
         p += length;
         pendingLength -= length;
     }
@@ -353,40 +354,23 @@ ymu8* Lh5Depacker::decodeChunk(ymu8* out, ymu8* p, ymu8* const end)
             pendingDistance = distance;
             length = room;
         }
-        if (distance <= ymu32(p - out)) {
-            const ymu8* from = p - distance;
-            if (distance >= 8 && room >= length + 8) {
-                // Eight bytes at a time: at a distance of 8 or more each block reads only
-                // bytes already final. The few bytes written past the match stay inside the
-                // chunk and are rewritten by what follows.
-                for (ymu32 k = 0; k < length; k += 8)
-                    memcpy(p + k, from + k, 8);
-            } else if (distance == 1) {
-                memset(p, *from, length);
-            } else {
-                for (ymu32 k = 0; k < length; k++)
-                    p[k] = from[k];
-            }
+        // The 8192 bytes before the chunk are in the window too, so every match finds its
+        // bytes there, however far back.
+        const ymu8* from = p - distance;
+        if (distance >= 8) {
+            // Eight bytes at a time: at a distance of 8 or more each block reads only bytes
+            // already final. The few bytes written past the match are rewritten by what
+            // follows, or fall in the spare bytes after the chunk.
+            for (ymu32 k = 0; k < length; k += 8)
+                memcpy(p + k, from + k, 8);
+        } else if (distance == 1) {
+            memset(p, *from, length);
         } else {
-            copyMatch(out, p, length, distance);
+            copyBytes(p, length, distance);
         }
         p += length;
     }
     return p;
-}
-
-// The window a later depack reads before its output begins: the last 8192 bytes decoded, each
-// at its position modulo 8192.
-void Lh5Depacker::keepWindow(const ymu8* out, ymu32 decoded)
-{
-    const ymu32 kept = decoded < ymu32(windowSize) ? decoded : ymu32(windowSize);
-    if (kept == 0)
-        return;
-    const ymu32 first = decoded - kept;
-    const ymu32 at = first & (windowSize - 1);
-    const ymu32 toEnd = ymu32(windowSize) - at < kept ? ymu32(windowSize) - at : kept;
-    memcpy(window + at, out + first, toEnd);
-    memcpy(window, out + first + toEnd, kept - toEnd);
 }
 
 bool Lh5Depacker::depack(const ymu8* in, yms32 inputSize, ymu8* out, yms32 outputSize)
@@ -403,21 +387,24 @@ bool Lh5Depacker::depack(const ymu8* in, yms32 inputSize, ymu8* out, yms32 outpu
     pendingLength = 0;
     pendingDistance = 0;
 
-    // The output is produced in chunks of 8192 bytes; a chunk in which a block turns out
-    // unusable is given back as it was, so the output holds whole chunks only.
+    // The output is produced in chunks of 8192 bytes, each decoded into the window right
+    // after the 8192 bytes before it and copied out once complete: a chunk in which a block
+    // turns out unusable is not written, so the output holds whole chunks only. The bytes of a
+    // chunk then move down to be the history of the next; a depacker used again starts from
+    // the last 8192 bytes it produced, each at its output position modulo 8192.
+    ymu8* const chunk = window + windowSize;
     const ymu32 size = ymu32(outputSize);
     ymu32 produced = 0;
     while (produced < size) {
         const ymu32 n = size - produced < ymu32(windowSize) ? size - produced : ymu32(windowSize);
-        memcpy(saved, out + produced, n);
-        const ymu32 reached = ymu32(decodeChunk(out, out + produced, out + produced + n) - out);
+        const ymu32 reached = ymu32(decodeChunk(chunk, chunk + n) - chunk);
         if (error) {
-            keepWindow(out, reached);
-            memcpy(out + produced, saved, n);
+            memcpy(window, chunk, reached);
             return false;
         }
+        memcpy(out + produced, chunk, n);
+        memcpy(window, chunk, n);
         produced += n;
     }
-    keepWindow(out, produced);
     return true;
 }

@@ -16,9 +16,9 @@
 // symbol outside its alphabet), sets `error`; decoding stops before a symbol is taken from it.
 // Packed data that end early read as zero bits.
 //
-// Symbols are decoded straight into the caller's output with a 64-bit bit buffer, refilled
-// eight bytes at a time; matches are copied eight bytes at a time where they do not overlap
-// their own output. The object holds all its tables (about 30 KB): allocate it on the heap.
+// Symbols are decoded with a 64-bit bit buffer, refilled eight bytes at a time, into a window
+// that holds the 8192 bytes before the chunk being decoded, so that matches are copied eight
+// bytes at a time wherever they do not overlap their own output. The object holds all its tables (about 30 KB): allocate it on the heap.
 #ifndef YM_LH5_LH5DEPACKER_H
 #define YM_LH5_LH5DEPACKER_H
 
@@ -62,20 +62,18 @@ private:
     void readAuxLengths(yms32 count, yms32 countBits, yms32 specialIndex);
     void readLiteralLengths();
     bool readBlockHeader();
-    // Decodes the output bytes from p up to end (at most 8192 of them), out being the first
-    // byte of the output; stops early when a block is unusable. Returns where it stopped.
-    ymu8* decodeChunk(ymu8* out, ymu8* p, ymu8* end);
-    void keepWindow(const ymu8* out, ymu32 decoded);
-    // Copies a match of length bytes from distance bytes back; at is its first byte in out.
-    void copyMatch(ymu8* out, ymu8* at, ymu32 length, ymu32 distance);
+    // Decodes the chunk from p up to end (at most 8192 bytes, in the second half of the
+    // window); stops early when a block is unusable. Returns where it stopped.
+    ymu8* decodeChunk(ymu8* p, ymu8* end);
 
     const ymu8* input;      // next packed byte not yet in bitBuffer
     const ymu8* inputEnd;
     ymu64 bitBuffer;
     yms32 bitCount;         // 16 to 64 between two reads
-    // The last 8192 bytes unpacked, each at its output position modulo 8192: what a match
-    // that reaches back before the first byte of the output reads (zeros for a new depacker).
-    ymu8 window[windowSize];
+    // The last 8192 bytes unpacked, each at its output position modulo 8192 (zeros for a new
+    // depacker): what a match that reaches back before the output reads. Then the chunk being
+    // decoded, and spare bytes for the last eight-byte copy of a match.
+    ymu8 window[2 * windowSize + 8];
     ymu16 left[treeSize];
     ymu16 right[treeSize];
     ymu8 literalLengths[literalCount];
@@ -91,7 +89,6 @@ private:
     yms32 error;
     ymu32 pendingLength;    // bytes of a match that the end of a chunk cut
     ymu32 pendingDistance;
-    ymu8 saved[windowSize]; // the caller's bytes of the chunk being decoded
 };
 
 #endif
