@@ -40,6 +40,16 @@ char* readString(ByteCursor& cursor)
     return dupString(reinterpret_cast<const char*>(start));
 }
 
+void skipString(ByteCursor& cursor)
+{
+    const void* zero = cursor.has(1) ? memchr(cursor.position(), 0, cursor.remaining()) : nullptr;
+    if (!zero) {
+        cursor.fail();
+        return;
+    }
+    cursor.skip(ymu64(static_cast<const ymu8*>(zero) - cursor.position()) + 1);
+}
+
 char* dupString(const char* text)
 {
     size_t size = strlen(text) + 1;

@@ -91,6 +91,9 @@ ymu16 readBe16(ByteCursor& cursor);
 // buffer (the cursor is then overrun and stays where it was) or when the copy cannot be
 // allocated (the cursor stays ok and has moved past the text): ok() tells the two apart.
 char* readString(ByteCursor& cursor);
+// Moves the cursor past one zero-ended text without copying it; overruns the cursor when the
+// text has no zero before the end of the buffer.
+void skipString(ByteCursor& cursor);
 // A malloc copy of a zero-ended text, or null when the allocation fails.
 char* dupString(const char* text);
 

@@ -35,18 +35,6 @@ const ymu32 maxMixBlockLength = (1u << 20) - 1;
 // Below this rate the step (replayFreq * 4096 / 44100) is 0 and a pass never ends.
 const ymu32 minMixReplayFreq = 11;
 
-// Moves the cursor past one zero-ended text without copying it; overruns when there is none.
-void skipString(ByteCursor& cursor)
-{
-    const void* zero =
-        cursor.has(1) ? memchr(cursor.position(), 0, cursor.remaining()) : nullptr;
-    if (!zero) {
-        cursor.fail();
-        return;
-    }
-    cursor.skip(ymu64(static_cast<const ymu8*>(zero) - cursor.position()) + 1);
-}
-
 ymu32 be32(const ymu8* p) { return peekBe32(p); }
 ymu16 be16(const ymu8* p) { return ymu16((p[0] << 8) | p[1]); }
 

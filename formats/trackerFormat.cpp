@@ -57,17 +57,6 @@ TrackerHeader readHeader(ByteCursor& cursor)
     return h;
 }
 
-void skipString(ByteCursor& cursor)
-{
-    const void* zero =
-        cursor.has(1) ? memchr(cursor.position(), 0, cursor.remaining()) : nullptr;
-    if (!zero) {
-        cursor.fail();
-        return;
-    }
-    cursor.skip(ymu64(static_cast<const ymu8*>(zero) - cursor.position()) + 1);
-}
-
 // Null when the song can be played, otherwise the message that refuses it.
 const char* checkTracker(const ymu8* file, yms32 size, bool ymt2)
 {
