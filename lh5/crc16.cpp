@@ -2,27 +2,40 @@
 
 namespace {
 
-struct Crc16Table {
-    ymu16 entry[256];
-    constexpr Crc16Table() : entry()
+// tables[0] is the byte-at-a-time table; tables[k][i] is the CRC of byte i followed by k zero
+// bytes, so eight bytes are folded in with eight lookups and no dependency between them.
+struct Crc16Tables {
+    ymu16 entry[8][256];
+    constexpr Crc16Tables() : entry()
     {
         for (ymu32 i = 0; i < 256; i++) {
             ymu32 r = i;
             for (int bit = 0; bit < 8; bit++)
                 r = (r & 1) ? (r >> 1) ^ 0xA001 : r >> 1;
-            entry[i] = ymu16(r);
+            entry[0][i] = ymu16(r);
         }
+        for (int k = 1; k < 8; k++)
+            for (ymu32 i = 0; i < 256; i++)
+                entry[k][i] = ymu16((entry[k - 1][i] >> 8) ^ entry[0][entry[k - 1][i] & 0xFF]);
     }
 };
 
 // Built at compile time, so the CRC is usable from any static initialiser.
-constexpr Crc16Table crcTable;
+constexpr Crc16Tables crcTables;
 
 } // namespace
 
 ymu16 crc16(const ymu8* data, ymu32 size, ymu16 crc)
 {
-    for (ymu32 i = 0; i < size; i++)
-        crc = ymu16(crcTable.entry[(crc ^ data[i]) & 0xFF] ^ (crc >> 8));
+    const auto& t = crcTables.entry;
+    ymu32 i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const ymu8* p = data + i;
+        ymu32 x = crc ^ (ymu32(p[0]) | ymu32(p[1]) << 8);
+        crc = ymu16(t[7][x & 0xFF] ^ t[6][x >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
+                    t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    }
+    for (; i < size; i++)
+        crc = ymu16(t[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8));
     return crc;
 }
