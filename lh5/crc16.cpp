@@ -1,5 +1,7 @@
 #include "lh5/crc16.h"
 
+#include <string.h>
+
 namespace {
 
 // tables[0] is the byte-at-a-time table; tables[k][i] is the CRC of byte i followed by k zero
@@ -30,10 +32,16 @@ ymu16 crc16(const ymu8* data, ymu32 size, ymu16 crc)
     const auto& t = crcTables.entry;
     ymu32 i = 0;
     for (; i + 8 <= size; i += 8) {
-        const ymu8* p = data + i;
-        ymu32 x = crc ^ (ymu32(p[0]) | ymu32(p[1]) << 8);
-        crc = ymu16(t[7][x & 0xFF] ^ t[6][x >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
-                    t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+        // One load for the eight bytes (first byte lowest) leaves the load ports to the tables.
+        ymu64 w;
+        memcpy(&w, data + i, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        w = __builtin_bswap64(w);
+#endif
+        ymu32 x = crc ^ ymu32(w & 0xFFFF);
+        crc = ymu16(t[7][x & 0xFF] ^ t[6][x >> 8] ^ t[5][(w >> 16) & 0xFF] ^ t[4][(w >> 24) & 0xFF] ^
+                    t[3][(w >> 32) & 0xFF] ^ t[2][(w >> 40) & 0xFF] ^ t[1][(w >> 48) & 0xFF] ^
+                    t[0][w >> 56]);
     }
     for (; i < size; i++)
         crc = ymu16(t[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8));
