@@ -135,12 +135,24 @@ MMRESULT waveOutOpen(HWAVEOUT* result, UINT deviceId, const WAVEFORMATEX* format
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT headerSize)
+namespace {
+
+// What every header operation refuses before it looks at the queue.
+MMRESULT checkHeaderCall(HWAVEOUT device, const WAVEHDR* header, UINT headerSize)
 {
     if (!device)
         return MMSYSERR_INVALHANDLE;
     if (!validHeader(header, headerSize))
         return MMSYSERR_INVALPARAM;
+    return MMSYSERR_NOERROR;
+}
+
+} // namespace
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT headerSize)
+{
+    if (MMRESULT refused = checkHeaderCall(device, header, headerSize))
+        return refused;
     std::lock_guard<std::mutex> hold(device->lock);
     if (header->dwFlags & WHDR_INQUEUE)
         return WAVERR_STILLPLAYING;
@@ -150,10 +162,8 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT headerSize)
 
 MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT headerSize)
 {
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!validHeader(header, headerSize))
-        return MMSYSERR_INVALPARAM;
+    if (MMRESULT refused = checkHeaderCall(device, header, headerSize))
+        return refused;
     {
         std::lock_guard<std::mutex> hold(device->lock);
         if (!(header->dwFlags & WHDR_PREPARED))
@@ -175,10 +185,8 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT headerSize)
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header, UINT headerSize)
 {
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!validHeader(header, headerSize))
-        return MMSYSERR_INVALPARAM;
+    if (MMRESULT refused = checkHeaderCall(device, header, headerSize))
+        return refused;
     std::lock_guard<std::mutex> hold(device->lock);
     if (header->dwFlags & WHDR_INQUEUE)
         return WAVERR_STILLPLAYING;
