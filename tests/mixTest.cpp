@@ -15,17 +15,9 @@
 
 namespace {
 
-struct Parsed {
-    std::unique_ptr<YmMusic> music;
-    const char* driver;
-};
-
-Parsed parse(const std::vector<ymu8>& bytes)
+ParsedSong parse(const std::vector<ymu8>& bytes)
 {
-    Parsed p{std::make_unique<YmMusic>(44100), nullptr};
-    giveSongBytes(*p.music, bytes);
-    p.driver = p.music->parseMix();
-    return p;
+    return parseWith(bytes, &YmMusic::parseMix);
 }
 
 // A signed song of the given blocks over the given samples.
@@ -35,7 +27,7 @@ std::unique_ptr<YmMusic> song(std::vector<MixBlock> blocks, std::vector<ymu8> sa
     MixSongLayout layout;
     layout.blocks = std::move(blocks);
     layout.samples = std::move(samples);
-    Parsed p = parse(writeMixSong(layout));
+    ParsedSong p = parse(writeMixSong(layout));
     EXPECT_NE(p.driver, nullptr) << p.music->getLastError();
     p.music->setLoopMode(loop);
     return std::move(p.music);
@@ -66,7 +58,7 @@ TEST(MixFormat, ReadsHeaderTextsBlocksAndSamples)
     layout.comment = "";
     layout.blocks = {{0, 2, 1, 44100}, {1, 3, 5, 8000}};
     layout.samples = {1, 2, 3, 4};
-    Parsed p = parse(writeMixSong(layout));
+    ParsedSong p = parse(writeMixSong(layout));
     YmMusic& m = *p.music;
     ASSERT_STREQ(p.driver, "Digi-Mix driver");
     EXPECT_EQ(m.songKind, 64);
@@ -99,7 +91,7 @@ TEST(MixFormat, StoresSamplesSignedWhateverTheFileHolds)
         layout.attributeWord = c.attributeWord;
         layout.blocks = {{0, 3, 1, 44100}};
         layout.samples = {0x80, 0x00, 0xFF};
-        Parsed p = parse(writeMixSong(layout));
+        ParsedSong p = parse(writeMixSong(layout));
         ASSERT_NE(p.driver, nullptr);
         EXPECT_EQ(std::vector<ymu8>(p.music->mixSampleData, p.music->mixSampleData + 3), c.stored)
             << "attribute word " << c.attributeWord;
@@ -151,7 +143,7 @@ TEST(MixFormat, RefusesFilesThePlayerCannotPlaySafely)
         {"replay rate 10 (step 0)", one({0, 3, 1, 10}, 3), "MIX1 block replay rate is too low !"},
     };
     for (const Case& c : cases) {
-        Parsed p = parse(c.bytes);
+        ParsedSong p = parse(c.bytes);
         EXPECT_EQ(p.driver, nullptr) << c.what;
         EXPECT_STREQ(p.music->getLastError(), c.message) << c.what;
         // Nothing was set: the music is as the unload left it.
@@ -162,7 +154,7 @@ TEST(MixFormat, RefusesFilesThePlayerCannotPlaySafely)
     }
 
     // The edges that still play: a block that ends on the last sample, at 11 Hz (step 1).
-    Parsed edge = parse(one({0, 3, 1, 11}, 3));
+    ParsedSong edge = parse(one({0, 3, 1, 11}, 3));
     EXPECT_STREQ(edge.driver, "Digi-Mix driver") << edge.music->getLastError();
 }
 

@@ -14,22 +14,14 @@
 
 namespace {
 
-struct Parsed {
-    std::unique_ptr<YmMusic> music;
-    const char* driver;
-};
-
-Parsed parse(const std::vector<ymu8>& bytes)
+ParsedSong parse(const std::vector<ymu8>& bytes)
 {
-    Parsed p{std::make_unique<YmMusic>(44100), nullptr};
-    giveSongBytes(*p.music, bytes);
-    p.driver = p.music->parseTracker();
-    return p;
+    return parseWith(bytes, &YmMusic::parseTracker);
 }
 
 std::unique_ptr<YmMusic> song(const TrackerSongLayout& layout)
 {
-    Parsed p = parse(writeTrackerSong(layout));
+    ParsedSong p = parse(writeTrackerSong(layout));
     EXPECT_NE(p.driver, nullptr) << p.music->getLastError();
     return std::move(p.music);
 }
@@ -97,7 +89,7 @@ TEST(TrackerFormat, ReadsHeaderTextsSamplesAndFrames)
         layout.comment = "c";
         layout.samples = {{{1, 2, 3}, 5}, {{}, 4}};  // a repeat length above the size; a size 0
         layout.frames = frames;
-        Parsed p = parse(writeTrackerSong(layout));
+        ParsedSong p = parse(writeTrackerSong(layout));
         YmMusic& m = *p.music;
         ASSERT_STREQ(p.driver, "Universal Tracker") << c.formatName;
         EXPECT_STREQ(m.formatName, c.formatName);
@@ -157,7 +149,7 @@ TEST(TrackerFormat, RefusesSongsThePlayerCannotPlaySafely)
         {"frames cut short", moreFrames, "File is truncated !"},
     };
     for (const Case& c : cases) {
-        Parsed p = parse(c.bytes);
+        ParsedSong p = parse(c.bytes);
         EXPECT_EQ(p.driver, nullptr) << c.what;
         EXPECT_STREQ(p.music->getLastError(), c.message) << c.what;
         // Nothing was set: the music is as the unload left it.

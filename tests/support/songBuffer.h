@@ -3,12 +3,27 @@
 #ifndef YM_TESTS_SUPPORT_SONG_BUFFER_H
 #define YM_TESTS_SUPPORT_SONG_BUFFER_H
 
+#include <memory>
 #include <vector>
 
 #include "ymTypes.h"
-
-class YmMusic;
+#include "music/YmMusic.h"
 
 void giveSongBytes(YmMusic& music, const std::vector<ymu8>& bytes);
+
+// A fresh music that has run one format parser (parseMix or parseTracker) on the bytes, and the
+// driver text the parser returned (null when it refused the file).
+struct ParsedSong {
+    std::unique_ptr<YmMusic> music;
+    const char* driver;
+};
+
+inline ParsedSong parseWith(const std::vector<ymu8>& bytes, const char* (YmMusic::*parser)())
+{
+    ParsedSong p{std::make_unique<YmMusic>(44100), nullptr};
+    giveSongBytes(*p.music, bytes);
+    p.driver = ((*p.music).*parser)();
+    return p;
+}
 
 #endif
