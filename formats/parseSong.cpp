@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "formats/fieldReaders.h"
+#include "formats/frameOrder.h"
 #include "formats/loadMessages.h"
 
 namespace {
@@ -231,28 +232,8 @@ bool readDrums(YmMusic& m, ByteCursor& cursor, yms32 count)
 
 } // namespace
 
-// Frames stored plane by plane (byte j of frame i at j * frameCount + i) are put in frame order
-// (at i * frameSize + j) in a buffer of their own, which becomes fileBuffer.
-namespace {
-
-// Byte j of frame i lies at j * frames + i in plane order and at i * width + j in frame order.
-void gatherFrames(ymu8* ordered, const ymu8* planes, size_t frames, size_t width)
-{
-    for (size_t i = 0; i < frames; i++)
-        for (size_t j = 0; j < width; j++)
-            ordered[i * width + j] = planes[j * frames + i];
-}
-
-template <size_t width>
-void gatherFrames(ymu8* ordered, const ymu8* planes, size_t frames)
-{
-    for (size_t i = 0; i < frames; i++, ordered += width)
-        for (size_t j = 0; j < width; j++)
-            ordered[j] = planes[j * frames + i];
-}
-
-} // namespace
-
+// Frames stored plane by plane are put in frame order in a buffer of their own, which becomes
+// fileBuffer.
 yms32 YmMusic::deInterleave()
 {
     if (!(attributes & attrInterleaved))
@@ -265,14 +246,7 @@ yms32 YmMusic::deInterleave()
         setLastError(msgDeInterleave);
         return 0;
     }
-    // Frame by frame: the writes run straight through the new buffer while the reads walk the
-    // planes side by side, which keeps both in the cache far better than plane by plane.
-    if (width == 16)
-        gatherFrames<16>(ordered, frameData, frames);
-    else if (width == 14)
-        gatherFrames<14>(ordered, frameData, frames);
-    else
-        gatherFrames(ordered, frameData, frames, width);
+    planesToFrames(ordered, frameData, frames, width);
     free(fileBuffer);
     fileBuffer = ordered;
     frameData = ordered;

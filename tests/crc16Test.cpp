@@ -1,4 +1,5 @@
-// The archive CRC-16: eight bytes at a time must give what one byte at a time gives.
+// The archive CRC-16: the tables eight bytes at a time and the folding of 64-byte groups (where
+// the processor multiplies without carries) must give what one byte at a time gives.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -21,7 +22,7 @@ TEST(Crc16, WholeBlocksAgreeWithByteByByte)
         seed = seed * 1103515245u + 12345u;
         b = ymu8(seed >> 23);
     }
-    for (ymu32 length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 255u, 256u, 257u, 263u, 999u,
+    for (ymu32 length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 255u, 256u, 257u, 263u, 272u, 319u, 320u, 999u,
                          1000u, 4096u, 10001u, 245853u, 300000u}) {
         ymu16 bytewise = 0x5A5A;
         for (ymu32 i = 0; i < length; i++)

@@ -256,17 +256,24 @@ TEST(RegisterDumps, InterleavedPlanesBecomeFramesInOrder)
 
 TEST(Ym5AndYm6, InterleavedAndPlainFramesLoadTheSame)
 {
-    RegisterSong song = blankSong(RegisterFormat::ym6, 7);
-    for (size_t i = 0; i < song.frames.size(); i++)
-        song.frames[i] = ymu8(i * 37 + 11);
-    song.interleaved = true;
-    std::unique_ptr<YmMusic> interleaved = loadedMusic(song);
-    song.interleaved = false;
-    std::unique_ptr<YmMusic> plain = loadedMusic(song);
-    EXPECT_EQ(frameBytesOf(*interleaved), song.frames);
-    EXPECT_EQ(frameBytesOf(*plain), song.frames);
-    EXPECT_EQ(interleaved->attributes, ymu32(attrSeekable));
-    EXPECT_EQ(plain->attributes, ymu32(attrSeekable));
+    // Whole groups of sixteen frames are re-ordered together: counts around the group size
+    // and long songs with a remainder take both ways.
+    for (size_t frameCount : {0u, 1u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 1000u, 15361u}) {
+        RegisterSong song = blankSong(RegisterFormat::ym6, frameCount);
+        ymu32 seed = ymu32(frameCount) + 1;
+        for (ymu8& b : song.frames) {
+            seed = seed * 1103515245u + 12345u;
+            b = ymu8(seed >> 23);
+        }
+        song.interleaved = true;
+        std::unique_ptr<YmMusic> interleaved = loadedMusic(song);
+        song.interleaved = false;
+        std::unique_ptr<YmMusic> plain = loadedMusic(song);
+        EXPECT_EQ(frameBytesOf(*interleaved), song.frames) << frameCount;
+        EXPECT_EQ(frameBytesOf(*plain), song.frames) << frameCount;
+        EXPECT_EQ(interleaved->attributes, ymu32(attrSeekable));
+        EXPECT_EQ(plain->attributes, ymu32(attrSeekable));
+    }
 }
 
 TEST(Ym5AndYm6, OtherAttributeBitsAreKeptWithTheSeekableBit)
