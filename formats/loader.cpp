@@ -56,6 +56,34 @@ yms32 finishLoad(YmMusic& m, yms32 size)
     return 1;
 }
 
+// For the length of one load: the frames buffer of the song being replaced is set aside before
+// the unload would free it, for deInterleave to fill again, and freed at the end of the load if
+// it was not taken.
+class SpareFrames {
+public:
+    explicit SpareFrames(YmMusic& music) : m(music)
+    {
+        if (m.fileBuffer && m.orderedFramesSize > 0) {
+            m.spareFrames = m.fileBuffer;
+            m.spareFramesSize = m.orderedFramesSize;
+            m.fileBuffer = nullptr;
+            m.frameData = nullptr;
+            m.orderedFramesSize = 0;
+        }
+    }
+    ~SpareFrames()
+    {
+        free(m.spareFrames);
+        m.spareFrames = nullptr;
+        m.spareFramesSize = 0;
+    }
+    SpareFrames(const SpareFrames&) = delete;
+    SpareFrames& operator=(const SpareFrames&) = delete;
+
+private:
+    YmMusic& m;
+};
+
 // malloc(0) may give null, which is no failure: an empty song still gets a buffer of its own.
 ymu8* allocateSong(yms32 size)
 {
@@ -67,6 +95,7 @@ ymu8* allocateSong(yms32 size)
 yms32 YmMusic::load(const char* path)
 {
     stop();
+    SpareFrames spare(*this);
     unload();
     if (!checkTypeSizes())
         return 0;
@@ -108,6 +137,7 @@ yms32 YmMusic::load(const char* path)
 yms32 YmMusic::loadMemory(const void* data, yms32 size)
 {
     stop();
+    SpareFrames spare(*this);
     unload();
     if (!checkTypeSizes())
         return 0;

@@ -241,7 +241,21 @@ yms32 YmMusic::deInterleave()
     size_t frames = frameCount > 0 ? size_t(frameCount) : 0;
     size_t width = frameSize > 0 ? size_t(frameSize) : 0;
     size_t total = frames * width;
-    ymu8* ordered = static_cast<ymu8*>(malloc(total ? total : 1));
+    size_t capacity = total ? total : 1;
+    ymu8* ordered = nullptr;
+    // The frames buffer of the song this load replaces serves again when the new frames fill
+    // at least half of it; otherwise it goes before the new one is allocated.
+    if (spareFrames && spareFramesSize >= capacity && spareFramesSize / 2 <= capacity) {
+        ordered = spareFrames;
+        capacity = spareFramesSize;
+        spareFrames = nullptr;
+        spareFramesSize = 0;
+    } else {
+        free(spareFrames);
+        spareFrames = nullptr;
+        spareFramesSize = 0;
+        ordered = static_cast<ymu8*>(malloc(capacity));
+    }
     if (!ordered) {
         setLastError(msgDeInterleave);
         return 0;
@@ -250,6 +264,7 @@ yms32 YmMusic::deInterleave()
     free(fileBuffer);
     fileBuffer = ordered;
     frameData = ordered;
+    orderedFramesSize = capacity;
     attributes &= ~ymu32(attrInterleaved);
     return 1;
 }

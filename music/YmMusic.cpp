@@ -14,7 +14,8 @@ YmMusic::YmMusic(yms32 rate)
       mixRepeatLeft(0), mixBlockCount(0), mixBlocks(nullptr), mixBlockIndex(-1),
       mixSampleData(nullptr), mixSamplePtr(nullptr), mixSampleLength(0), mixStep(0), mixPos(0),
       mixTimeKeyCount(0), mixTimeKeys(nullptr), mixDurationMs(0), trackerVoiceCount(0),
-      trackerSamplesLeft(0), trackerFreqShift(0)
+      trackerSamplesLeft(0), trackerFreqShift(0), orderedFramesSize(0), spareFrames(nullptr),
+      spareFramesSize(0)
 {
     memset(trackerVoices, 0, sizeof(trackerVoices));
     memset(trackerVolumeTable, 0, sizeof(trackerVolumeTable));
@@ -50,6 +51,7 @@ void YmMusic::unload()
     release(formatName);
     release(driverName);
     release(fileBuffer);
+    orderedFramesSize = 0;
     frameData = nullptr;
     if (drumCount > 0) {
         for (yms32 i = 0; i < drumCount; i++)

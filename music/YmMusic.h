@@ -12,6 +12,8 @@
 #ifndef YM_MUSIC_YMMUSIC_H
 #define YM_MUSIC_YMMUSIC_H
 
+#include <stddef.h>
+
 #include <mutex>
 
 #include "ymTypes.h"
@@ -156,6 +158,16 @@ public:
     yms32 trackerSamplesLeft;
     yms16 trackerVolumeTable[64][256];
     yms32 trackerFreqShift;
+
+    // Not of the model. The size of fileBuffer when deInterleave made it, 0 otherwise. While a
+    // load runs, spareFrames holds the frames buffer of the song it replaces (of
+    // spareFramesSize bytes): deInterleave puts the new frames there when they fit it well, so
+    // that a player loading song after song keeps using the pages it has rather than asking
+    // the system for fresh ones each time. The load frees it before it returns, whatever the
+    // outcome; between loads it is null.
+    size_t orderedFramesSize;
+    ymu8* spareFrames;
+    size_t spareFramesSize;
 
     // Orders the caller's changes to a playing music (play, pause, stop, seek, restart, loop
     // mode, filter, load) against a computation on the sound thread. Taken by the interface

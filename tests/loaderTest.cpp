@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/loader.h"
+#include "lh5/Lh5Packer.h"
 #include "support/registerSongs.h"
 
 namespace {
@@ -204,4 +205,44 @@ TEST(FileLength, AStreamThatCannotSeekHasNoLength)
     ASSERT_NE(pipe, nullptr);
     EXPECT_EQ(fileLength(pipe), -1);
     pclose(pipe);
+}
+
+TEST(Loading, SongAfterSongEachHasExactlyItsOwnFrames)
+{
+    // A load may put its frames in the buffer of the song it replaces: nothing of that song
+    // may show through, whatever the sizes and layouts that follow one another.
+    struct Step {
+        size_t frames;
+        bool interleaved;
+        bool archived;
+    };
+    const Step steps[] = {{1000, true, false}, {1000, true, true},   {600, true, false},
+                          {1000, false, false}, {1000, true, false}, {100, true, true},
+                          {2500, true, false}, {0, true, false},      {1000, true, false}};
+    auto music = newMusic();
+    ymu32 seed = 1;
+    for (const Step& step : steps) {
+        RegisterSong song = blankSong(RegisterFormat::ym6, step.frames);
+        song.interleaved = step.interleaved;
+        for (ymu8& b : song.frames) {
+            seed = seed * 1103515245u + 12345u;
+            b = ymu8(seed >> 23);
+        }
+        std::vector<ymu8> bytes = writeRegisterSong(song);
+        if (step.archived)
+            bytes = Lh5Packer::packArchive(bytes.data(), bytes.size(), "song.ym");
+        ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1) << step.frames;
+        EXPECT_EQ(music->frameCount, yms32(step.frames));
+        EXPECT_EQ(std::vector<ymu8>(music->frameData, music->frameData + song.frames.size()),
+                  song.frames)
+            << step.frames;
+        EXPECT_EQ(music->spareFrames, nullptr);
+
+        // A failed load in between leaves nothing behind either.
+        const std::vector<ymu8> truncated(bytes.begin(), bytes.begin() + 30);
+        EXPECT_EQ(music->loadMemory(truncated.data(), yms32(truncated.size())), 0);
+        expectEmpty(*music);
+        EXPECT_EQ(music->spareFrames, nullptr);
+        ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1);
+    }
 }
