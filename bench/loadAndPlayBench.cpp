@@ -2,7 +2,11 @@
 //
 // - ArchivedSong/Load: ymMusicLoadMemory of a 6 KB level-0 "-lh5-" archive that holds a
 //   245 KB "YM6!" song with interleaved frames, as the program loads its linked-in song: copy,
-//   unpack, parse, de-interleave (and the unload of the song before).
+//   unpack, parse, de-interleave (and the unload of the song before). Song after song into
+//   one music, as a player does: the frames go into the buffer of the song before.
+// - ArchivedSong/FirstLoad: the same load into a new music each time (made and destroyed
+//   outside the timing), as at the start of the program: the allocator may have handed the
+//   pages back to the system in between, and the time then includes faulting them in again.
 // - FiveMinuteSong/LoadAndRender: a five-minute register-frame song without effects (three
 //   tones, noise and the envelope moving every frame) loaded and rendered to its end in
 //   requests of 11,025 samples, the sound server's buffer.
@@ -92,6 +96,24 @@ void loadArchivedSong(benchmark::State& state)
     ymMusicDestroy(music);
 }
 
+void firstLoadArchivedSong(benchmark::State& state)
+{
+    const Bytes& archive = archivedSong();
+    for (auto _ : state) {
+        state.PauseTiming();
+        YmMusic* music = ymMusicCreate();
+        state.ResumeTiming();
+        if (!ymMusicLoadMemory(music, archive.data(), int32_t(archive.size()))) {
+            state.SkipWithError(ymMusicGetLastError(music));
+            ymMusicDestroy(music);
+            break;
+        }
+        state.PauseTiming();
+        ymMusicDestroy(music);
+        state.ResumeTiming();
+    }
+}
+
 void loadAndRenderFiveMinutes(benchmark::State& state)
 {
     RegisterSong song;
@@ -120,4 +142,5 @@ void loadAndRenderFiveMinutes(benchmark::State& state)
 } // namespace
 
 BENCHMARK(loadArchivedSong)->Name("ArchivedSong/Load")->Unit(benchmark::kMicrosecond);
+BENCHMARK(firstLoadArchivedSong)->Name("ArchivedSong/FirstLoad")->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadAndRenderFiveMinutes)->Name("FiveMinuteSong/LoadAndRender")->Unit(benchmark::kMillisecond);
