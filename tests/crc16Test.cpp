@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lh5/crc16.h"
+#include "support/randomBytes.h"
 
 TEST(Crc16, KnownValues)
 {
@@ -17,13 +18,9 @@ TEST(Crc16, KnownValues)
 TEST(Crc16, WholeBlocksAgreeWithByteByByte)
 {
     std::vector<ymu8> data(300000);
-    ymu32 seed = 12345;
-    for (ymu8& b : data) {
-        seed = seed * 1103515245u + 12345u;
-        b = ymu8(seed >> 23);
-    }
-    for (ymu32 length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 255u, 256u, 257u, 263u, 272u, 319u, 320u, 999u,
-                         1000u, 4096u, 10001u, 245853u, 300000u}) {
+    fillRandomBytes(data, 12345);
+    for (ymu32 length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 255u, 256u, 257u, 263u, 272u,
+                         319u, 320u, 999u, 1000u, 4096u, 10001u, 245853u, 300000u}) {
         ymu16 bytewise = 0x5A5A;
         for (ymu32 i = 0; i < length; i++)
             bytewise = crc16(&data[i], 1, bytewise);

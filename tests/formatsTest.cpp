@@ -14,6 +14,7 @@
 #include "formats/fieldReaders.h"
 #include "formats/songWriter.h"
 #include "support/registerSongs.h"
+#include "support/randomBytes.h"
 
 namespace {
 
@@ -260,11 +261,7 @@ TEST(Ym5AndYm6, InterleavedAndPlainFramesLoadTheSame)
     // and long songs with a remainder take both ways.
     for (size_t frameCount : {0u, 1u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 1000u, 15361u}) {
         RegisterSong song = blankSong(RegisterFormat::ym6, frameCount);
-        ymu32 seed = ymu32(frameCount) + 1;
-        for (ymu8& b : song.frames) {
-            seed = seed * 1103515245u + 12345u;
-            b = ymu8(seed >> 23);
-        }
+        fillRandomBytes(song.frames, ymu32(frameCount) + 1);
         song.interleaved = true;
         std::unique_ptr<YmMusic> interleaved = loadedMusic(song);
         song.interleaved = false;

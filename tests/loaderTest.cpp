@@ -11,6 +11,7 @@
 #include "formats/loader.h"
 #include "lh5/Lh5Packer.h"
 #include "support/registerSongs.h"
+#include "support/randomBytes.h"
 
 namespace {
 
@@ -224,10 +225,7 @@ TEST(Loading, SongAfterSongEachHasExactlyItsOwnFrames)
     for (const Step& step : steps) {
         RegisterSong song = blankSong(RegisterFormat::ym6, step.frames);
         song.interleaved = step.interleaved;
-        for (ymu8& b : song.frames) {
-            seed = seed * 1103515245u + 12345u;
-            b = ymu8(seed >> 23);
-        }
+        fillRandomBytes(song.frames, seed++);
         std::vector<ymu8> bytes = writeRegisterSong(song);
         if (step.archived)
             bytes = Lh5Packer::packArchive(bytes.data(), bytes.size(), "song.ym");
