@@ -32,6 +32,14 @@
 
 #include <stdint.h>
 
+/* The version of this interface; the build takes it from here for the shared library's SONAME
+ * (libymmusic.so.MAJOR), the pkg-config file and the CMake package. A new minor version adds
+ * to the interface, a new major one changes it. */
+#define YMMUSIC_VERSION_MAJOR 1
+#define YMMUSIC_VERSION_MINOR 0
+#define YMMUSIC_VERSION_PATCH 0
+#define YMMUSIC_VERSION_STRING "1.0.0"
+
 #if defined(_WIN32)
 #define YMMUSIC_API
 #elif defined(__GNUC__)

@@ -7,8 +7,6 @@ install(TARGETS ymmusic ymmusic_static EXPORT ymmusicTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# The object library is part of the export set only as a link dependency of nothing; the
-# libraries carry their objects themselves.
 install(EXPORT ymmusicTargets NAMESPACE ymmusic:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ymmusic)
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ymmusicConfig.cmake.in
@@ -24,12 +22,12 @@ file(RELATIVE_PATH YM_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAK
 file(RELATIVE_PATH YM_PREFIX_TO_LIBDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
 file(RELATIVE_PATH YM_PREFIX_TO_INCLUDEDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
 string(REGEX REPLACE "/$" "" YM_PC_TO_PREFIX "${YM_PC_TO_PREFIX}")
+# A static link needs SDL2's library but the header needs none of its flags, so SDL2 is named
+# in Libs.private rather than Requires.private (whose cflags pkg-config would add).
 if(WIN32)
-  set(YM_PC_REQUIRES_PRIVATE "")
-  set(YM_PC_LIBS_PRIVATE "-lwinmm -lstdc++")
+  set(YM_PC_LIBS_PRIVATE "-lwinmm -luser32 -lstdc++")
 else()
-  set(YM_PC_REQUIRES_PRIVATE "sdl2")
-  set(YM_PC_LIBS_PRIVATE "-lstdc++ -lm -lpthread")
+  set(YM_PC_LIBS_PRIVATE "-lSDL2 -lstdc++ -lm -lpthread")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ymmusic.pc.in ${CMAKE_CURRENT_BINARY_DIR}/ymmusic.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ymmusic.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

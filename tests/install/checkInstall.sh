@@ -33,10 +33,22 @@ cc -std=c99 -pedantic -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include" "$
 printf '#include <ymMusic.h>\nint main() { return ymMusicCreate() ? 0 : 1; }\n' > "$work/header.cpp"
 c++ -std=c++11 -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include" "$work/header.cpp"
 
+# The header's version is the library's and the packages'.
+printf '#include <ymMusic.h>\n#include <stdio.h>\nint main(void) { printf("%%d.%%d.%%d %%s\\n", YMMUSIC_VERSION_MAJOR, YMMUSIC_VERSION_MINOR, YMMUSIC_VERSION_PATCH, YMMUSIC_VERSION_STRING); return 0; }\n' > "$work/version.c"
+cc -std=c99 -o "$work/version" -I"$prefix/include" "$work/version.c"
+read -r dotted text < <("$work/version")
+[ "$dotted" = "$text" ] || { echo "version macros disagree: $dotted and $text"; exit 1; }
+major=${dotted%%.*}
+[ -e "$prefix/lib/libymmusic.so.$major" ] || { echo "no libymmusic.so.$major for header version $dotted"; exit 1; }
+grep -q "^Version: $dotted\$" "$prefix/lib/pkgconfig/ymmusic.pc" || { echo "pkg-config version is not $dotted"; exit 1; }
+
 # pkg-config, shared and static. The tree is moved first: the .pc file must follow it.
 mv "$prefix" "$work/moved"
 prefix="$work/moved"
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+# The header needs no flags of SDL2's: none leak into a consumer's compile.
+cflags=$(pkg-config --cflags ymmusic | sed "s/ *$//")
+[ "$cflags" = "-I$prefix/lib/pkgconfig/../../include" ] || { echo "pkg-config --cflags adds more than the include folder: $cflags"; exit 1; }
 # shellcheck disable=SC2046
 cc -std=c99 -o "$work/consumer-shared" "$src/consumer.c" $(pkg-config --cflags --libs ymmusic)
 LD_LIBRARY_PATH="$prefix/lib" "$work/consumer-shared"
@@ -46,8 +58,11 @@ cc -std=c99 -o "$work/consumer-static" "$src/consumer.c" $(pkg-config --cflags y
 "$work/consumer-static"
 if ldd "$work/consumer-static" | grep -q libymmusic; then echo "static consumer uses the shared library"; exit 1; fi
 
-# The CMake package.
+# The CMake package, asked for by version, from a project in C alone: the shared library and
+# the static one (which brings the C++ runtime along).
 cmake -S "$src/cmakeConsumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
 LD_LIBRARY_PATH="$prefix/lib" "$work/cmake-build/consumer"
+"$work/cmake-build/consumerStatic"
+if ldd "$work/cmake-build/consumerStatic" | grep -q libymmusic; then echo "static CMake consumer uses the shared library"; exit 1; fi
 echo "install checks passed"
