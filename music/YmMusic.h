@@ -19,6 +19,7 @@
 #include "ymTypes.h"
 #include "chip/YmChip.h"
 #include "music/DrumSample.h"
+#include "music/frameEffects.h"
 #include "music/MixBlock.h"
 #include "music/MixTimeKey.h"
 #include "music/TrackerVoice.h"
@@ -85,7 +86,7 @@ public:
 
     // Register-frame player (music/framePlayer.cpp).
     void stepFrame();
-    void applyEffectSlot(const ymu8* row, yms32 codeByte, yms32 timerByte, yms32 countByte);
+    void startEffect(const FrameEffect& effect);
 
     // Digi-mix player (music/mixPlayer.cpp).
     void buildMixTimeKeys();

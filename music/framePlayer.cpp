@@ -13,6 +13,7 @@
 #include "music/YmMusic.h"
 
 #include "data/builtinDrums.h"
+#include "music/frameEffects.h"
 #include "music/framePlayer.h"
 
 // Timer predivisors by the 3-bit index of a timer byte; index 0 stops the timer.
@@ -30,7 +31,51 @@ yms32 effectFrequency(ymu8 timerByte, ymu8 count)
     return product ? effectTimerHz / product : 0;
 }
 
+// One "YM6!" effect slot: the code byte's bits 5-4 give channel + 1 (0: empty slot) and bits
+// 7-6 the effect type; the timer byte's bits 7-5 and the count byte give the timer frequency.
+bool readEffectSlot(const ymu8* row, yms32 codeByte, yms32 timerByte, yms32 countByte, FrameEffect& e)
+{
+    yms32 code = row[codeByte] & 0xF0;
+    if (!(code & 0x30))
+        return false;
+    e.channel = ((code >> 4) & 3) - 1;
+    e.frequencyHz = effectFrequency(row[timerByte], row[countByte]);
+    static const EffectType types[4] = {EffectType::sid, EffectType::drum, EffectType::sidSine,
+                                        EffectType::syncBuzzer};
+    e.type = types[code >> 6];
+    e.value = row[8 + e.channel] & (e.type == EffectType::drum ? 31 : 15);
+    return e.frequencyHz != 0;
+}
+
 } // namespace
+
+yms32 frameEffects(const ymu8* row, yms32 songKind, FrameEffect* out)
+{
+    yms32 n = 0;
+    if (songKind == songYm2) {
+        if ((row[10] & 0x80) && row[12] != 0)
+            out[n++] = {EffectType::drum, 2, effectTimerHz / row[12], row[10] & 0x7F};
+    } else if (songKind == songYm5) {
+        yms32 sid = (row[1] >> 4) & 3;
+        if (sid) {
+            yms32 channel = sid - 1;
+            yms32 f = effectFrequency(row[6], row[14]);
+            if (f)
+                out[n++] = {EffectType::sid, channel, f, row[8 + channel] & 15};
+        }
+        yms32 drum = (row[3] >> 4) & 3;
+        if (drum) {
+            yms32 channel = drum - 1;
+            yms32 f = effectFrequency(row[8], row[15]);
+            if (f)
+                out[n++] = {EffectType::drum, channel, f, row[8 + channel] & 31};
+        }
+    } else if (songKind == songYm6) {
+        n += readEffectSlot(row, 1, 6, 14, out[n]);
+        n += readEffectSlot(row, 3, 8, 15, out[n]);
+    }
+    return n;
+}
 
 void YmMusic::stepFrame()
 {
@@ -60,76 +105,44 @@ void YmMusic::stepFrame()
             chip.setRegister(12, 0);
             chip.setRegister(13, 10);
         }
-        if (row[10] & 0x80) {
-            // A drum frame silences tone and noise of channel C whether or not a drum starts.
+        // A drum frame silences tone and noise of channel C whether or not a drum starts.
+        if (row[10] & 0x80)
             chip.setRegister(7, chip.getRegister(7) | 0x24);
-            yms32 drum = row[10] & 0x7F;
-            if (row[12] != 0 && drum < builtinDrumCount)
-                chip.startDrum(2, builtinDrums[drum].data, builtinDrums[drum].size,
-                               effectTimerHz / row[12]);
-        }
     } else {
         chip.setRegister(11, row[11]);
         chip.setRegister(12, row[12]);
         if (row[13] != 255)
             chip.setRegister(13, row[13]);
-
-        if (songKind == songYm5) {
-            yms32 sid = (row[1] >> 4) & 3;
-            if (sid) {
-                yms32 channel = sid - 1;
-                yms32 f = effectFrequency(row[6], row[14]);
-                if (f)
-                    chip.startSid(channel, f, row[8 + channel] & 15);
-            }
-            yms32 drum = (row[3] >> 4) & 3;
-            if (drum) {
-                yms32 channel = drum - 1;
-                yms32 n = row[8 + channel] & 31;
-                if (n < drumCount) {
-                    yms32 f = effectFrequency(row[8], row[15]);
-                    if (f)
-                        chip.startDrum(channel, drums[n].data, drums[n].size, f);
-                }
-            }
-        } else if (songKind == songYm6) {
-            applyEffectSlot(row, 1, 6, 14);
-            applyEffectSlot(row, 3, 8, 15);
-        }
     }
+    FrameEffect effects[2];
+    yms32 count = frameEffects(row, songKind, effects);
+    for (yms32 i = 0; i < count; i++)
+        startEffect(effects[i]);
     framePos += 1;
 }
 
-// One "YM6!" effect slot: the code byte's bits 5-4 give channel + 1 (0: empty slot) and bits
-// 7-6 the effect type; the timer byte's bits 7-5 and the count byte give the timer frequency;
-// byte 8 + channel gives the volume, envelope shape or drum number.
-void YmMusic::applyEffectSlot(const ymu8* row, yms32 codeByte, yms32 timerByte, yms32 countByte)
+void YmMusic::startEffect(const FrameEffect& e)
 {
-    yms32 code = row[codeByte] & 0xF0;
-    if (!(code & 0x30))
-        return;
-    yms32 channel = ((code >> 4) & 3) - 1;
-    yms32 f = effectFrequency(row[timerByte], row[countByte]);
-    if (!f)
-        return;
-    ymu8 control = row[8 + channel];
-    switch (code >> 6) {
-    case 0:
-        chip.startSid(channel, f, control & 15);
+    switch (e.type) {
+    case EffectType::sid:
+        chip.startSid(e.channel, e.frequencyHz, e.value);
         break;
-    case 1: {
-        yms32 n = control & 31;
-        if (n < drumCount)
-            chip.startDrum(channel, drums[n].data, drums[n].size, f);
+    case EffectType::drum:
+        if (songKind == songYm2) {
+            if (e.value < builtinDrumCount)
+                chip.startDrum(e.channel, builtinDrums[e.value].data, builtinDrums[e.value].size,
+                               e.frequencyHz);
+        } else if (e.value < drumCount) {
+            chip.startDrum(e.channel, drums[e.value].data, drums[e.value].size, e.frequencyHz);
+        }
         break;
-    }
-    case 2:
-        chip.startSidSine(channel, f, control & 15);
+    case EffectType::sidSine:
+        chip.startSidSine(e.channel, e.frequencyHz, e.value);
         break;
-    default:
+    case EffectType::syncBuzzer:
         // The channel only names the byte with the envelope shape: the sync-buzzer acts on the
         // whole envelope.
-        chip.startSyncBuzzer(f, control & 15);
+        chip.startSyncBuzzer(e.frequencyHz, e.value);
         break;
     }
 }
