@@ -16,7 +16,7 @@ extern "C" {
 
 YmMusic* ymMusicCreate(void)
 {
-    return new (std::nothrow) YmMusic(44100);
+    return new (std::nothrow) YmMusic();
 }
 
 int32_t ymMusicLoad(YmMusic* music, const char* fileName)

@@ -27,7 +27,7 @@ void writeFrame(YmChip& chip, int n)
 
 void renderSong(benchmark::State& state, bool effects)
 {
-    YmChip chip(2000000, 1, 44100);
+    YmChip chip(2000000, 1);
     std::vector<ymsample> buffer(samplesPerFrame);
     std::vector<ymu8> drum(4000);
     for (size_t i = 0; i < drum.size(); i++)

@@ -18,7 +18,7 @@ const int requestSamples = 11025;
 
 std::unique_ptr<YmMusic> loaded(const std::vector<ymu8>& bytes, bool mix)
 {
-    auto m = std::make_unique<YmMusic>(44100);
+    auto m = std::make_unique<YmMusic>();
     m->fileBuffer = static_cast<ymu8*>(malloc(bytes.size()));
     memcpy(m->fileBuffer, bytes.data(), bytes.size());
     m->bufferSize = yms32(bytes.size());

@@ -50,7 +50,7 @@ void loadAndRender(benchmark::State& state)
     std::vector<ymsample> buffer(request);
     const yms64 total = yms64(songSeconds) * 44100;
     for (auto _ : state) {
-        auto music = std::make_unique<YmMusic>(44100);
+        auto music = std::make_unique<YmMusic>();
         if (!music->loadMemory(file.data(), yms32(file.size()))) {
             state.SkipWithError(music->getLastError());
             return;
@@ -71,7 +71,7 @@ void loadOnly(benchmark::State& state)
 {
     const std::vector<ymu8> file = fiveMinuteSong();
     for (auto _ : state) {
-        auto music = std::make_unique<YmMusic>(44100);
+        auto music = std::make_unique<YmMusic>();
         benchmark::DoNotOptimize(music->loadMemory(file.data(), yms32(file.size())));
     }
     state.SetBytesProcessed(yms64(file.size()) * state.iterations());

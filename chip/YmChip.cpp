@@ -9,21 +9,15 @@
 //   shape, rather than from the hold, alternate and attack logic.
 #include "chip/YmChip.h"
 
+#include "chip/outputRate.h"
 #include "chip/ymTables.h"
+
+using ym::outputRate;
+using ym::volumeTable;
 
 namespace {
 
 const ymu32 toneParked = 0x80000000u;   // tone position of a stopped tone: its high level
-
-// Divides the 16 measured levels by 3, once: the last entry reads 32767 only before.
-bool scaleVolumeTable()
-{
-    if (volumeTable[15] == 32767) {
-        for (int i = 0; i < 16; i++)
-            volumeTable[i] = (2 * volumeTable[i]) / 6;
-    }
-    return true;
-}
 
 // (clock << shift) / (rate * period) in 64 bits; the step is the low 32 bits of the quotient.
 ymu32 periodStep(ymu32 clock, ymu32 shift, yms32 rate, ymu32 period)
@@ -35,8 +29,8 @@ ymu32 periodStep(ymu32 clock, ymu32 shift, yms32 rate, ymu32 period)
 
 } // namespace
 
-YmChip::YmChip(ymu32 masterClock, ymu32 prescale, yms32 rate)
-    : dcAdjuster(), outputRate(0), internalClock(0), registers(), toneStep(), tonePos(),
+YmChip::YmChip(ymu32 masterClock, ymu32 prescale)
+    : dcAdjuster(), internalClock(0), registers(), toneStep(), tonePos(),
       fixedVolume(), envVolume(0), toneMask(), noiseMask(), volumeSource(), noiseStep(0),
       noiseAcc(0), noiseShift(0), noiseLevel(0), envStep(0), envPos(0), envPhase(0), envShape(0),
       envData(), voices(), syncBuzzerStep(0), syncBuzzerPos(0), lowpassPrevPrev(0),
@@ -45,16 +39,10 @@ YmChip::YmChip(ymu32 masterClock, ymu32 prescale, yms32 rate)
     dcAdjuster.reset();
     lowpassOn = 1;
 
-    // The volume table is process-wide and scaled in place. A function-local static runs the
-    // scaling exactly once even when two chips are built on two threads at the same moment
-    // (its initialisation is thread-safe), and the 32767 check keeps it idempotent.
-    static const bool volumeTableScaled = scaleVolumeTable();
-    (void)volumeTableScaled;
-
     for (int shape = 0; shape < 16; shape++) {
         for (int segment = 0; segment < 4; segment++) {
-            yms32 start = envShapeTable[shape][segment][0];
-            yms32 end = envShapeTable[shape][segment][1];
+            yms32 start = ym::envShapeTable[shape][segment][0];
+            yms32 end = ym::envShapeTable[shape][segment][1];
             for (int step = 0; step < 16; step++)
                 envData[shape * 64 + segment * 16 + step] =
                     static_cast<ymu8>(start * 15 + step * (end - start));
@@ -65,7 +53,6 @@ YmChip::YmChip(ymu32 masterClock, ymu32 prescale, yms32 rate)
         volumeSource[c] = &fixedVolume[c];
 
     internalClock = masterClock / prescale;
-    outputRate = rate;
     reset();
 }
 
@@ -76,8 +63,6 @@ void YmChip::reset()
     setRegister(7, 255);
     noiseLevel = 0xFFFF;
     noiseShift = 1;
-    for (int v = 0; v < 3; v++)
-        voices[v].sidActive = 0;
     envShape = 0;
     envPhase = 0;
     envPos = 0;

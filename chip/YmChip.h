@@ -18,7 +18,8 @@
 
 class YmChip {
 public:
-    YmChip(ymu32 masterClock, ymu32 prescale, yms32 outputRate);
+    // Renders at the engine's output rate (chip/outputRate.h).
+    YmChip(ymu32 masterClock, ymu32 prescale);
 
     // All registers 0, then the mixer 255 (everything disabled); noise, envelope, effect voices,
     // DC adjuster and filter history cleared. lowpassOn and the clocks stay.
@@ -51,7 +52,6 @@ public:
     // State, in the order of the model. Public so that the players and tests can read it;
     // only the chip's own operations write it, except lowpassOn.
     DcAdjuster dcAdjuster;
-    yms32 outputRate;
     ymu32 internalClock;
     ymu8 registers[14];
     ymu32 toneStep[3];

@@ -19,7 +19,11 @@
 // taken.
 #include "chip/YmChip.h"
 
+#include "chip/outputRate.h"
 #include "chip/ymTables.h"
+
+using ym::outputRate;
+using ym::volumeTable;
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

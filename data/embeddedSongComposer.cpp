@@ -6,6 +6,7 @@
 
 #include "formats/songWriter.h"
 #include "lh5/Lh5Packer.h"
+#include "music/framePlayer.h"
 
 const char* const embeddedSongTitle = "Orchard of Glass";
 const char* const embeddedSongAuthor = "The ymmusic developers";
@@ -33,9 +34,9 @@ int tonePeriod(int midi)
     return octave > 0 ? (p + (1 << (octave - 1))) >> octave : p;
 }
 
-// Effect timers run at 2,457,600 / (predivisor x count) Hz. The pair whose product comes closest
-// to the wanted one, given in tenths.
-const int predivisors[8] = {0, 4, 10, 16, 50, 64, 100, 200};
+// Effect timers run at ym::effectTimerHz / (predivisor x count) Hz. The pair whose product comes
+// closest to the wanted one, given in tenths.
+using ym::timerPredivisors;
 
 struct Timer {
     int predivisorIndex;
@@ -47,10 +48,10 @@ Timer closestTimer(long productTenths)
     Timer best = {7, 255};
     long bestError = -1;
     for (int i = 1; i < 8; ++i) {
-        long count = (productTenths + 5 * predivisors[i]) / (10 * predivisors[i]);
+        long count = (productTenths + 5 * timerPredivisors[i]) / (10 * timerPredivisors[i]);
         if (count < 1 || count > 255)
             continue;
-        long error = std::labs(count * predivisors[i] * 10 - productTenths);
+        long error = std::labs(count * timerPredivisors[i] * 10 - productTenths);
         if (bestError < 0 || error < bestError) {
             bestError = error;
             best = {i, int(count)};

@@ -10,37 +10,29 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "chip/outputRate.h"
+#include "chip/ymTables.h"
 #include "formats/fieldReaders.h"
 #include "formats/frameOrder.h"
 #include "formats/loadMessages.h"
+#include "formats/songTags.h"
 
 namespace {
 
-constexpr ymu32 tagOf(const char (&t)[5])
-{
-    return (ymu32(ymu8(t[0])) << 24) | (ymu32(ymu8(t[1])) << 16) | (ymu32(ymu8(t[2])) << 8) |
-           ymu32(ymu8(t[3]));
-}
-
-constexpr ymu32 tagYm2 = tagOf("YM2!");
-constexpr ymu32 tagYm3 = tagOf("YM3!");
-constexpr ymu32 tagYm3b = tagOf("YM3b");
-constexpr ymu32 tagYm4 = tagOf("YM4!");
-constexpr ymu32 tagYm5 = tagOf("YM5!");
-constexpr ymu32 tagYm6 = tagOf("YM6!");
-constexpr ymu32 tagMix1 = tagOf("MIX1");
-constexpr ymu32 tagYmt1 = tagOf("YMT1");
-constexpr ymu32 tagYmt2 = tagOf("YMT2");
+using ym::tagMix1;
+using ym::tagYm2;
+using ym::tagYm3;
+using ym::tagYm3b;
+using ym::tagYm4;
+using ym::tagYm5;
+using ym::tagYm6;
+using ym::tagYmt1;
+using ym::tagYmt2;
 
 constexpr char checkString[8] = {'T', 'u', 'R', 'b', 'I', 'n', 'E', '!'};
 constexpr yms32 headerStart = 12;  // first header field after tag and check string
 
 const char* const driverYmChip = "YM-Chip driver";
-
-// The 16 levels of a four-bit drum sample, the chip's undivided volume levels; a stored 4-bit
-// value b becomes fourBitLevels[b] >> 7, an unsigned 8-bit drum level.
-constexpr ymu16 fourBitLevels[16] = {62,   161,  265,  377,  580,   774,   1155,  1575,
-                                     2260, 3088, 4570, 6233, 9330, 13187, 21220, 32767};
 
 // Stores a fresh copy of text in field; false when it cannot be allocated.
 bool setText(char*& field, const char* text)
@@ -145,7 +137,7 @@ const char* parseYm5Or6(YmMusic& m, bool ym6)
         return nullptr;
     }
     // The frame period outputRate / frameRate must be at least one sample.
-    if (rate == 0 || m.outputRate / rate <= 0) {
+    if (rate == 0 || ym::outputRate / rate <= 0) {
         m.setLastError(msgFrameRate);
         return nullptr;
     }
@@ -187,7 +179,8 @@ const char* parseYm5Or6(YmMusic& m, bool ym6)
 }
 
 // count drum records at the cursor, each a 4-byte length and that many sample bytes, into a new
-// drums table; four-bit samples are converted to 8-bit levels as they are copied. A record of
+// drums table; four-bit samples are converted to 8-bit levels as they are copied: a stored value
+// b becomes the chip's measured level of volume b, undivided, over 128 (0..255). A record of
 // length 0 gives a null data and uses only its 4 length bytes.
 bool readDrums(YmMusic& m, ByteCursor& cursor, yms32 count)
 {
@@ -222,7 +215,7 @@ bool readDrums(YmMusic& m, ByteCursor& cursor, yms32 count)
         }
         if (fourBit) {
             for (ymu32 k = 0; k < size; k++)
-                m.drums[i].data[k] = ymu8(fourBitLevels[bytes[k] & 15] >> 7);
+                m.drums[i].data[k] = ymu8(ym::measuredVolumeLevels[bytes[k] & 15] >> 7);
         } else {
             memcpy(m.drums[i].data, bytes, size);
         }

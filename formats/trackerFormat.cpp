@@ -27,11 +27,11 @@
 #include "formats/fieldReaders.h"
 #include "formats/loadMessages.h"
 #include "formats/sampleSongMessages.h"
+#include "formats/songTags.h"
 #include "music/YmMusic.h"
 
 namespace {
 
-const ymu32 tagYmt2 = 0x594D5432;  // "YMT2"
 const ymu32 trackerHeaderBytes = 12;  // tag and check string, before the cursor starts
 const ymu32 maxTrackerVoices = 8;
 
@@ -87,7 +87,7 @@ const char* checkTracker(const ymu8* file, yms32 size, bool ymt2)
 
 const char* YmMusic::parseTracker()
 {
-    const bool ymt2 = bufferSize >= 4 && peekBe32(fileBuffer) == tagYmt2;
+    const bool ymt2 = bufferSize >= 4 && peekBe32(fileBuffer) == ym::tagYmt2;
     if (const char* refusal = checkTracker(fileBuffer, bufferSize, ymt2)) {
         setLastError(refusal);
         return nullptr;

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t head = tag.checked ? 12 : 4;
     size_t total = head + bodySize;
 
-    YmMusic* music = new YmMusic(44100);
+    YmMusic* music = new YmMusic();
     music->fileBuffer = static_cast<ymu8*>(malloc(total));
     memcpy(music->fileBuffer, tag.text, 4);
     if (tag.checked)

@@ -3,13 +3,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-// The chip is always built at 2 MHz, prescale 1 and 44,100 Hz, whatever outputRate says: a song
-// sets its own clock when it loads.
-YmMusic::YmMusic(yms32 rate)
-    : finished(0), chip(2000000, 1, 44100), lastError(""), songKind(0), frameCount(0),
+// The chip is built at 2 MHz, prescale 1: a song sets its own clock when it loads.
+YmMusic::YmMusic()
+    : finished(0), chip(2000000, 1), lastError(""), songKind(0), frameCount(0),
       loopStartFrame(0), framePos(0), drumCount(0), drums(nullptr), fileBuffer(nullptr),
       frameData(nullptr), loopMode(0), bufferSize(0), frameRate(0), attributes(0), ready(0),
-      paused(1), frameSize(0), samplesIntoFrame(0), outputRate(rate), title(nullptr),
+      paused(1), frameSize(0), samplesIntoFrame(0), title(nullptr),
       author(nullptr), comment(nullptr), formatName(nullptr), driverName(nullptr),
       mixRepeatLeft(0), mixBlockCount(0), mixBlocks(nullptr), mixBlockIndex(-1),
       mixSampleData(nullptr), mixSamplePtr(nullptr), mixSampleLength(0), mixStep(0), mixPos(0),

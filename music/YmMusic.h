@@ -48,7 +48,7 @@ enum : ymu32 {
 
 class YmMusic {
 public:
-    explicit YmMusic(yms32 outputRate);
+    YmMusic();
     ~YmMusic();
 
     // Lifecycle.
@@ -136,7 +136,6 @@ public:
     yms32 paused;
     yms32 frameSize;
     yms32 samplesIntoFrame;
-    yms32 outputRate;
     char* title;             // the five texts are owned
     char* author;
     char* comment;

@@ -10,6 +10,8 @@
 // the frame rate; they wrap as the song format's own players do.
 #include "music/YmMusic.h"
 
+#include "chip/outputRate.h"
+
 #include <string.h>
 
 yms32 YmMusic::compute(ymsample* buffer, yms32 count)
@@ -31,7 +33,7 @@ yms32 YmMusic::compute(ymsample* buffer, yms32 count)
 
     // The loaders refuse a frame rate whose period is 0; a music whose fields say otherwise
     // plays silence rather than divide by zero.
-    yms32 period = frameRate > 0 ? outputRate / frameRate : 0;
+    yms32 period = frameRate > 0 ? ym::outputRate / frameRate : 0;
     if (period <= 0) {
         fillSilence(buffer, count);
         return 1;

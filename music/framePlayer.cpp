@@ -16,12 +16,10 @@
 #include "music/frameEffects.h"
 #include "music/framePlayer.h"
 
-// Timer predivisors by the 3-bit index of a timer byte; index 0 stops the timer.
-const yms32 timerPredivisors[8] = {0, 4, 10, 16, 50, 64, 100, 200};
+using ym::effectTimerHz;
+using ym::timerPredivisors;
 
 namespace {
-
-constexpr yms32 effectTimerHz = 2457600;
 
 // The timer frequency in Hz of a timer byte (predivisor index in bits 7-5) and a count, or 0
 // when the timer is stopped.

@@ -8,6 +8,8 @@
 // data, at a replay rate that gives a step of at least 1.
 #include "music/YmMusic.h"
 
+#include "chip/outputRate.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -16,8 +18,6 @@ namespace {
 // Passes of one block are capped at this count, in the block table itself.
 const ymu16 maxRepeatCount = 32;
 
-// The step always assumes 44,100 output samples per second, whatever outputRate says.
-const ymu32 mixOutputRate = 44100;
 
 } // namespace
 
@@ -69,7 +69,7 @@ void loadMixBlock(YmMusic& m, yms32 index)
     const MixBlock& block = m.mixBlocks[index];
     m.mixSamplePtr = m.mixSampleData + block.sampleStart;
     m.mixSampleLength = block.sampleLength << 12;
-    m.mixStep = ymu32(block.replayFreq) * 4096u / mixOutputRate;
+    m.mixStep = ymu32(block.replayFreq) * 4096u / ymu32(ym::outputRate);
 }
 
 } // namespace

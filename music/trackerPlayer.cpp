@@ -13,13 +13,15 @@
 // which a rewound position would still lie past the end of the sample.
 #include "music/YmMusic.h"
 
+#include "chip/outputRate.h"
+
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
 
-// Output samples per tracker frame, whatever frameRate and outputRate say.
-const yms32 trackerFrameSamples = 882;
+// Output samples per tracker frame (20 ms), whatever the header's frame rate says.
+const yms32 trackerFrameSamples = ym::outputRate / 50;
 const yms32 maxTrackerVoices = 8;
 const ymu32 maxTrackerStep = 0x80000000u;
 
@@ -128,13 +130,13 @@ void YmMusic::mixTrackerVoice(TrackerVoice& voice, ymsample* buffer, yms32 count
 {
     if (!voice.running)
         return;
-    if (outputRate <= 0 || !voice.sampleData || voice.sampleSize == 0) {
+    if (!voice.sampleData || voice.sampleSize == 0) {
         voice.running = 0;
         return;
     }
     const yms16* row = trackerVolumeTable[voice.volume & 63];
     const yms32 shift = trackerFreqShift & 15;
-    const ymu64 wideStep = (ymu64(ymu32(voice.frequency) & 0xFFFF) << (16 + shift)) / ymu32(outputRate);
+    const ymu64 wideStep = (ymu64(ymu32(voice.frequency) & 0xFFFF) << (16 + shift)) / ymu32(ym::outputRate);
     const ymu32 end = voice.sampleSize << 16;
     const ymu32 rewind = voice.repeatLength << 16;
     if (wideStep >= maxTrackerStep || (voice.loop && wideStep > rewind)) {

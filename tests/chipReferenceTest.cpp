@@ -33,7 +33,7 @@ struct Scenario {
 // The fast chip and the reference side by side.
 struct ChipPair {
     ChipPair(ymu32 clock, yms32 rate)
-        : fast(std::make_unique<YmChip>(clock, 1, rate)),
+        : fast(std::make_unique<YmChip>(clock, 1)),
           reference(std::make_unique<ReferenceChip>(clock, 1, rate))
     {
     }
@@ -198,8 +198,7 @@ TEST(ChipAgainstReference, RandomSongsGiveTheSameSamplesAndState)
         {"every effect, filter switches and resets", 1773400, 44100,
          drums | sids | syncBuzzer | filterSwitch | resets, 600},
         {"noise faster than the output rate", 8000000, 44100, drums | filterSwitch, 300},
-        {"a slow output rate: steps that wrap", 2000000, 1000, sids | syncBuzzer, 300},
-        {"a very fast clock", 0xFFFFFFFFu, 22050, drums | sids | syncBuzzer, 300},
+        {"a very fast clock: steps that wrap", 0xFFFFFFFFu, 44100, drums | sids | syncBuzzer, 300},
     };
     for (const Scenario& sc : scenarios) {
         SCOPED_TRACE(sc.what);

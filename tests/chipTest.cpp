@@ -8,11 +8,11 @@
 #include <string.h>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "chip/DcAdjuster.h"
 #include "chip/YmChip.h"
+#include "chip/outputRate.h"
 #include "chip/ymTables.h"
 
 namespace {
@@ -22,7 +22,7 @@ const yms32 levels[16] = {20,  53,   88,   125,  193,  258,  385,  525,
 
 std::unique_ptr<YmChip> newChip(ymu32 clock = 2000000)
 {
-    return std::make_unique<YmChip>(clock, 1, 44100);
+    return std::make_unique<YmChip>(clock, 1);
 }
 
 std::vector<ymsample> renderSamples(YmChip& chip, int count)
@@ -46,21 +46,12 @@ int envelopeValue(const YmChip& chip)
 // ---------------------------------------------------------------------------------------------
 // Tables
 
-TEST(ChipTables, VolumeTableIsScaledOnceHoweverManyChipsAreBuilt)
+TEST(ChipTables, VolumeTableIsTheMeasuredLevelsDividedByThree)
 {
-    // Chips built at the same time on several threads must still divide the table only once.
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; t++)
-        threads.emplace_back([] {
-            for (int i = 0; i < 20; i++)
-                YmChip chip(2000000, 1, 44100);
-        });
-    for (auto& t : threads)
-        t.join();
-    YmChip another(1000000, 2, 22050);
     for (int v = 0; v < 16; v++)
-        EXPECT_EQ(volumeTable[v], levels[v]) << "volume " << v;
-    EXPECT_EQ(3 * volumeTable[15], 32766) << "three full channels fit a signed 16-bit sample";
+        EXPECT_EQ(ym::volumeTable[v], levels[v]) << "volume " << v;
+    EXPECT_EQ(3 * ym::volumeTable[15], 32766) << "three full channels fit a signed 16-bit sample";
+    EXPECT_EQ(ym::measuredVolumeLevels[15], 32767);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,7 +212,7 @@ TEST(ChipRegisters, NumbersOutsideTheFileAreIgnored)
 {
     auto chip = newChip();
     chip->setRegister(8, 9);
-    YmChip before(2000000, 1, 44100);
+    YmChip before(2000000, 1);
     before.setRegister(8, 9);
     for (int reg : {14, 15, -1, 255, 0x7FFFFFFF})
         chip->setRegister(reg, 0x55);
@@ -332,14 +323,12 @@ TEST(ChipReset, ClearsEverythingButTheFilterSwitchAndClock)
         ASSERT_EQ(chip->dcAdjuster.ring[i], 0) << i;
     EXPECT_EQ(chip->lowpassOn, 5);
     EXPECT_EQ(chip->internalClock, 1000000u);
-    EXPECT_EQ(chip->outputRate, 44100);
 }
 
 TEST(ChipReset, ConstructionDividesTheClockAndStartsReset)
 {
-    YmChip chip(2000000, 4, 22050);
+    YmChip chip(2000000, 4);
     EXPECT_EQ(chip.internalClock, 500000u);
-    EXPECT_EQ(chip.outputRate, 22050);
     EXPECT_EQ(chip.lowpassOn, 1);
     EXPECT_EQ(chip.getRegister(7), 255);
     EXPECT_EQ(chip.noiseShift, 1u);
@@ -715,13 +704,12 @@ TEST(ChipSid, StepIsTheTimerFrequencyTimesTheTruncatedNegativeQuotient)
         {1000, 44100, 4246272296u},
         {100, 44100, static_cast<ymu32>(-4869500)},
         {0, 44100, 0},
-        {1, 1, 0x80000000u},
         {2457600, 44100, static_cast<ymu32>(2457600ull * static_cast<ymu32>(-48695))},
-        {1000, 22050, static_cast<ymu32>(1000 * -97391)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hz << " Hz at " << c.rate);
-        YmChip chip(2000000, 1, c.rate);
+        ASSERT_EQ(c.rate, ym::outputRate);
+        YmChip chip(2000000, 1);
         chip.startSid(1, c.hz, 0x3C);
         EXPECT_EQ(chip.voices[1].sidStep, c.step);
         EXPECT_EQ(chip.voices[1].sidVolume, 12);
@@ -782,7 +770,7 @@ TEST(ChipSid, SineSidChangesNothing)
 {
     auto chip = newChip();
     chip->setRegister(9, 7);
-    YmChip twin(2000000, 1, 44100);
+    YmChip twin(2000000, 1);
     twin.setRegister(9, 7);
     chip->startSidSine(1, 1000, 15);
     std::vector<ymsample> a = renderSamples(*chip, 600);

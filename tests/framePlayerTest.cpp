@@ -430,7 +430,7 @@ TEST(FixedTables, TimerPredivisors)
 {
     const yms32 expected[8] = {0, 4, 10, 16, 50, 64, 100, 200};
     for (int i = 0; i < 8; i++)
-        EXPECT_EQ(timerPredivisors[i], expected[i]) << i;
+        EXPECT_EQ(ym::timerPredivisors[i], expected[i]) << i;
 }
 
 TEST(FixedTables, BuiltinDrumsHaveTheirSizesAndEndOnARunOf128)

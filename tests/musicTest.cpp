@@ -7,12 +7,13 @@
 #include <memory>
 
 #include "music/YmMusic.h"
+#include "chip/outputRate.h"
 
 namespace {
 
 std::unique_ptr<YmMusic> newMusic()
 {
-    return std::make_unique<YmMusic>(44100);
+    return std::make_unique<YmMusic>();
 }
 
 char* ownedText(const char* text)
@@ -33,20 +34,16 @@ TEST(MusicObject, StartsEmptyPausedAndNotSeekable)
     EXPECT_EQ(m->framePos, 0);
     EXPECT_EQ(m->mixBlockIndex, -1);
     EXPECT_EQ(m->samplesIntoFrame, 0);
-    EXPECT_EQ(m->outputRate, 44100);
     EXPECT_EQ(m->loopMode, 0);
     EXPECT_STREQ(m->getLastError(), "");
     EXPECT_EQ(m->isSeekable(), 0u);
     EXPECT_EQ(m->fileBuffer, nullptr);
     EXPECT_EQ(m->drums, nullptr);
     EXPECT_EQ(m->title, nullptr);
-    // The chip is built at 2 MHz and 44.1 kHz whatever the music's rate.
+    // The chip is built at 2 MHz; everything renders at the one output rate.
     EXPECT_EQ(m->chip.internalClock, 2000000u);
-    EXPECT_EQ(m->chip.outputRate, 44100);
     EXPECT_EQ(m->chip.lowpassOn, 1);
-    YmMusic other(22050);
-    EXPECT_EQ(other.outputRate, 22050);
-    EXPECT_EQ(other.chip.outputRate, 44100);
+    EXPECT_EQ(ym::outputRate, 44100);
 }
 
 TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)

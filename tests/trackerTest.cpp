@@ -175,7 +175,7 @@ TEST(TrackerVolumeTable, ScalesByVolumeAndSharesOutAmongVoices)
         {5, 1, 127, 0},                        // scale 51: -51 / 64 truncates to 0
         {1, 63, 255, 32004}, {8, 63, 0, -4032},
     };
-    YmMusic m(44100);
+    YmMusic m;
     for (const Case& c : cases) {
         m.trackerVoiceCount = c.voices;
         ASSERT_EQ(m.initTracker(100), 1);
@@ -332,7 +332,7 @@ TEST(TrackerFrames, InterleavedFramesAreStoredColumnByColumn)
     ymu8 stored[24];
     for (int k = 0; k < 24; k++)
         stored[k] = ymu8(k);
-    YmMusic m(44100);
+    YmMusic m;
     m.trackerVoiceCount = 2;
     m.frameCount = 3;
     m.frameData = stored;

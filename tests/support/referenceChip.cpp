@@ -3,21 +3,21 @@
 
 #include <string.h>
 
+#include <array>
+
 #include "chip/ymTables.h"
 
 namespace {
 
 const ymu32 toneParked = 0x80000000u;   // tone position of a stopped tone: its high level
 
-// Divides the 16 measured levels by 3, once: the last entry reads 32767 only before.
-bool scaleVolumeTable()
-{
-    if (volumeTable[15] == 32767) {
-        for (int i = 0; i < 16; i++)
-            volumeTable[i] = (2 * volumeTable[i]) / 6;
-    }
-    return true;
-}
+// The reference's own copy of the scaled levels: each measured level divided by 3 as 2v / 6.
+const std::array<yms32, 16> referenceVolume = [] {
+    std::array<yms32, 16> t{};
+    for (int i = 0; i < 16; i++)
+        t[i] = (2 * ym::measuredVolumeLevels[i]) / 6;
+    return t;
+}();
 
 // (clock << shift) / (rate * period) in 64 bits; the step is the low 32 bits of the quotient.
 ymu32 periodStep(ymu32 clock, ymu32 shift, yms32 rate, ymu32 period)
@@ -39,16 +39,10 @@ ReferenceChip::ReferenceChip(ymu32 masterClock, ymu32 prescale, yms32 rate)
     dcAdjuster.reset();
     lowpassOn = 1;
 
-    // The volume table is process-wide and scaled in place. A function-local static runs the
-    // scaling exactly once even when two chips are built on two threads at the same moment
-    // (its initialisation is thread-safe), and the 32767 check keeps it idempotent.
-    static const bool volumeTableScaled = scaleVolumeTable();
-    (void)volumeTableScaled;
-
     for (int shape = 0; shape < 16; shape++) {
         for (int segment = 0; segment < 4; segment++) {
-            yms32 start = envShapeTable[shape][segment][0];
-            yms32 end = envShapeTable[shape][segment][1];
+            yms32 start = ym::envShapeTable[shape][segment][0];
+            yms32 end = ym::envShapeTable[shape][segment][1];
             for (int step = 0; step < 16; step++)
                 envData[shape * 64 + segment * 16 + step] =
                     static_cast<ymu8>(start * 15 + step * (end - start));
@@ -94,7 +88,7 @@ void ReferenceChip::updateToneStep(yms32 channel)
 void ReferenceChip::writeVolumeRegister(yms32 channel, ymu32 value)
 {
     registers[8 + channel] = static_cast<ymu8>(value & 0x1F);
-    fixedVolume[channel] = volumeTable[value & 0x0F];
+    fixedVolume[channel] = referenceVolume[value & 0x0F];
     volumeSource[channel] = (value & 0x10) ? &envVolume : &fixedVolume[channel];
 }
 
@@ -236,7 +230,7 @@ void ReferenceChip::render(ymsample* out, yms32 count)
             noiseAcc &= 0xFFFF;
         }
 
-        envVolume = volumeTable[envData[envShape * 64 + envPhase * 32 + (envPos >> 27)]];
+        envVolume = referenceVolume[envData[envShape * 64 + envPhase * 32 + (envPos >> 27)]];
 
         processEffectVoice(0);
         processEffectVoice(1);

@@ -4,7 +4,7 @@
 
 std::unique_ptr<YmMusic> newMusic()
 {
-    return std::make_unique<YmMusic>(44100);
+    return std::make_unique<YmMusic>();
 }
 
 RegisterSong blankSong(RegisterFormat format, size_t frameCount)

@@ -20,7 +20,7 @@ struct ParsedSong {
 
 inline ParsedSong parseWith(const std::vector<ymu8>& bytes, const char* (YmMusic::*parser)())
 {
-    ParsedSong p{std::make_unique<YmMusic>(44100), nullptr};
+    ParsedSong p{std::make_unique<YmMusic>(), nullptr};
     giveSongBytes(*p.music, bytes);
     p.driver = ((*p.music).*parser)();
     return p;
