@@ -101,7 +101,7 @@ const BenchArchive& benchArchive()
         const size_t wanted = benchFrames * 16;
         if (a.archive.size() < 24 || le32(&a.archive[11]) != wanted) {
             Bytes data = registerPlanes(benchFrames);
-            a.archive = Lh5Packer::packArchive(data.data(), data.size(), "bench.ym");
+            a.archive = ym::Lh5Packer::packArchive(data.data(), data.size(), "bench.ym");
             std::ofstream(path, std::ios::binary)
                 .write(reinterpret_cast<const char*>(a.archive.data()), std::streamsize(a.archive.size()));
         }
@@ -117,7 +117,7 @@ void unpackLargeArchive(benchmark::State& state)
 {
     const BenchArchive& a = benchArchive();
     Bytes output(a.unpackedSize);
-    auto depacker = std::make_unique<Lh5Depacker>();
+    auto depacker = std::make_unique<ym::Lh5Depacker>();
     for (auto _ : state) {
         bool ok = depacker->depack(a.packed, int(a.packedSize), output.data(), int(output.size()));
         benchmark::DoNotOptimize(ok);
@@ -134,7 +134,7 @@ void packSongSizedBlock(benchmark::State& state)
 {
     const Bytes data = registerPlanes(16384); // 256 KiB, the size of a long song
     for (auto _ : state) {
-        Bytes stream = Lh5Packer::packStream(data.data(), data.size());
+        Bytes stream = ym::Lh5Packer::packStream(data.data(), data.size());
         benchmark::DoNotOptimize(stream.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(data.size()));

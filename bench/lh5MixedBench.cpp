@@ -147,13 +147,13 @@ const Archive& archiveOf(const std::string& kind)
         if (a.bytes.size() < 24 || le32(&a.bytes[11]) != a.data.size())
             return false;
         Bytes out(a.data.size());
-        auto d = std::make_unique<Lh5Depacker>();
+        auto d = std::make_unique<ym::Lh5Depacker>();
         size_t offset = size_t(a.bytes[0]) + 2;
         return d->depack(&a.bytes[offset], yms32(le32(&a.bytes[7])), out.data(),
                          yms32(out.size())) && out == a.data;
     };
     if (!holds()) {
-        a.bytes = Lh5Packer::packArchive(a.data.data(), a.data.size(), kind + ".bin");
+        a.bytes = ym::Lh5Packer::packArchive(a.data.data(), a.data.size(), kind + ".bin");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(a.bytes.data()), std::streamsize(a.bytes.size()));
     }
@@ -166,7 +166,7 @@ void unpack(benchmark::State& state, const std::string& kind)
 {
     const Archive& a = archiveOf(kind);
     Bytes out(a.data.size());
-    auto depacker = std::make_unique<Lh5Depacker>();
+    auto depacker = std::make_unique<ym::Lh5Depacker>();
     for (auto _ : state) {
         bool ok = depacker->depack(&a.bytes[a.packedOffset], yms32(a.packedSize), out.data(),
                                    yms32(out.size()));

@@ -75,7 +75,7 @@ const Bytes& archivedSong()
         song.author = "ymmusic bench";
         song.comment = "interleaved frames, 6 KB";
         Bytes file = writeRegisterSong(song);
-        return Lh5Packer::packArchive(file.data(), file.size(), "bench.ym");
+        return ym::Lh5Packer::packArchive(file.data(), file.size(), "bench.ym");
     }();
     return archive;
 }

@@ -464,5 +464,5 @@ std::vector<ymu8> writeEmbeddedSong()
 std::vector<ymu8> packEmbeddedSong()
 {
     std::vector<ymu8> song = writeEmbeddedSong();
-    return Lh5Packer::packArchive(song.data(), song.size(), embeddedSongMemberName);
+    return ym::Lh5Packer::packArchive(song.data(), song.size(), embeddedSongMemberName);
 }

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An input that is itself an archive would be unwrapped once raw and once archived.
     if (size >= 7 && data[0] != 0 && memcmp(data + 2, "-lh5-", 5) == 0)
         return 0;
-    std::vector<ymu8> archive = Lh5Packer::packArchive(data, size, "song.ym");
+    std::vector<ymu8> archive = ym::Lh5Packer::packArchive(data, size, "song.ym");
     if (archive.empty())
         return 0;
 

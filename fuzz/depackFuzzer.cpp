@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     yms32 outputSize = yms32(data[0]) << 8 | data[1];
     ymu8* output = static_cast<ymu8*>(malloc(outputSize ? size_t(outputSize) : 1));
-    Lh5Depacker* depacker = new Lh5Depacker();
+    ym::Lh5Depacker* depacker = new ym::Lh5Depacker();
     depacker->depack(data + 2, yms32(size - 2), output, outputSize);
     delete depacker;
     free(output);

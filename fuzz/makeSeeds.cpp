@@ -214,7 +214,7 @@ std::vector<Seed> rawSongs()
 
 Bytes archiveOf(const Seed& song)
 {
-    return Lh5Packer::packArchive(song.bytes.data(), song.bytes.size(), song.name + ".ym");
+    return ym::Lh5Packer::packArchive(song.bytes.data(), song.bytes.size(), song.name + ".ym");
 }
 
 // Archives for fuzzLoad: a few songs packed whole, and the header cases the unwrapping tells
@@ -246,7 +246,7 @@ std::vector<Seed> archivedSongs(const std::vector<Seed>& songs)
 Seed depackSeed(const std::string& name, const Bytes& plain)
 {
     Bytes seed = {ymu8(plain.size() >> 8), ymu8(plain.size() & 0xFF)};
-    Bytes stream = Lh5Packer::packStream(plain.data(), plain.size());
+    Bytes stream = ym::Lh5Packer::packStream(plain.data(), plain.size());
     seed.insert(seed.end(), stream.begin(), stream.end());
     return {name, seed};
 }

@@ -2,7 +2,10 @@
 
 #include <string.h>
 
-Lh5Depacker::Lh5Depacker()
+namespace ym {
+
+template <yms32 windowBits>
+LhDepacker<windowBits>::LhDepacker()
     : input(nullptr), inputEnd(nullptr), bitBuffer(0), bitCount(0), blockSymbolsLeft(0), error(0),
       pendingLength(0), pendingDistance(0)
 {
@@ -33,7 +36,8 @@ inline ymu64 loadBe64(const ymu8* p)
 // the whole ones that fit are counted as taken; the low bits of the buffer then already hold
 // the first bits of the next byte, which the next load ORs in again unchanged. Near the end the
 // bytes come one at a time, then zeros.
-inline void Lh5Depacker::refill()
+template <yms32 windowBits>
+inline void LhDepacker<windowBits>::refill()
 {
     if (inputEnd - input >= 8) {
         bitBuffer |= loadBe64(input) >> bitCount;
@@ -49,7 +53,8 @@ inline void Lh5Depacker::refill()
 }
 
 // Drops the next n bits (0 to 16); at least 16 stay ready.
-void Lh5Depacker::fillBits(yms32 n)
+template <yms32 windowBits>
+void LhDepacker<windowBits>::fillBits(yms32 n)
 {
     bitBuffer <<= n;
     bitCount -= n;
@@ -57,7 +62,8 @@ void Lh5Depacker::fillBits(yms32 n)
         refill();
 }
 
-ymu32 Lh5Depacker::takeBits(yms32 n)
+template <yms32 windowBits>
+ymu32 LhDepacker<windowBits>::takeBits(yms32 n)
 {
     if (n == 0)
         return 0;
@@ -72,7 +78,8 @@ ymu32 Lh5Depacker::takeBits(yms32 n)
 // tableBits bits fill every entry they begin; longer ones hang a tree of nodes (numbered from
 // symbolCount up) below the entry of their first tableBits bits. Returns 1, touching nothing,
 // when the lengths do not fill the code space exactly (and are not all 0).
-yms32 Lh5Depacker::buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits,
+template <yms32 windowBits>
+yms32 LhDepacker<windowBits>::buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits,
                               ymu16* table, ymu16* entries)
 {
     ymu32 count[maxCodeLength + 1] = {};
@@ -154,7 +161,8 @@ yms32 Lh5Depacker::buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tabl
 // Reads the lengths of one of the two small codes and builds auxTable. Lengths 0 to 6 take 3
 // bits; 7 and more are 111, one further 1 bit per step above 7 and a closing 0. With
 // specialIndex 3 a 2-bit field after the third length inserts 0 to 3 zero lengths.
-void Lh5Depacker::readAuxLengths(yms32 count, yms32 countBits, yms32 specialIndex)
+template <yms32 windowBits>
+void LhDepacker<windowBits>::readAuxLengths(yms32 count, yms32 countBits, yms32 specialIndex)
 {
     yms32 n = yms32(takeBits(countBits));
     if (n == 0) {
@@ -206,7 +214,8 @@ void Lh5Depacker::readAuxLengths(yms32 count, yms32 countBits, yms32 specialInde
 
 // Reads the lengths of the literal-and-length code, each coded with the code-length code,
 // and builds literalTable.
-void Lh5Depacker::readLiteralLengths()
+template <yms32 windowBits>
+void LhDepacker<windowBits>::readLiteralLengths()
 {
     yms32 n = yms32(takeBits(9));
     if (n == 0) {
@@ -257,14 +266,15 @@ void Lh5Depacker::readLiteralLengths()
 
 // ---- Block decoding -------------------------------------------------------------------------
 
-bool Lh5Depacker::readBlockHeader()
+template <yms32 windowBits>
+bool LhDepacker<windowBits>::readBlockHeader()
 {
     blockSymbolsLeft = yms32(takeBits(16));
     readAuxLengths(codeLengthCount, 5, 3);
     if (!error)
         readLiteralLengths();
     if (!error)
-        readAuxLengths(distanceCount, 4, -1);
+        readAuxLengths(distanceCount, distanceCountBits, noSpecialIndex);
     return !error;
 }
 
@@ -281,7 +291,8 @@ inline void copyBytes(ymu8* at, ymu32 length, ymu32 distance)
 
 } // namespace
 
-ymu8* Lh5Depacker::decodeChunk(ymu8* p, ymu8* const end)
+template <yms32 windowBits>
+ymu8* LhDepacker<windowBits>::decodeChunk(ymu8* p, ymu8* const end)
 {
     // A match that the previous chunk cut goes on first.
     if (pendingLength > 0) {
@@ -294,7 +305,7 @@ ymu8* Lh5Depacker::decodeChunk(ymu8* p, ymu8* const end)
         pendingLength -= length;
     }
     while (p != end) {
-        // One refill covers a symbol, a distance and its extra bits: 16 + 16 + 12 bits.
+        // One refill covers a symbol, a distance and its extra bits: 16 + 16 + 15 bits at most.
         refill();
         if (blockSymbolsLeft == 0) {
             if (!readBlockHeader())
@@ -337,7 +348,8 @@ ymu8* Lh5Depacker::decodeChunk(ymu8* p, ymu8* const end)
         }
         bitBuffer <<= auxLengths[d];
         bitCount -= auxLengths[d];
-        // Class 0 is distance 1; class d adds 2^(d - 1) and d - 1 further bits (0 to 12).
+        // Class 0 is distance 1; class d adds 2^(d - 1) and d - 1 further bits (0 to 12 for
+        // -lh5-, to 15 for -lh7-).
         ymu32 distance = 1;
         if (d != 0) {
             const ymu32 extra = d - 1;
@@ -354,8 +366,8 @@ ymu8* Lh5Depacker::decodeChunk(ymu8* p, ymu8* const end)
             pendingDistance = distance;
             length = room;
         }
-        // The 8192 bytes before the chunk are in the window too, so every match finds its
-        // bytes there, however far back.
+        // The windowSize bytes before the chunk are in the window too, so every match finds
+        // its bytes there, however far back.
         const ymu8* from = p - distance;
         if (distance >= 8) {
             // Eight bytes at a time: at a distance of 8 or more each block reads only bytes
@@ -373,11 +385,10 @@ ymu8* Lh5Depacker::decodeChunk(ymu8* p, ymu8* const end)
     return p;
 }
 
-bool Lh5Depacker::depack(const ymu8* in, yms32 inputSize, ymu8* out, yms32 outputSize)
+template <yms32 windowBits>
+void LhDepacker<windowBits>::start(const ymu8* in, yms32 inputSize)
 {
     error = 0;
-    if (outputSize < 0)
-        return false;
     input = in;
     inputEnd = in + (inputSize > 0 ? inputSize : 0);
     bitBuffer = 0;
@@ -386,12 +397,22 @@ bool Lh5Depacker::depack(const ymu8* in, yms32 inputSize, ymu8* out, yms32 outpu
     blockSymbolsLeft = 0;
     pendingLength = 0;
     pendingDistance = 0;
+}
 
-    // The output is produced in chunks of 8192 bytes, each decoded into the window right
-    // after the 8192 bytes before it and copied out once complete: a chunk in which a block
-    // turns out unusable is not written, so the output holds whole chunks only. The bytes of a
-    // chunk then move down to be the history of the next; a depacker used again starts from
-    // the last 8192 bytes it produced, each at its output position modulo 8192.
+template <yms32 windowBits>
+bool LhDepacker<windowBits>::depack(const ymu8* in, yms32 inputSize, ymu8* out, yms32 outputSize)
+{
+    error = 0;
+    if (outputSize < 0)
+        return false;
+    start(in, inputSize);
+
+    // The output is produced in chunks of windowSize bytes, each decoded into the window right
+    // after the windowSize bytes before it and copied out once complete: a chunk in which a
+    // block turns out unusable is not written, so the output holds whole chunks only. The
+    // bytes of a chunk then move down to be the history of the next; a depacker used again
+    // starts from the last windowSize bytes it produced, each at its output position modulo
+    // windowSize.
     ymu8* const chunk = window + windowSize;
     const ymu32 size = ymu32(outputSize);
     ymu32 produced = 0;
@@ -408,3 +429,26 @@ bool Lh5Depacker::depack(const ymu8* in, yms32 inputSize, ymu8* out, yms32 outpu
     }
     return true;
 }
+
+// One chunk of depack's loop; its bytes are read from the window, where they stay as history.
+template <yms32 windowBits>
+const ymu8* LhDepacker<windowBits>::nextChunk(yms32 count)
+{
+    if (error || count < 1 || count > windowSize)
+        return nullptr;
+    ymu8* const chunk = window + windowSize;
+    const ymu32 n = ymu32(count);
+    const ymu32 reached = ymu32(decodeChunk(chunk, chunk + n) - chunk);
+    if (error) {
+        memcpy(window, chunk, reached);
+        return nullptr;
+    }
+    memcpy(window, chunk, n);
+    return window;
+}
+
+template class LhDepacker<13>;
+template class LhDepacker<15>;
+template class LhDepacker<16>;
+
+} // namespace ym

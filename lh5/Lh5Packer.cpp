@@ -7,6 +7,8 @@
 #include "lh5/crc16.h"
 #include "lh5/lh5BlockCoder.h"
 
+namespace ym {
+
 using namespace lh5;
 
 namespace {
@@ -330,3 +332,5 @@ std::vector<ymu8> Lh5Packer::packArchive(const ymu8* data, size_t size,
     archive.push_back(0);
     return archive;
 }
+
+} // namespace ym

@@ -14,6 +14,8 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 class Lh5Packer {
 public:
     // The raw LH5 stream of size bytes (what an archive member's packed data hold).
@@ -30,5 +32,7 @@ public:
     // data always give the same archive.
     static constexpr ymu32 memberTimeStamp = 0x00210000;
 };
+
+} // namespace ym
 
 #endif

@@ -7,6 +7,8 @@
 #define YM_CRC16_CLMUL 1
 #endif
 
+namespace ym {
+
 namespace {
 
 // tables[0] is the byte-at-a-time table; tables[k][i] is the CRC of byte i followed by k zero
@@ -164,3 +166,5 @@ ymu16 crc16(const ymu8* data, ymu32 size, ymu16 crc)
 #endif
     return crc16Tables(data, size, crc);
 }
+
+} // namespace ym

@@ -6,7 +6,11 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 // Continues a CRC over size bytes; start with crc 0.
 ymu16 crc16(const ymu8* data, ymu32 size, ymu16 crc = 0);
+
+} // namespace ym
 
 #endif

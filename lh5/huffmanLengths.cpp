@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace ym::lh5 {
+
 namespace {
 
 enum : yms32 { maxSymbols = 1024 };
@@ -96,3 +98,5 @@ void canonicalCodes(const ymu8* lengths, yms32 count, ymu16* codes)
             codes[s] = 0;
     }
 }
+
+} // namespace ym::lh5

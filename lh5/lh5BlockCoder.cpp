@@ -2,7 +2,7 @@
 
 #include "lh5/huffmanLengths.h"
 
-namespace lh5 {
+namespace ym::lh5 {
 
 void BitWriter::put(ymu32 value, yms32 bits)
 {
@@ -127,7 +127,7 @@ BlockPlan::BlockPlan(const BlockStats& stats) : symbolCount(stats.symbols), tota
             totalBits += ymu64(lengthCode.bitsOf(item.symbol) + (item.symbol == 1 ? 4 : 0) +
                                (item.symbol == 2 ? 9 : 0));
     }
-    totalBits += auxCodeBits(distanceCode, 4, -1);
+    totalBits += auxCodeBits(distanceCode, distanceCountBits, -1);
     for (yms32 s = 0; s < literalCount; s++)
         totalBits += ymu64(stats.literal[s]) * ymu64(literalCode.bitsOf(s));
     for (yms32 s = 0; s < distanceCount; s++)
@@ -185,7 +185,7 @@ void BlockPlan::write(BitWriter& out, const Token* tokens, size_t count) const
                 out.put(item.extra, 9);
         }
     }
-    writeAuxCode(out, distanceCode, 4, -1);
+    writeAuxCode(out, distanceCode, distanceCountBits, -1);
     for (size_t i = 0; i < count; i++) {
         Token t = tokens[i];
         if (!literalCode.single)
@@ -200,4 +200,4 @@ void BlockPlan::write(BitWriter& out, const Token* tokens, size_t count) const
     }
 }
 
-} // namespace lh5
+} // namespace ym::lh5

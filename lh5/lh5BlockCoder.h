@@ -7,19 +7,16 @@
 
 #include <vector>
 
+#include "lh5/lhMethods.h"
 #include "ymTypes.h"
 
-namespace lh5 {
+namespace ym::lh5 {
 
+// The packer writes -lh5-.
 enum : yms32 {
-    literalCount = 510,
-    codeLengthCount = 19,
-    distanceCount = 14,
-    maxCodeLength = 16,
-    windowSize = 8192,
-    minMatch = 3,
-    maxMatch = 256,
-    maxBlockSymbols = 65535,
+    windowSize = Lh5Method::windowSize,
+    distanceCount = Lh5Method::distanceCount,
+    distanceCountBits = Lh5Method::distanceCountBits,
 };
 
 // One decoded unit: a literal byte (symbol 0..255, distance unused) or a match of
@@ -104,6 +101,6 @@ private:
     ymu64 totalBits;
 };
 
-} // namespace lh5
+} // namespace ym::lh5
 
 #endif

@@ -52,7 +52,7 @@ std::unique_ptr<YmMusic> load(const Bytes& file)
 
 Bytes packed(const Bytes& data, const std::string& name = "song.ym")
 {
-    return Lh5Packer::packArchive(data.data(), data.size(), name);
+    return ym::Lh5Packer::packArchive(data.data(), data.size(), name);
 }
 
 void putLe32(Bytes& b, size_t at, ymu32 v)

@@ -10,9 +10,9 @@
 TEST(Crc16, KnownValues)
 {
     const ymu8 text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-    EXPECT_EQ(crc16(text, 9), 0xBB3D); // the check value of this CRC
-    EXPECT_EQ(crc16(text, 0), 0);
-    EXPECT_EQ(crc16(text, 0, 0x1234), 0x1234);
+    EXPECT_EQ(ym::crc16(text, 9), 0xBB3D); // the check value of this CRC
+    EXPECT_EQ(ym::crc16(text, 0), 0);
+    EXPECT_EQ(ym::crc16(text, 0, 0x1234), 0x1234);
 }
 
 TEST(Crc16, WholeBlocksAgreeWithByteByByte)
@@ -23,10 +23,10 @@ TEST(Crc16, WholeBlocksAgreeWithByteByByte)
                          319u, 320u, 999u, 1000u, 4096u, 10001u, 245853u, 300000u}) {
         ymu16 bytewise = 0x5A5A;
         for (ymu32 i = 0; i < length; i++)
-            bytewise = crc16(&data[i], 1, bytewise);
-        EXPECT_EQ(crc16(data.data(), length, 0x5A5A), bytewise) << length;
+            bytewise = ym::crc16(&data[i], 1, bytewise);
+        EXPECT_EQ(ym::crc16(data.data(), length, 0x5A5A), bytewise) << length;
         // Split anywhere, continued: the same.
-        ymu16 split = crc16(data.data(), length / 3, 0x5A5A);
-        EXPECT_EQ(crc16(data.data() + length / 3, length - length / 3, split), bytewise) << length;
+        ymu16 split = ym::crc16(data.data(), length / 3, 0x5A5A);
+        EXPECT_EQ(ym::crc16(data.data() + length / 3, length - length / 3, split), bytewise) << length;
     }
 }

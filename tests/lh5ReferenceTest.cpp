@@ -94,7 +94,7 @@ const std::vector<Sample>& samples()
     static const std::vector<Sample> packed = [] {
         std::vector<Sample> all = makeSamples();
         for (Sample& s : all)
-            s.stream = Lh5Packer::packStream(s.data.data(), s.data.size());
+            s.stream = ym::Lh5Packer::packStream(s.data.data(), s.data.size());
         return all;
     }();
     return packed;
@@ -102,7 +102,7 @@ const std::vector<Sample>& samples()
 
 // Both depackers, each kept from one call to the next.
 struct DepackerPair {
-    std::unique_ptr<Lh5Depacker> fast = std::make_unique<Lh5Depacker>();
+    std::unique_ptr<ym::Lh5Depacker> fast = std::make_unique<ym::Lh5Depacker>();
     std::unique_ptr<ReferenceDepacker> reference = std::make_unique<ReferenceDepacker>();
 
     // Unpacks into buffers that start out alike and compares result and every byte.
@@ -234,7 +234,7 @@ TEST(Lh5AgainstReference, FailureInsideAChunkLeavesTheSameBufferAndWindow)
     std::mt19937 rng(8192);
     const size_t cut = 2 * 8192 + 3000;
     const Bytes prefix = text(rng, cut);
-    Bytes stream = Lh5Packer::packStream(prefix.data(), prefix.size());
+    Bytes stream = ym::Lh5Packer::packStream(prefix.data(), prefix.size());
     stream.insert(stream.end(), 16, 0xFF);
     depackers.expectSame(stream, yms32(stream.size()), cut + 5000, "failing in the third chunk");
     depackers.expectSame(windowReader(), yms32(windowReader().size()), 9000,
@@ -247,7 +247,7 @@ TEST(Lh5AgainstReference, AllZeroLengthsKeepTheTableOfTheBlockBefore)
     const Bytes stream = zeroLengthsAfterARealCode();
     depackers.expectSame(stream, yms32(stream.size()), 100, "zero lengths after a real code");
     Bytes out(100);
-    auto fresh = std::make_unique<Lh5Depacker>();
+    auto fresh = std::make_unique<ym::Lh5Depacker>();
     ASSERT_TRUE(fresh->depack(stream.data(), yms32(stream.size()), out.data(), 100));
     Bytes expected(100, 1);
     expected[0] = 0;

@@ -167,7 +167,7 @@ struct DepackResult {
 
 DepackResult depack(const Bytes& stream, size_t outputSize)
 {
-    auto depacker = std::make_unique<Lh5Depacker>();
+    auto depacker = std::make_unique<ym::Lh5Depacker>();
     DepackResult r{false, Bytes(outputSize, 0xEE)};
     r.ok = depacker->depack(stream.data(), yms32(stream.size()), r.output.data(),
                             yms32(outputSize));
@@ -454,8 +454,8 @@ const std::vector<Packed>& packedCases()
     static const std::vector<Packed> packed = [] {
         std::vector<Packed> p;
         for (const PackCase& c : cases)
-            p.push_back({&c, Lh5Packer::packStream(c.data.data(), c.data.size()),
-                         Lh5Packer::packArchive(c.data.data(), c.data.size(), "member.bin")});
+            p.push_back({&c, ym::Lh5Packer::packStream(c.data.data(), c.data.size()),
+                         ym::Lh5Packer::packArchive(c.data.data(), c.data.size(), "member.bin")});
         return p;
     }();
     return packed;
@@ -477,7 +477,7 @@ TEST(Lh5Packer, StreamsUnpackToTheirData)
 TEST(Lh5Packer, LargeInputsKeepBlocksWithinTheirCountField)
 {
     const Bytes data = randomBytes(8500000, 11);
-    Bytes stream = Lh5Packer::packStream(data.data(), data.size());
+    Bytes stream = ym::Lh5Packer::packStream(data.data(), data.size());
     DepackResult r = depack(stream, data.size());
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.output == data);
@@ -497,7 +497,7 @@ TEST(Lh5Packer, CodeLengthsStayWithin16Bits)
         b = next;
     }
     std::vector<ymu8> lengths(510);
-    EXPECT_EQ(buildCodeLengths(freq.data(), 510, 16, lengths.data()), 24);
+    EXPECT_EQ(ym::lh5::buildCodeLengths(freq.data(), 510, 16, lengths.data()), 24);
     ymu64 space = 0;
     for (size_t s = 0; s < 510; s++) {
         EXPECT_LE(lengths[s], 16) << s;
@@ -514,7 +514,7 @@ TEST(Lh5Packer, PacksRegisterPlanesTightly)
 {
     Bytes planes = readFileBytes(testDataPath("lha/jlha-l0-planes.unpacked"));
     ASSERT_EQ(planes.size(), 245776u);
-    Bytes stream = Lh5Packer::packStream(planes.data(), planes.size());
+    Bytes stream = ym::Lh5Packer::packStream(planes.data(), planes.size());
     EXPECT_LE(stream.size(), 6455u);
     EXPECT_TRUE(depack(stream, planes.size()).output == planes);
 }
@@ -527,7 +527,7 @@ ymu32 le32(const Bytes& b, size_t at)
 TEST(Lh5Packer, ArchiveHeaderDescribesTheMember)
 {
     Bytes data = registerLike(20000, 9);
-    Bytes archive = Lh5Packer::packArchive(data.data(), data.size(), "song.ym");
+    Bytes archive = ym::Lh5Packer::packArchive(data.data(), data.size(), "song.ym");
     ASSERT_GE(archive.size(), 32u);
     const size_t headerSize = archive[0];
     EXPECT_EQ(headerSize, 22u + 7);
@@ -539,7 +539,7 @@ TEST(Lh5Packer, ArchiveHeaderDescribesTheMember)
     for (size_t i = 2; i < headerSize + 2; i++)
         sum += archive[i];
     EXPECT_EQ(archive[1], ymu8(sum));
-    EXPECT_EQ(ymu32(archive[29] | archive[30] << 8), crc16(data.data(), ymu32(data.size())));
+    EXPECT_EQ(ymu32(archive[29] | archive[30] << 8), ym::crc16(data.data(), ymu32(data.size())));
     EXPECT_EQ(le32(archive, 11), data.size());
     const ymu32 packedSize = le32(archive, 7);
     EXPECT_EQ(archive.size(), headerSize + 2 + packedSize + 1);
@@ -548,16 +548,16 @@ TEST(Lh5Packer, ArchiveHeaderDescribesTheMember)
                  archive.end() - 1);
     EXPECT_TRUE(depack(packed, data.size()).output == data);
 
-    EXPECT_TRUE(Lh5Packer::packArchive(data.data(), 10, std::string(234, 'n')).empty());
+    EXPECT_TRUE(ym::Lh5Packer::packArchive(data.data(), 10, std::string(234, 'n')).empty());
 }
 
 // The CRC of LHA archives: reflected polynomial 0xA001, initial value 0.
 TEST(Lh5Crc16, KnownValues)
 {
     const ymu8 check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-    EXPECT_EQ(crc16(check, 9), 0xBB3D);
-    EXPECT_EQ(crc16(check, 0), 0);
-    EXPECT_EQ(crc16(check + 4, 5, crc16(check, 4)), 0xBB3D);
+    EXPECT_EQ(ym::crc16(check, 9), 0xBB3D);
+    EXPECT_EQ(ym::crc16(check, 0), 0);
+    EXPECT_EQ(ym::crc16(check + 4, 5, ym::crc16(check, 4)), 0xBB3D);
 }
 
 // ---- Other archive readers ------------------------------------------------------------------

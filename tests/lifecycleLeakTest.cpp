@@ -82,7 +82,7 @@ Bytes trackerSong(bool ymt2)
 
 Bytes archived(const Bytes& song)
 {
-    return Lh5Packer::packArchive(song.data(), song.size(), "song.ym");
+    return ym::Lh5Packer::packArchive(song.data(), song.size(), "song.ym");
 }
 
 // One song of every kind that owns something different: frames only, drums and texts, the

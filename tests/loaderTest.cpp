@@ -228,7 +228,7 @@ TEST(Loading, SongAfterSongEachHasExactlyItsOwnFrames)
         fillRandomBytes(song.frames, seed++);
         std::vector<ymu8> bytes = writeRegisterSong(song);
         if (step.archived)
-            bytes = Lh5Packer::packArchive(bytes.data(), bytes.size(), "song.ym");
+            bytes = ym::Lh5Packer::packArchive(bytes.data(), bytes.size(), "song.ym");
         ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1) << step.frames;
         EXPECT_EQ(music->frameCount, yms32(step.frames));
         EXPECT_EQ(std::vector<ymu8>(music->frameData, music->frameData + song.frames.size()),

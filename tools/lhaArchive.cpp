@@ -58,13 +58,13 @@ bool unpackLhaMember(const std::vector<uint8_t>& bytes, const LhaHeader& header,
     }
     packedSize = std::min<size_t>(packedSize, INT32_MAX);
     out.assign(header.unpackedSize, 0);
-    auto depacker = std::make_unique<Lh5Depacker>();
+    auto depacker = std::make_unique<ym::Lh5Depacker>();
     if (!depacker->depack(bytes.data() + header.dataOffset, yms32(packedSize), out.data(),
                           yms32(out.size()))) {
         error = "LH5 Depacking Error !";
         return false;
     }
-    if (strict && crc16(out.data(), ymu32(out.size())) != header.crc) {
+    if (strict && ym::crc16(out.data(), ymu32(out.size())) != header.crc) {
         error = "CRC-16 of the unpacked member differs from the archive's";
         return false;
     }

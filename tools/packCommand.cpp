@@ -59,7 +59,7 @@ int runPack(const PackOptions& o)
         return fail(o.input, error);
     // The member is named after the input alone, as archivers do.
     std::string name = std::filesystem::path(o.input).filename().string();
-    archive = Lh5Packer::packArchive(data.data(), data.size(), name);
+    archive = ym::Lh5Packer::packArchive(data.data(), data.size(), name);
     if (archive.empty())
         return fail(o.input, "cannot be described by a level-0 header (a name of more than 233 "
                              "bytes, or 4 GiB and more)");
