@@ -1,13 +1,16 @@
 # Install layout: the header, both libraries, a relocatable pkg-config file and a CMake package.
 include(CMakePackageConfigHelpers)
 
+# Components, one per package: "lib" (the shared library), "dev" (header, static library,
+# link, pkg-config file, CMake package), "tools" (the programs and their man pages).
 install(TARGETS ymmusic ymmusic_static EXPORT ymmusicTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lib NAMELINK_COMPONENT dev
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lib
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT ymmusicTargets NAMESPACE ymmusic:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ymmusic)
+install(EXPORT ymmusicTargets NAMESPACE ymmusic:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ymmusic
+  COMPONENT dev)
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ymmusicConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/ymmusicConfig.cmake
@@ -15,7 +18,7 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ymmusicConfig.cmake.in
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ymmusicConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ymmusicConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/ymmusicConfigVersion.cmake
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ymmusic)
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ymmusic COMPONENT dev)
 
 # prefix is derived from the .pc file's own place, so the tree can be installed anywhere.
 file(RELATIVE_PATH YM_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
@@ -30,4 +33,5 @@ else()
   set(YM_PC_LIBS_PRIVATE "-lSDL2 -lstdc++ -lm -lpthread")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ymmusic.pc.in ${CMAKE_CURRENT_BINARY_DIR}/ymmusic.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ymmusic.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ymmusic.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT dev)

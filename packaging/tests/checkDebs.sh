@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The Debian packages of build/packages/ as a user gets them:
+#   checkDebs.sh PACKAGES_DIR NATIVE_REFERENCE_OUT
+# their layout (dpkg-deb -c), lintian (no error), an install with dpkg -i, outside programs
+# built against /usr through pkg-config and the CMake package, ymtool from /usr/bin against
+# the golden renders, the man pages, and a purge that leaves nothing behind. As root only.
+# The 10-second render of the built-in song by the installed library is written to
+# NATIVE_REFERENCE_OUT for the kits' comparison.
+set -uo pipefail
+packages=$(realpath "$1")
+reference=$2
+src=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$src/../.." && pwd)
+work=$(mktemp -d /tmp/ymmusic-debs.XXXXXX)
+names=(gstreamer1.0-ymmusic ymmusic-tools libymmusic-dev libymmusic1)
+purgeAll() { dpkg --purge "${names[@]}" >/dev/null 2>&1; }
+trap 'purgeAll; rm -rf "$work"' EXIT
+
+# shellcheck source=checks.sh
+. "$src/checks.sh"
+
+[ "$(id -u)" -eq 0 ] || { echo "checkDebs: needs root for dpkg -i"; exit 2; }
+purgeAll
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+lib=usr/lib/$multiarch
+
+# hasPaths DEB PATH...: the package holds every path
+hasPaths() {
+  local deb=$1; shift
+  local listing
+  listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||')
+  local p ok=0
+  for p in "$@"; do
+    grep -qx "$p" <<<"$listing" || { echo "  $(basename "$deb") lacks $p"; ok=1; }
+  done
+  return $ok
+}
+debOf() { ls "$packages/$1"_*.deb 2>/dev/null | head -1; }
+check "libymmusic1 layout" hasPaths "$(debOf libymmusic1)" "$lib/libymmusic.so.1" \
+  "$lib/libymmusic.so.1.0.0" usr/share/doc/libymmusic1/copyright usr/share/doc/libymmusic1/changelog.gz
+check "libymmusic-dev layout" hasPaths "$(debOf libymmusic-dev)" usr/include/ymMusic.h \
+  "$lib/libymmusic.a" "$lib/libymmusic.so" "$lib/pkgconfig/ymmusic.pc" \
+  "$lib/cmake/ymmusic/ymmusicConfig.cmake" usr/share/doc/libymmusic-dev/copyright
+check "ymmusic-tools layout" hasPaths "$(debOf ymmusic-tools)" usr/bin/ymplayer usr/bin/ymtool \
+  usr/share/man/man1/ymtool.1.gz usr/share/man/man1/ymplayer.1.gz usr/share/doc/ymmusic-tools/copyright
+soname() { objdump -p "$1" | awk '/SONAME/ {print $2}'; }
+dpkg-deb -x "$(debOf libymmusic1)" "$work/lib1"
+check "SONAME libymmusic.so.1" test "$(soname "$work/lib1/$lib/libymmusic.so.1.0.0")" = libymmusic.so.1
+check "every package carries the licence" bash -c '
+  for deb in "$0"/*.deb; do
+    name=$(dpkg-deb -f "$deb" Package)
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/$name/copyright" | grep -q "Permission is hereby granted" || exit 1
+  done' "$packages"
+lintianLog="$work/lintian.log"
+lintian --tag-display-limit 0 "$packages"/*.deb >"$lintianLog" 2>&1
+check "lintian finds no error" bash -c '! grep "^E:" "$0"' "$lintianLog"
+grep -E '^[EW]:' "$lintianLog" | sed 's/^/  lintian: /'
+
+snapshot() { find /usr /etc /opt -xdev 2>/dev/null | LC_ALL=C sort; }
+snapshot >"$work/before"
+check "dpkg -i installs every package" bash -c 'dpkg -i "$0"/*.deb >"$1" 2>&1 || { cat "$1"; exit 1; }' \
+  "$packages" "$work/dpkg.log"
+for name in libymmusic1 libymmusic-dev ymmusic-tools; do
+  echo "  dpkg -L $name:"; dpkg -L "$name" | sed 's/^/    /'
+done
+
+# Outside programs against /usr: pkg-config, and the CMake package from a C-only project.
+check "pkg-config build against /usr" bash -c \
+  'cc -std=c99 -Wall -Werror -o "$0/pkg" "$1/renderSong.c" $(pkg-config --cflags --libs ymmusic)' "$work" "$src"
+check "find_package(ymmusic 1.0) against /usr" bash -c \
+  'cmake -S "$1/cmakeConsumer" -B "$0/cmake" >/dev/null && cmake --build "$0/cmake" >/dev/null' "$work" "$src"
+song="$root/data/embeddedSong.lzh"
+check "pkg-config program renders" "$work/pkg" "$song" 10 "$reference"
+check "CMake program renders the same" bash -c '"$0/cmake/renderSong" "$1" 10 "$0/cmake.s16" >/dev/null && cmp -s "$0/cmake.s16" "$2"' \
+  "$work" "$song" "$reference"
+
+# ymtool from /usr/bin: one second of each golden song, as the golden files were made.
+goldenAll() {
+  local song ok=0
+  for song in "$root"/tests/data/golden/*.ym; do
+    /usr/bin/ymtool render --loop -1 --length 1 --format raw -o - "$song" 2>/dev/null >"$work/golden.raw" || { echo "  ymtool failed on $song"; ok=1; continue; }
+    cmp -s "$work/golden.raw" "${song%.ym}.s16" || { echo "  $song differs from its golden render"; ok=1; }
+  done
+  return $ok
+}
+check "/usr/bin/ymtool renders the golden songs" goldenAll
+check "man ymtool opens" bash -c 'MANPAGER=cat MANWIDTH=80 man ymtool 2>/dev/null | grep -q "ymtool"'
+check "man ymplayer opens" bash -c 'MANPAGER=cat MANWIDTH=80 man ymplayer 2>/dev/null | grep -q "built-in"'
+
+purgeAll
+snapshot >"$work/after"
+check "a purge leaves nothing behind" diff "$work/before" "$work/after"
+
+finish
