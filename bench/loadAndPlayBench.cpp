@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/tuneFrames.h"
 #include "formats/songWriter.h"
 #include "lh5/Lh5Packer.h"
 #include "ymMusic.h"
@@ -22,40 +23,6 @@
 namespace {
 
 using Bytes = std::vector<ymu8>;
-
-// Frames of a made-up tune: patterns of 64 frames (a bass, a melody and an arpeggio, the
-// envelope restarted on the beat, noise on the off-beats), played in an order that comes back.
-Bytes tuneFrames(size_t frameCount, int patternCount, ymu32 seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<Bytes> patterns(patternCount, Bytes(64 * 16));
-    for (Bytes& p : patterns) {
-        ymu16 bass = ymu16(600 + rng() % 600), lead = ymu16(150 + rng() % 250);
-        for (size_t f = 0; f < 64; f++) {
-            ymu8* row = &p[f * 16];
-            if (f % 8 == 0)
-                lead = ymu16(100 + rng() % 400);
-            const ymu16 arp = ymu16(lead / (1 + f % 3));
-            row[0] = ymu8(bass), row[1] = ymu8(bass >> 8);
-            row[2] = ymu8(lead), row[3] = ymu8(lead >> 8);
-            row[4] = ymu8(arp), row[5] = ymu8(arp >> 8);
-            row[6] = ymu8(3 + f % 8);
-            row[7] = f % 4 == 2 ? 0x30 : 0x38;   // tones on; noise on A on the off-beats
-            row[8] = ymu8(15 - f % 8);
-            row[9] = 0x10;                        // B follows the envelope
-            row[10] = ymu8(12 - f % 4);
-            row[11] = ymu8(0x20 + f % 16), row[12] = 0;
-            row[13] = f % 16 == 0 ? 0x0E : 0xFF; // restart the triangle on the beat
-        }
-    }
-    Bytes frames(frameCount * 16);
-    for (size_t f = 0; f < frameCount; f += 64) {
-        const Bytes& p = patterns[(f / 64) % 16 < 12 ? (f / 64) % patternCount : rng() % patternCount];
-        for (size_t k = 0; k < 64 && f + k < frameCount; k++)
-            std::copy(&p[k * 16], &p[k * 16 + 16], &frames[(f + k) * 16]);
-    }
-    return frames;
-}
 
 // 15,360 frames with texts that make the file 245,853 bytes, and its archive of about 6 KB:
 // the sizes of the song the program was first built around.
