@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The web player: the wasm preset built with emscripten, then (node --test) the module's renders
+# against the native ones of webReference, its messages, controls and heap, the resampler's
+# quality, and the page in headless Chromium. YM_WASM_BUILD_DIR and YM_NATIVE_BUILD_DIR choose
+# other build directories.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+native=$(realpath -m "${YM_NATIVE_BUILD_DIR:-build/release}")
+wasm=$(realpath -m "${YM_WASM_BUILD_DIR:-build/wasm}")
+cmake --build "$native" --target webReference -j "$(nproc)"
+cmake --preset wasm -B "$wasm" >/dev/null
+cmake --build "$wasm" -j "$(nproc)"
+cd web
+# The pinned browser driver, installed again only when the lock file changed.
+if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund
+fi
+YM_WASM_BUILD_DIR="$wasm" YM_NATIVE_BUILD_DIR="$native" node --test tests/

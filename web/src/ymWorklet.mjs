@@ -1,0 +1,249 @@
+// The audio side of the player: the engine runs here, inside the AudioWorklet, so that nothing
+// on the page's thread can stall the sound. The engine's 44,100 Hz output goes out as it is when
+// the context runs at 44,100 Hz, else through the resampler.
+//
+// Messages in (port): load {bytes, id}, play, pause, stop, restart, seek {ms}, seekBy {ms},
+// loop {on}, lowpass {on}, unload. Messages out: ready, loaded {id, info}, error {id, message},
+// started {id, frame} (the context frame of the song's first sample), ended {id},
+// status {...} about twenty times a second, tap {samples} when processorOptions.tap is set.
+import { createYmMusic } from './ymmusic.mjs';
+import { Resampler } from './resampler.mjs';
+
+const engineRate = 44100;
+const statusEvery = engineRate / 20;
+
+class YmPlayerProcessor extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    const opts = options.processorOptions || {};
+    this.tap = !!opts.tap;
+    this.music = null;
+    this.loaded = false;
+    this.ownClock = false;
+    this.quantum = new Int16Array(128);
+    this.scope = new Int16Array(statusEvery * 2);
+    this.scopeFill = 0;
+    this.sinceStatus = 0;
+    this.resetFigures();
+    if (sampleRate !== engineRate)
+      this.resampler = new Resampler(engineRate, sampleRate, (block) => this.pullFloat(block));
+    this.port.onmessage = (e) => this.command(e.data);
+    createYmMusic({ wasmBinary: opts.wasmBinary, wasmUrl: 'ymmusic.wasm' }).then((engine) => {
+      this.engine = engine;
+      this.music = engine.create();
+      this.port.postMessage({ type: 'ready', sampleRate, resampled: !!this.resampler });
+      if (this.pending)
+        this.command(this.pending);
+    }, (err) => this.port.postMessage({ type: 'fatal', message: String(err) }));
+  }
+
+  // The figures the page and the tests read; reset at every load and play.
+  resetFigures() {
+    this.figures = { samples: 0, quanta: 0, underruns: 0, lastFrame: -1 };
+    this.tapBuffer = [];
+    this.tapCount = 0;
+  }
+
+  command(msg) {
+    if (!this.music) {
+      if (msg.type === 'load')
+        this.pending = msg;
+      return;
+    }
+    const m = this.music;
+    switch (msg.type) {
+    case 'load':
+      this.loadSong(msg);
+      break;
+    case 'unload':
+      this.loaded = false;
+      break;
+    case 'play':
+      this.resetFigures();
+      m.play();
+      this.paused = false;
+      break;
+    case 'pause':
+      m.pause();
+      this.paused = true;
+      break;
+    case 'stop':
+      m.stop();
+      this.paused = true;
+      this.clock = { baseMs: 0, samples: 0 };
+      break;
+    case 'restart':
+      m.restart();
+      this.finishedSent = false;
+      this.clock = { baseMs: 0, samples: 0 };
+      break;
+    case 'seek':
+      this.seekTo(msg.ms);
+      break;
+    case 'seekBy': {
+      if (!this.loaded)
+        break;
+      const last = this.info.durationMs ? this.info.durationMs - 1 : 0;
+      this.seekTo(Math.min(Math.max(this.positionMs() + msg.ms, 0), last));
+      break;
+    }
+    case 'loop':
+      m.loop = msg.on;
+      break;
+    case 'lowpass':
+      m.lowpass = msg.on;
+      break;
+    }
+    this.sendStatus();
+  }
+
+  loadSong(msg) {
+    this.id = msg.id;
+    try {
+      this.music.load(new Uint8Array(msg.bytes));
+    } catch (err) {
+      this.loaded = false;
+      this.port.postMessage({ type: 'error', id: msg.id, message: err.message });
+      return;
+    }
+    this.info = this.music.info;
+    // The interface reports no position for digi-mix songs: their time is counted here from
+    // the samples played, as ymtool does.
+    this.ownClock = !this.info.seekable || this.info.driverName === 'Digi-Mix driver';
+    this.clock = { baseMs: 0, samples: 0 };
+    this.loaded = true;
+    this.paused = false;
+    this.started = false;
+    this.finishedSent = false;
+    this.resetFigures();
+    this.port.postMessage({ type: 'loaded', id: msg.id, info: this.info });
+  }
+
+  seekTo(ms) {
+    if (!this.loaded || !this.info.seekable)
+      return;
+    const set = this.music.seek(ms);
+    this.clock = { baseMs: ms >= this.info.durationMs ? 0 : this.ownClock ? ms : set, samples: 0 };
+  }
+
+  positionMs() {
+    if (!this.loaded)
+      return 0;
+    if (!this.ownClock)
+      return this.music.position;
+    const ms = this.clock.baseMs + Math.floor(this.clock.samples * 1000 / engineRate);
+    return this.info.durationMs ? ms % this.info.durationMs : 0;
+  }
+
+  // The next engine samples (Int16, at 44,100 Hz) into this.quantum's first n.
+  computeSamples(n) {
+    const samples = this.quantum.subarray(0, n);
+    if (!this.loaded) {
+      samples.fill(0);
+      return samples;
+    }
+    this.music.compute(n, samples);
+    if (!this.paused && !this.music.finished)
+      this.clock.samples += n;
+    this.figures.samples += n;
+    if (!this.started && !this.paused) {
+      this.started = true;
+      this.port.postMessage({ type: 'started', id: this.id, frame: currentFrame });
+    }
+    if (this.music.finished && !this.finishedSent) {
+      this.finishedSent = true;
+      this.port.postMessage({ type: 'ended', id: this.id });
+    }
+    if (this.tap)
+      this.tapSamples(samples);
+    this.keepForScope(samples);
+    return samples;
+  }
+
+  pullFloat(block) {
+    const samples = this.computeSamples(block.length);
+    for (let i = 0; i < block.length; i++)
+      block[i] = samples[i] / 32768;
+  }
+
+  tapSamples(samples) {
+    this.tapBuffer.push(samples.slice());
+    this.tapCount += samples.length;
+    if (this.tapCount >= 16384)
+      this.flushTap();
+  }
+
+  flushTap() {
+    if (!this.tapCount)
+      return;
+    const all = new Int16Array(this.tapCount);
+    let at = 0;
+    for (const b of this.tapBuffer) {
+      all.set(b, at);
+      at += b.length;
+    }
+    this.port.postMessage({ type: 'tap', id: this.id, samples: all }, [all.buffer]);
+    this.tapBuffer = [];
+    this.tapCount = 0;
+  }
+
+  keepForScope(samples) {
+    const room = this.scope.length - this.scopeFill;
+    const n = Math.min(room, samples.length);
+    this.scope.set(samples.subarray(0, n), this.scopeFill);
+    this.scopeFill += n;
+    this.sinceStatus += samples.length;
+    if (this.sinceStatus >= statusEvery)
+      this.sendStatus();
+  }
+
+  sendStatus() {
+    const scope = this.scope.slice(0, this.scopeFill);
+    this.scopeFill = 0;
+    this.sinceStatus = 0;
+    const m = this.music;
+    const levels = [8, 9, 10].map((r) => (m && this.loaded ? m.register(r) : 0));
+    this.port.postMessage({
+      type: 'status',
+      id: this.id,
+      loaded: this.loaded,
+      position: this.positionMs(),
+      paused: !!this.paused,
+      finished: !!(m && this.loaded && m.finished),
+      loop: !!(m && m.loop),
+      lowpass: !!(m && m.lowpass),
+      levels,
+      samples: this.figures.samples,
+      quanta: this.figures.quanta,
+      underruns: this.figures.underruns,
+      heapBytes: this.engine ? this.engine.heapBytes : 0,
+      scope,
+    }, [scope.buffer]);
+    if (this.tap)
+      this.flushTap();
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0];
+    const channel = out[0];
+    const f = this.figures;
+    // A render quantum that follows the last one with frames in between was not rendered by
+    // us in time: an underrun.
+    if (f.lastFrame >= 0 && currentFrame !== f.lastFrame + channel.length)
+      f.underruns++;
+    f.lastFrame = currentFrame;
+    f.quanta++;
+    if (this.resampler && this.loaded) {
+      this.resampler.process(channel);
+    } else {
+      const samples = this.computeSamples(channel.length);
+      for (let i = 0; i < channel.length; i++)
+        channel[i] = samples[i] / 32768;
+    }
+    for (let c = 1; c < out.length; c++)
+      out[c].set(channel);
+    return true;
+  }
+}
+
+registerProcessor('ym-player', YmPlayerProcessor);

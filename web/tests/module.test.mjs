@@ -1,0 +1,206 @@
+// ymmusic.mjs under node: the same samples as the native engine, the loader's messages, the
+// playback controls, and no memory kept by destroyed or replaced musics.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import {
+  builtinSong, firstDifference, goldenDir, goldenSongs, moduleRender, nativeMessage,
+  nativeRender, playerDir, readS16, repo, tmp, webReference,
+} from './support.mjs';
+
+const { createYmMusic } = await import(path.join(playerDir, 'ymmusic.mjs'));
+const engine = await createYmMusic();
+const golden = (name) => path.join(goldenDir, `${name}.ym`);
+const bytesOf = (file) => new Uint8Array(fs.readFileSync(file));
+
+test('every golden song renders as the native engine does, in every request size', () => {
+  assert.equal(goldenSongs.length, 8);
+  for (const name of goldenSongs) {
+    const bytes = bytesOf(golden(name));
+    for (const request of [128, 777, 4096, 11025]) {
+      const got = moduleRender(engine, bytes, request, 44100);
+      const want = nativeRender(golden(name), request, 44100);
+      assert.equal(firstDifference(got.samples, want.samples), -1, `${name}, requests of ${request}`);
+      assert.equal(got.results, want.results, `${name}, requests of ${request}`);
+      if (request === 11025) {
+        // The golden renders were made in requests of 11,025 samples.
+        assert.equal(firstDifference(got.samples, readS16(path.join(goldenDir, `${name}.s16`))), -1, name);
+        assert.equal(got.results, fs.readFileSync(path.join(goldenDir, `${name}.results`), 'latin1').trim());
+      }
+    }
+  }
+});
+
+test('info reports the texts, names, duration and seekability of the song', () => {
+  const music = engine.load(bytesOf(builtinSong));
+  assert.deepEqual(music.info, {
+    title: 'Orchard of Glass',
+    author: 'The ymmusic developers',
+    comment: 'Square lead, SID lead and sync-buzzer bass over arpeggios and envelope drums. Loops from bar 5.',
+    formatName: 'YM 6',
+    driverName: 'YM-Chip driver',
+    durationMs: 76800,
+    seekable: true,
+  });
+  music.destroy();
+  for (const [name, formatName, driverName] of [['mix-signed', 'MIX1', 'Digi-Mix driver'],
+    ['ymt2-4v', 'YM-T2', 'Universal Tracker']]) {
+    const other = engine.load(bytesOf(golden(name)));
+    assert.equal(other.info.formatName, formatName);
+    assert.equal(other.info.driverName, driverName);
+    other.destroy();
+  }
+});
+
+// Each message of the README's table that a file's bytes can cause (the others need a file
+// name, a null block or failing memory), from files made by the project's writers.
+const messages = {
+  'empty': 'Unknow YM format !',
+  'short': 'Unknow YM format !',
+  'unknown-tag': 'Unknow YM format !',
+  'ym4': 'No more YM4! support. Use YM5! format.',
+  'bad-check': 'Not a valid YM format !',
+  'cut-header': 'File is truncated !',
+  'frame-rate-0': 'Unsupported frame rate !',
+  'archive-level': 'LHARC Header must be 0 !',
+  'archive-cut': 'LHARC Header is truncated !',
+  'archive-header-size': 'LHARC Header size is not valid !',
+  'archive-crc': 'LH5 Depacking Error !',
+  'archive-too-large': 'File is too large !',
+  'archive-above-int32': 'MALLOC Failed !',
+  'mix-no-blocks': 'MIX1 song has no blocks !',
+  'mix-too-many-blocks': 'MIX1 song has too many blocks !',
+  'mix-empty-block': 'MIX1 block is empty !',
+  'mix-long-block': 'MIX1 block is too long !',
+  'mix-outside': 'MIX1 block lies outside the sample data !',
+  'mix-rate': 'MIX1 block replay rate is too low !',
+  'tracker-voices': 'Tracker song needs 1 to 8 voices !',
+  'tracker-no-frames': 'Tracker song has no frames !',
+};
+
+test('a song that does not load throws the loader message, as the native engine gives it', () => {
+  const readme = fs.readFileSync(path.join(repo, 'README.md'), 'utf8');
+  const dir = path.join(tmp, 'fixtures');
+  fs.mkdirSync(dir);
+  execFileSync(webReference, ['fixtures', dir]);
+  for (const [name, message] of Object.entries(messages)) {
+    const file = path.join(dir, `${name}.ym`);
+    assert.ok(readme.includes(`| "${message}" |`), `the README's table has "${message}"`);
+    assert.equal(nativeMessage(file), message, `native, ${name}`);
+    assert.throws(() => engine.load(bytesOf(file)), { message }, name);
+    // The same failure in a music that held a song leaves it empty: silence, still going on.
+    const music = engine.load(bytesOf(golden('ym6-effects')));
+    assert.throws(() => music.load(bytesOf(file)), { message });
+    assert.ok(music.compute(1000).every((s) => s === 0), name);
+    assert.equal(music.finished, false);
+    music.destroy();
+  }
+});
+
+test('seek moves register-frame and tracker songs; digi-mix songs seek but report 0', () => {
+  const music = engine.load(bytesOf(builtinSong));
+  assert.equal(music.seek(1000), 1000);
+  assert.equal(music.position, 1000);
+  music.compute(882);
+  assert.equal(music.position, 1020);
+  assert.equal(music.seek(76800), 0, 'at the duration: back to 0');
+  music.seek(4000);
+  assert.equal(music.position, 4000);
+  music.compute(882);
+  assert.equal(music.position, 4020, 'the next frame step plays frame 200');
+  const tracker = engine.load(bytesOf(golden('ymt2-4v')));
+  assert.equal(tracker.seek(500), 500);
+  assert.equal(tracker.position, 500);
+  const mix = engine.load(bytesOf(golden('mix-signed')));
+  assert.equal(mix.seek(500), 0);
+  assert.equal(mix.position, 0);
+  for (const m of [music, tracker, mix])
+    m.destroy();
+});
+
+test('loop off finishes the song with silence; loop on and restart play on', () => {
+  const name = 'ym3b-loop16';
+  const bytes = bytesOf(golden(name));
+  const durationSamples = engine.load(bytes).info.durationMs * 44.1;
+  const total = Math.ceil(durationSamples / 4096 + 2) * 4096;
+  for (const loop of [false, true]) {
+    const got = moduleRender(engine, bytes, 4096, total, { loop });
+    const want = nativeRender(golden(name), 4096, total, { loop });
+    assert.equal(firstDifference(got.samples, want.samples), -1, `loop ${loop}`);
+    assert.equal(got.results, want.results);
+    assert.equal(got.results.endsWith('0'), !loop, `finished with loop ${loop}`);
+  }
+  const music = engine.load(bytes);
+  while (!music.finished)
+    music.compute(4096);
+  assert.ok(music.compute(500).every((s) => s === 0));
+  music.play();
+  assert.equal(music.finished, true, 'play does not undo the end');
+  music.compute(10);
+  assert.equal(music.finished, true);
+  music.restart();
+  assert.equal(music.finished, false);
+  assert.ok(music.compute(4096).some((s) => s !== 0), 'restart plays again');
+  music.destroy();
+});
+
+test('the filter switch, pause, play and stop reach the engine', () => {
+  const name = 'ym6-effects';
+  const got = moduleRender(engine, bytesOf(golden(name)), 777, 44100, { lowpass: false });
+  const want = nativeRender(golden(name), 777, 44100, { lowpass: false });
+  assert.equal(firstDifference(got.samples, want.samples), -1);
+  assert.notEqual(firstDifference(got.samples, nativeRender(golden(name), 777, 44100).samples), -1);
+
+  const reference = nativeRender(golden(name), 882, 882 * 20).samples;
+  const music = engine.load(bytesOf(golden(name)));
+  const first = music.compute(882 * 5);
+  music.pause();
+  assert.ok(music.compute(3000).every((s) => s === 0), 'paused: silence');
+  music.play();
+  const rest = music.compute(882 * 5);
+  assert.equal(firstDifference(first, reference.subarray(0, 882 * 5)), -1);
+  assert.equal(firstDifference(rest, reference.subarray(882 * 5, 882 * 10)), -1, 'resumes where it paused');
+  music.stop();
+  assert.ok(music.compute(882).every((s) => s === 0), 'stopped: silence');
+  assert.equal(music.position, 0);
+  const f = music.computeFloat32(882);
+  assert.ok(f.every((v) => v === 0));
+  music.play();
+  const again = music.compute(882);
+  const againFloat = engine.load(bytesOf(golden(name)));
+  assert.ok(again.some((s) => s !== 0), 'play after stop plays from the first frame');
+  const floats = againFloat.computeFloat32(882 * 5);
+  assert.ok(floats.every((v, i) => v === reference[i] / 32768), 'computeFloat32 is compute / 32768');
+  assert.equal(music.register(14), -1);
+  assert.equal(music.register(-1), -1);
+  for (let r = 0; r <= 13; r++)
+    assert.ok(music.register(r) >= 0 && music.register(r) <= 255);
+  music.destroy();
+  againFloat.destroy();
+  assert.throws(() => music.compute(1), /destroyed/);
+  music.destroy();  // twice is harmless
+});
+
+test('loading and destroying 10,000 musics leaves the heap as it was', () => {
+  const songs = [...goldenSongs.map((n) => bytesOf(golden(n))), bytesOf(builtinSong)];
+  const broken = songs[0].slice(0, 6);
+  const cycle = (i) => {
+    const music = engine.load(songs[i % songs.length]);
+    music.compute(100);
+    // Replacing the song in the same music, and a failed load, free what they replace.
+    music.load(songs[(i + 3) % songs.length]);
+    assert.throws(() => music.load(broken));
+    music.destroy();
+  };
+  for (let i = 0; i < 100; i++)
+    cycle(i);
+  const heap = engine.heapBytes;
+  const top = engine._core._sbrk(0);
+  for (let i = 0; i < 10000; i++)
+    cycle(i);
+  assert.equal(engine.heapBytes, heap);
+  assert.equal(engine._core._sbrk(0), top, 'the allocator took no more memory');
+});
