@@ -21,6 +21,8 @@
 #include "lh5/Lh5Packer.h"
 #include "ymMusic.h"
 
+using namespace ym;
+
 namespace {
 
 std::vector<char> readFile(const char* path)
