@@ -25,7 +25,9 @@
  * lock inside it, so playback controls (play, pause, stop, seek, restart, loop mode, filter)
  * are safe while the sound server or another thread computes samples of the same music.
  * ymMusicDestroy must not overlap any other call on the same music: stop the sound server
- * first. There is one sound server per process.
+ * first. There is one sound server per process; ymMusicSoundServerStart and
+ * ymMusicSoundServerStop may be called from any threads at once, and each runs whole, one after
+ * the other (see them below).
  */
 #ifndef YM_MUSIC_H
 #define YM_MUSIC_H
@@ -118,7 +120,9 @@ YMMUSIC_API void ymMusicPause(YmMusic* music);
 /* Pauses and rewinds to the start of the song. */
 YMMUSIC_API void ymMusicStop(YmMusic* music);
 
-/* 1 when position and seek work for the loaded song, else 0. */
+/* 1 when position and seek work for the loaded song, else 0. After a failed load the music
+ * is empty but this still reports the song held before it (1 when that song was seekable),
+ * until the next successful load; 0 for a music that never held a song. */
 YMMUSIC_API int32_t ymMusicIsSeekable(YmMusic* music);
 
 /* The position in milliseconds: the frames played since the last rewind, the one sounding
@@ -127,7 +131,11 @@ YMMUSIC_API uint32_t ymMusicGetPos(YmMusic* music);
 
 /* Moves to timeMs milliseconds and returns the time actually set: 0 when the song is not
  * seekable, and a time at or beyond the duration seeks to 0. Digi-mix songs seek but return
- * 0. The new position is heard from the next frame. */
+ * 0, and for them a time at or beyond the duration changes nothing: the song plays on from
+ * where it was. The new position is heard from the next frame. After a failed load (the music
+ * empty, nothing heard) it answers for the song held before, as ymMusicIsSeekable does: it
+ * returns timeMs when that is below the duration ymMusicGetInfo reports, else 0 (always 0
+ * when the song before was a digi-mix). */
 YMMUSIC_API uint32_t ymMusicSeek(YmMusic* music, uint32_t timeMs);
 
 /* Seeks to 0 and clears the finished state, so that a finished song plays again. */
@@ -139,13 +147,22 @@ YMMUSIC_API void ymMusicSetLowpassFiler(YmMusic* music, int32_t on);
 
 /* Starts the process's single sound server on the default audio device and streams music to
  * it in two buffers of 250 ms; the first 500 ms are silence. Returns 1 when sound output
- * started, 0 when music is null or no device could be opened. Do not start it while it runs:
- * stop it first. */
+ * started, 0 when music is null, no device could be opened, or the server already runs (it
+ * then keeps playing its own music: stop it first).
+ *
+ * Start and stop may be called from any threads, at the same time too: each runs whole while
+ * the other waits. A start made while another thread stops the server waits for that stop to
+ * finish and then starts; of two starts at once one starts the server and the other, waiting
+ * for it, returns 0; a stop made while another thread starts the server waits for the start
+ * and then stops the server it started. */
 YMMUSIC_API int32_t ymMusicSoundServerStart(YmMusic* music);
 
 /* Detaches the music from the server, stops it (ymMusicStop) and closes the device. When it
  * returns, no computation of the music runs on the sound thread any more. Returns 0 when the
- * device closed without error or the server was not running, else the device's error code. */
+ * device closed without error or the server was not running, else the device's error code.
+ * The server stops whichever music it plays; the music given is stopped in any case and must
+ * be a valid handle. Safe against a start or stop in another thread (see
+ * ymMusicSoundServerStart). */
 YMMUSIC_API int32_t ymMusicSoundServerStop(YmMusic* music);
 
 #ifdef __cplusplus

@@ -1,14 +1,34 @@
 #!/usr/bin/env bash
-# Replays the regression inputs and seed corpus of every fuzz target, then fuzzes each target for
-# a bounded time, at most `nproc` targets at a time, each with a fixed seed.
+# Replays the regression inputs and seed corpus of every fuzz target, then fuzzes the targets.
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [BUILD_DIR]    (defaults: 60, build/fuzz)
-# Build BUILD_DIR first with the fuzz preset (scripts/build.sh fuzz). New corpus entries go to a
-# work directory, never into fuzz/corpus/. A crash, leak, timeout or out-of-memory fails the
-# run and prints the input in base64, ready to be added to fuzz/regressions/TARGET/.
+#   scripts/fuzz.sh --minutes M [BUILD_DIR]
+# Build BUILD_DIR first with the fuzz preset (scripts/build.sh fuzz).
+#
+# The bounded run (CI's) fuzzes each target for SECONDS, at most `nproc` targets at a time, each
+# with a fixed seed; new corpus entries go to a scratch directory, never into fuzz/corpus/.
+#
+# The long run (--minutes) fuzzes every target at once for M minutes, niced, with a random seed
+# (printed), from a corpus kept between runs in YM_FUZZ_CORPUS (default build/fuzz-corpus/,
+# outside git). Afterwards it merges what the run found into that target's minimized corpus
+# (YM_FUZZ_CORPUS/TARGET/min) and reports, per source file, the edges of the engine's code the
+# minimized corpus reaches (libFuzzer's -print_coverage). Failing inputs are kept in
+# YM_FUZZ_CORPUS/TARGET/artifacts/.
+#
+# Either way a crash, leak, timeout or out-of-memory fails the run and prints the input in
+# base64, ready to be added to fuzz/regressions/TARGET/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-seconds=${1:-60}
-build=${2:-build/fuzz}
+minutes=
+if [ "${1:-}" = --minutes ]; then
+  minutes=${2:?--minutes needs a number of minutes}
+  [[ "$minutes" =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ] || { echo "fuzz: --minutes takes a whole number above 0" >&2; exit 2; }
+  shift 2
+  seconds=$((minutes * 60))
+  build=${1:-build/fuzz}
+else
+  seconds=${1:-60}
+  build=${2:-build/fuzz}
+fi
 # YM_FUZZ_TARGETS may name some of the targets only (separated by spaces).
 read -r -a targets <<<"${YM_FUZZ_TARGETS:-fuzzLoad fuzzArchive fuzzDepack fuzzParseFrames fuzzParseMix fuzzParseTracker}"
 jobs=$(nproc)
@@ -79,6 +99,83 @@ for t in "${targets[@]}"; do
   fi
   replay "$t" || failed=1
 done
+
+# The long run's work for one target: fuzz for the whole time (a failure is kept and the fuzzing
+# goes on for the time left), then merge into the minimized corpus and measure its coverage.
+longOne() {
+  local t=$1 out=$scratch/$t dir=$kept/$t
+  mkdir -p "$out/grow" "$dir/min" "$dir/artifacts"
+  local seeds=() before runs=0 executed=0 findings=0 start end left
+  [ -d fuzz/corpus/$t ] && seeds+=(fuzz/corpus/$t)
+  before=$(find "$dir/min" -type f | wc -l)
+  start=$(date +%s)
+  end=$((start + seconds))
+  while left=$((end - $(date +%s))); [ "$left" -gt 0 ]; do
+    runs=$((runs + 1))
+    local log=$out/fuzz-$runs.log
+    if ! nice -n 10 "$build/fuzz/$t" "${common[@]}" -max_total_time="$left" \
+        -artifact_prefix="$dir/artifacts/" "$out/grow" "$dir/min" "${seeds[@]}" >"$log" 2>&1; then
+      findings=$((findings + 1))
+      echo "fuzz: $t FAILED (run $runs):"
+      grep -E '^(==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' "$log" | head -n 8
+    fi
+    grep -m1 -o 'Seed: [0-9]*' "$log" | sed "s/^/fuzz: $t run $runs /"
+    executed=$((executed + $(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1 | grep . || echo 0)))
+  done
+  # The minimized corpus: the fewest inputs of the old one, the new finds and the seeds that
+  # together reach every feature any of them reaches.
+  rm -rf "$out/min.new"
+  mkdir -p "$out/min.new"
+  nice -n 10 "$build/fuzz/$t" "${common[@]}" -merge=1 "$out/min.new" "$dir/min" "$out/grow" "${seeds[@]}" \
+    >"$out/merge.log" 2>&1 || { echo "fuzz: $t merge failed"; tail -n 20 "$out/merge.log"; return 1; }
+  rm -rf "$dir/min"
+  mv "$out/min.new" "$dir/min"
+  nice -n 10 "$build/fuzz/$t" "${common[@]}" -runs=0 -print_coverage=1 "$dir/min" >"$out/coverage.log" 2>&1 || true
+  echo "fuzz: $t: $executed executions in $((seconds / 60)) min ($((executed / seconds))/s), $runs run(s)," \
+    "$findings failing input(s); minimized corpus $before -> $(find "$dir/min" -type f | wc -l) inputs," \
+    "$(grep -o 'cov: [0-9]* ft: [0-9]*' "$out/merge.log" | tail -n 1)"
+  coverageByFile "$out/coverage.log" | sed "s/^/fuzz: $t   /"
+  printArtifacts "$dir/artifacts"
+  [ "$findings" = 0 ]
+}
+
+# Sums libFuzzer's COVERED_FUNC and UNCOVERED_FUNC lines (edges reached of the edges there are)
+# per source file of the project; the instrumented library code outside it is left out.
+coverageByFile() {
+  local root
+  root=$(pwd)
+  awk -v root="$root/" '
+    /^(COVERED|UNCOVERED)_FUNC: / {
+      file = $NF; sub(/:[0-9]+$/, "", file)
+      if (index(file, root) != 1) next
+      file = substr(file, length(root) + 1)
+      if (file ~ /^(build|fuzz|tests)\//) next
+      split($5, e, "/"); hit[file] += e[1]; all[file] += e[2]
+    }
+    END { for (f in all) printf "%-32s %5d / %5d edges  %5.1f%%\n", f, hit[f], all[f], all[f] ? 100 * hit[f] / all[f] : 0 }
+  ' "$1" | sort
+}
+
+if [ -n "$minutes" ]; then
+  kept=${YM_FUZZ_CORPUS:-build/fuzz-corpus}
+  mkdir -p "$kept"
+  echo "fuzz: $minutes min per target, all ${#targets[@]} at once; corpus kept in $kept"
+  for t in "${targets[@]}"; do
+    ( if longOne "$t" >"$scratch/$t.result" 2>&1; then echo ok; else echo failed; fi \
+        >"$scratch/$t.verdict" ) &
+  done
+  wait
+  report=$kept/report-$(date -u +%Y%m%dT%H%M%SZ).txt
+  for t in "${targets[@]}"; do
+    cat "$scratch/$t.result"
+    [ "$(cat "$scratch/$t.verdict" 2>/dev/null)" = ok ] || failed=1
+  done >"$report"
+  cat "$report"
+  [ "$failed" = 0 ] || { echo "fuzz: failures above (logs in $scratch, inputs in $kept/*/artifacts)"; exit 1; }
+  rm -rf "$scratch"
+  echo "fuzz: every target ran clean (report in $report)"
+  exit 0
+fi
 
 # Fixed seeds, one per target, so that a CI run can be repeated. Each job leaves its report and
 # its verdict in the scratch directory.

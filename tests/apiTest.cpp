@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/ymMusic.h"
+#include "formats/songWriter.h"
 
 namespace {
 
@@ -57,5 +58,27 @@ TEST(ApiEmptyMusic, RegisterNumbersOutsideTheChipReadMinusOne)
     EXPECT_EQ(ymMusicGetRegister(music, 14), -1);
     EXPECT_EQ(ymMusicGetRegister(music, 0), 0);
     EXPECT_EQ(ymMusicGetRegister(music, 13), 0);
+    ymMusicDestroy(music);
+}
+
+// A failed load empties the music but leaves the song before's seekability and duration to
+// ymMusicIsSeekable and ymMusicSeek, which report them until the next good load.
+TEST(ApiFailedLoad, SeekableAndSeekReportTheSongBefore)
+{
+    YmMusic* music = ymMusicCreate();
+    ASSERT_NE(music, nullptr);
+    RegisterSong song;
+    song.format = RegisterFormat::ym5;
+    song.frames.assign(100 * frameBytes(song.format), 0);  // 2000 ms at 50 frames per second
+    std::vector<ymu8> bytes = writeRegisterSong(song);
+    ASSERT_EQ(ymMusicLoadMemory(music, bytes.data(), int32_t(bytes.size())), 1);
+    EXPECT_EQ(ymMusicLoad(music, "/nonexistent/folder/song.ym"), 0);
+    EXPECT_EQ(ymMusicIsSeekable(music), 1);
+    EXPECT_EQ(ymMusicSeek(music, 1000), 1000u);
+    EXPECT_EQ(ymMusicSeek(music, 2000), 0u);
+    std::vector<int16_t> buffer(1000, 0x55);
+    ymMusicPlay(music);
+    EXPECT_EQ(ymMusicCompute(music, buffer.data(), 1000), 1);
+    EXPECT_EQ(buffer, std::vector<int16_t>(1000, 0));
     ymMusicDestroy(music);
 }

@@ -377,6 +377,29 @@ TEST(MixSongTime, DurationFromTheKeysPositionAlwaysZeroSeekReturnsZero)
     EXPECT_EQ(ymMusicGetPos(s.music), 0u);
 }
 
+TEST(MixSongTime, ASeekAtOrPastTheEndReturnsZeroAndChangesNothing)
+{
+    // 1000 ms in all: blocks of 500 ms and 500 ms.
+    const std::vector<ymu8> file = [] {
+        std::vector<ymu8> samples(44100);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = ymu8(i * 7);
+        return mixFile({{0, 22050, 1, 44100}, {22050, 22050, 1, 44100}}, samples);
+    }();
+    LoadedSong sought(file), reference(file);
+    YmMusicInfo info;
+    ymMusicGetInfo(sought.music, &info);
+    ASSERT_EQ(info.durationMs, 1000u);
+    int32_t result;
+    sought.compute(10000, &result);
+    reference.compute(10000, &result);
+    for (uint32_t timeMs : {1000u, 1001u, 60000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(timeMs);
+        EXPECT_EQ(ymMusicSeek(sought.music, timeMs), 0u);
+    }
+    EXPECT_EQ(sought.compute(30000, &result), reference.compute(30000, &result));
+}
+
 TEST(MixSongTime, EndWithoutLoopThenRestartAndStop)
 {
     LoadedSong s(mixFile({{0, 3, 1, 44100}}, {1, 2, 3}));

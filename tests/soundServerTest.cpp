@@ -44,6 +44,34 @@ struct FakeDevice {
     MMRESULT closeResult = MMSYSERR_NOERROR;
     bool open = false;
     int writes = 0;
+    // Set to "open" or "close": that operation waits, before it does anything, until released.
+    std::string holdAt;
+    bool held = false; // an operation is waiting at holdAt
+
+    // Called first by the held operations, without the lock.
+    void gate(const std::string& operation)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        if (holdAt != operation)
+            return;
+        held = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return holdAt != operation; });
+        held = false;
+    }
+
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, hangGuard, [&] { return held; });
+    }
+
+    void release()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        holdAt.clear();
+        changed.notify_all();
+    }
 
     void reset(const SoundServer* watched)
     {
@@ -58,6 +86,7 @@ struct FakeDevice {
         closeResult = MMSYSERR_NOERROR;
         open = false;
         writes = 0;
+        holdAt.clear();
     }
 
     std::string name(const WAVEHDR* h) const
@@ -152,6 +181,7 @@ void __wrap_free(void* p)
 MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                      DWORD_PTR instance, DWORD flags)
 {
+    fake.gate("open");
     std::lock_guard<std::mutex> hold(fake.lock);
     fake.note("open");
     fake.deviceId = deviceId;
@@ -216,6 +246,7 @@ MMRESULT waveOutReset(HWAVEOUT)
 
 MMRESULT waveOutClose(HWAVEOUT)
 {
+    fake.gate("close");
     std::lock_guard<std::mutex> hold(fake.lock);
     EXPECT_TRUE(fake.queue.empty()) << "closed with buffers queued";
     fake.note("close");
@@ -553,6 +584,66 @@ TEST_F(SoundServerApiTest, ASecondStartIsRefusedAndKeepsTheFirstMusic)
     ASSERT_EQ(ymMusicSoundServerStart(music), 1);
     EXPECT_EQ(ymMusicSoundServerStart(reference), 0);
     EXPECT_EQ(serverMusic.load(), music);
+}
+
+// Start and stop from two threads at once: the second call arrives while the first is held in
+// the device's open or close, and must wait for the first to finish before it does anything.
+TEST_F(SoundServerApiTest, StartAndStopFromTwoThreadsRunOneAfterTheOther)
+{
+    struct Case {
+        const char* what;
+        bool startedBefore; // the server runs when the first call is made
+        bool firstStarts;   // the first call is a start (else a stop)
+        bool secondStarts;
+        const char* holdAt;
+        int32_t firstResult, secondResult;
+        Log log;
+    };
+    const Case cases[] = {
+        {"a start waits for a stop under way", true, false, true, "close", int32_t(WAVERR_STILLPLAYING), 1,
+         {"reset", "unprepare 0", "unprepare 1", "close", "open", "prepare 0", "write 0 22050", "prepare 1",
+          "write 1 22050"}},
+        {"a stop waits for a start under way", false, true, false, "open", 1, int32_t(WAVERR_STILLPLAYING),
+         {"open", "prepare 0", "write 0 22050", "prepare 1", "write 1 22050", "reset", "unprepare 0",
+          "unprepare 1", "close"}},
+        {"a second start waits and is refused", false, true, true, "open", 1, 0,
+         {"open", "prepare 0", "write 0 22050", "prepare 1", "write 1 22050"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.startedBefore) {
+            ASSERT_EQ(ymMusicSoundServerStart(music), 1);
+        }
+        fake.takeLog();
+        {
+            std::lock_guard<std::mutex> hold(fake.lock);
+            fake.closeResult = WAVERR_STILLPLAYING; // tells a stop that closed from one that did not
+            fake.holdAt = c.holdAt;
+        }
+        auto call = [this](bool start) {
+            return start ? ymMusicSoundServerStart(music) : ymMusicSoundServerStop(music);
+        };
+        int32_t firstResult = -1, secondResult = -1;
+        std::atomic<bool> secondReturned{false};
+        std::thread first([&] { firstResult = call(c.firstStarts); });
+        ASSERT_TRUE(fake.waitUntilHeld());
+        std::thread second([&] {
+            secondResult = call(c.secondStarts);
+            secondReturned = true;
+        });
+        // Give a second call that does not wait every chance to run ahead.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(secondReturned);
+        fake.release();
+        first.join();
+        second.join();
+        EXPECT_EQ(firstResult, c.firstResult);
+        EXPECT_EQ(secondResult, c.secondResult);
+        EXPECT_EQ(fake.takeLog(), c.log);
+        EXPECT_EQ(serverMusic.load(), soundServer.running() ? music : nullptr);
+        ymMusicSoundServerStop(music);
+        fake.reset(&soundServer);
+    }
 }
 
 } // namespace

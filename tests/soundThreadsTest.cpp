@@ -3,6 +3,8 @@
 // the refill thread, the audio thread and the caller's thread is reported.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,6 +56,47 @@ TEST(SoundServerThreads, ControlsWhileTheServerPlays)
     // The controls ran across many refills: the stream is far longer than the two first buffers.
     EXPECT_GT(readFileBytes(diskFile).size(), size_t(10 * 22050));
     std::remove(diskFile.c_str());
+}
+
+// Starts and stops of the process's one server from several threads at once, each thread with
+// a music of its own: one thread stops while others start, with SDL's audio thread reading the
+// buffers. Every start is either refused or gives a running server, every stop closes cleanly,
+// and the server starts again afterwards. The sanitizer builds report any read of a freed buffer
+// and any race on the server's state.
+TEST(SoundServerThreads, StartsAndStopsFromSeveralThreadsAtOnce)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int threads = 4, rounds = 12;
+    std::vector<YmMusic*> musics;
+    for (int i = 0; i < threads; ++i) {
+        musics.push_back(ymMusicCreate());
+        ASSERT_NE(musics.back(), nullptr);
+        ASSERT_EQ(ymMusicLoadMemory(musics.back(), embeddedSong, embeddedSongSize), 1);
+    }
+    std::atomic<int> started{0}, badStops{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                // Thread 0 only stops; the others start, and every other round stop again.
+                if (t != 0 && ymMusicSoundServerStart(musics[size_t(t)]) == 1)
+                    ++started;
+                if ((t == 0 || i % 2) && ymMusicSoundServerStop(musics[size_t(t)]) != 0)
+                    ++badStops;
+                std::this_thread::sleep_for(std::chrono::milliseconds(t));
+            }
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_GT(started, 0);
+    EXPECT_EQ(badStops, 0);
+    EXPECT_EQ(ymMusicSoundServerStop(musics[0]), 0);
+    // No device was left open: the server starts and stops as before.
+    EXPECT_EQ(ymMusicSoundServerStart(musics[0]), 1);
+    EXPECT_EQ(ymMusicSoundServerStop(musics[0]), 0);
+    for (YmMusic* m : musics)
+        ymMusicDestroy(m);
 }
 
 } // namespace
