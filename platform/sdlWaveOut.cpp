@@ -15,6 +15,12 @@
 // The queue is a list through the headers' lpNext, so writing and playing allocate nothing. It
 // is guarded by the device's mutex, which is never held while the registered callback runs: the
 // callback may write buffers again.
+//
+// SDL keeps a record of its own for every thread that calls it (its thread-local storage and
+// error text, 128 bytes) and frees it only for the threads it created. Opening and closing the
+// device therefore run on a short thread of ours that frees that record before it ends, so that
+// a caller's threads that start and stop the server leave nothing behind. The caller's own use
+// of SDL on its threads is left alone.
 #include "platform/waveOut.h"
 
 #include <SDL.h>
@@ -24,11 +30,15 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 struct WaveOutDevice {
     SDL_AudioDeviceID sdlDevice = 0;
     WaveOutProc callback = nullptr;
     DWORD_PTR instance = 0;
+    DWORD rate = 0;     // samples per second
+    WORD channels = 0;
 
     std::mutex lock;                  // guards everything below
     std::condition_variable written;  // signalled by the first write and by closing
@@ -86,6 +96,21 @@ void SDLCALL playQueue(void* userdata, Uint8* stream, int len)
     }
 }
 
+// Runs the SDL calls of an open or a close on a thread of ours whose SDL record is freed at its
+// end; on the caller's thread when no thread can be had (the record then stays).
+template <typename Calls>
+void callSdlOffThisThread(Calls calls)
+{
+    try {
+        std::thread([&calls] {
+            calls();
+            SDL_TLSCleanup();
+        }).join();
+    } catch (const std::system_error&) {
+        calls();
+    }
+}
+
 bool validHeader(const WAVEHDR* header, UINT headerSize)
 {
     return header && headerSize >= sizeof(WAVEHDR);
@@ -110,27 +135,32 @@ MMRESULT waveOutOpen(HWAVEOUT* result, UINT deviceId, const WAVEFORMATEX* format
         return MMSYSERR_NOMEM;
     device->callback = reinterpret_cast<WaveOutProc>(callback);
     device->instance = instance;
+    device->rate = format->nSamplesPerSec;
+    device->channels = format->nChannels;
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        delete device;
-        return MMSYSERR_NODRIVER;
-    }
-    SDL_AudioSpec want;
-    SDL_zero(want);
-    want.freq = int(format->nSamplesPerSec);
-    want.format = AUDIO_S16SYS;
-    want.channels = Uint8(format->nChannels);
-    want.samples = 1024; // about 23 ms at 44,100 Hz: well inside the server's 250 ms buffers
-    want.callback = playQueue;
-    want.userdata = device;
-    // No format changes allowed: SDL converts to whatever the hardware takes.
-    device->sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    callSdlOffThisThread([device] {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return;
+        SDL_AudioSpec want;
+        SDL_zero(want);
+        want.freq = int(device->rate);
+        want.format = AUDIO_S16SYS;
+        want.channels = Uint8(device->channels);
+        want.samples = 1024; // about 23 ms at 44,100 Hz: well inside the server's 250 ms buffers
+        want.callback = playQueue;
+        want.userdata = device;
+        // No format changes allowed: SDL converts to whatever the hardware takes.
+        device->sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (device->sdlDevice == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
+        SDL_PauseAudioDevice(device->sdlDevice, 0);
+    });
     if (device->sdlDevice == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         delete device;
         return MMSYSERR_NODRIVER;
     }
-    SDL_PauseAudioDevice(device->sdlDevice, 0);
     *result = device;
     return MMSYSERR_NOERROR;
 }
@@ -225,8 +255,10 @@ MMRESULT waveOutClose(HWAVEOUT device)
     // Release an audio callback still waiting for the first buffer: SDL's close waits for the
     // callback to return. After the close the audio thread is gone and calls nothing more.
     device->written.notify_all();
-    SDL_CloseAudioDevice(device->sdlDevice);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    callSdlOffThisThread([device] {
+        SDL_CloseAudioDevice(device->sdlDevice);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    });
     delete device;
     return MMSYSERR_NOERROR;
 }
