@@ -29,7 +29,7 @@ void playEmbeddedSong()
     if (!ymMusicSoundServerStart(mainMusic))
         return; // no sound device: no box, and the music is left to the end of the process
     ymMusicPlay(mainMusic);
-    showMessageBox(u"Information", u"play YM", MB_OK);
+    ym::showMessageBox(u"Information", u"play YM", MB_OK);
     ymMusicSoundServerStop(mainMusic);
     ymMusicDestroy(mainMusic);
     mainMusic = nullptr;

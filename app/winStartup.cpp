@@ -37,7 +37,7 @@ void startRuntime()
     textHeap = HeapCreate(0, runtimeHeapInitialBytes, 0);
     if (textHeap)
         textBlock = HeapAlloc(textHeap, 0, textBlockBytes);
-    setWindowRecordHeap(privateHeap);
+    ym::setWindowRecordHeap(privateHeap);
 
     INITCOMMONCONTROLSEX controls;
     controls.dwSize = sizeof controls;
@@ -52,7 +52,7 @@ void startRuntime()
         HeapFree(textHeap, 0, textBlock);
     if (textHeap)
         HeapDestroy(textHeap);
-    setWindowRecordHeap(nullptr);
+    ym::setWindowRecordHeap(nullptr);
     if (privateHeap)
         HeapDestroy(privateHeap);
     ExitProcess(0);

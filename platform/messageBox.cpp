@@ -15,6 +15,8 @@
 
 #include "platform/utf16.h"
 
+namespace ym {
+
 namespace {
 
 const int idOk = 1; // what the box returns for its OK button
@@ -51,3 +53,5 @@ int showMessageBox(const char16_t* title, const char16_t* text, unsigned flags)
         promptOnTerminal(title8, text8);
     return idOk;
 }
+
+} // namespace ym

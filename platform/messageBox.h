@@ -11,6 +11,10 @@
 
 // Shows a box with the given UTF-16 title and text and a single OK button; blocks until it is
 // closed and returns the platform's result (ignored by the program).
+namespace ym {
+
 int showMessageBox(const char16_t* title, const char16_t* text, unsigned flags);
+
+} // namespace ym
 
 #endif

@@ -33,6 +33,8 @@
 #include <system_error>
 #include <thread>
 
+namespace ym {
+
 struct WaveOutDevice {
     SDL_AudioDeviceID sdlDevice = 0;
     WaveOutProc callback = nullptr;
@@ -116,9 +118,17 @@ bool validHeader(const WAVEHDR* header, UINT headerSize)
     return header && headerSize >= sizeof(WAVEHDR);
 }
 
-} // namespace
+// What every header operation refuses before it looks at the queue.
+MMRESULT checkHeaderCall(HWAVEOUT device, const WAVEHDR* header, UINT headerSize)
+{
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!validHeader(header, headerSize))
+        return MMSYSERR_INVALPARAM;
+    return MMSYSERR_NOERROR;
+}
 
-extern "C" {
+} // namespace
 
 MMRESULT waveOutOpen(HWAVEOUT* result, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                      DWORD_PTR instance, DWORD flags)
@@ -164,20 +174,6 @@ MMRESULT waveOutOpen(HWAVEOUT* result, UINT deviceId, const WAVEFORMATEX* format
     *result = device;
     return MMSYSERR_NOERROR;
 }
-
-namespace {
-
-// What every header operation refuses before it looks at the queue.
-MMRESULT checkHeaderCall(HWAVEOUT device, const WAVEHDR* header, UINT headerSize)
-{
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!validHeader(header, headerSize))
-        return MMSYSERR_INVALPARAM;
-    return MMSYSERR_NOERROR;
-}
-
-} // namespace
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT headerSize)
 {
@@ -263,4 +259,4 @@ MMRESULT waveOutClose(HWAVEOUT device)
     return MMSYSERR_NOERROR;
 }
 
-} // extern "C"
+} // namespace ym

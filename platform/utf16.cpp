@@ -1,5 +1,7 @@
 #include "platform/utf16.h"
 
+namespace ym {
+
 namespace {
 
 void appendUtf8(std::string& out, char32_t c)
@@ -44,3 +46,5 @@ std::string utf16ToUtf8(const char16_t* text)
     }
     return out;
 }
+
+} // namespace ym

@@ -9,7 +9,7 @@
 //   on the audio thread, and for each buffer that waveOutReset hands back, on the caller's;
 // - waveOutOpen fails when no audio device can be opened.
 // Only what the server needs is declared; the names, fields and values are those of Windows so
-// that the server reads the same on both.
+// that the server reads the same on both; elsewhere they live in namespace ym, beside the server.
 #ifndef YM_PLATFORM_WAVE_OUT_H
 #define YM_PLATFORM_WAVE_OUT_H
 
@@ -23,6 +23,26 @@
 #include <stdint.h>
 
 #define CALLBACK
+
+// The default device, for waveOutOpen's device number.
+#define WAVE_MAPPER ((unsigned int)-1)
+
+// waveOutOpen's flag: the callback argument is a function of the WaveOutProc type below.
+#define CALLBACK_FUNCTION 0x00030000u
+
+// The message that hands a played buffer back; its first parameter is the buffer's WAVEHDR.
+#define WOM_OPEN 0x3BB
+#define WOM_CLOSE 0x3BC
+#define WOM_DONE 0x3BD
+
+#define WAVE_FORMAT_PCM 1
+
+// dwFlags bits of a WAVEHDR.
+#define WHDR_DONE 0x00000001u      // handed back by the device
+#define WHDR_PREPARED 0x00000002u  // waveOutPrepareHeader has run
+#define WHDR_INQUEUE 0x00000010u   // written and not yet handed back
+
+namespace ym {
 
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
@@ -51,19 +71,6 @@ enum : MMRESULT {
 // An open output device.
 typedef struct WaveOutDevice* HWAVEOUT;
 
-// The default device, for waveOutOpen's device number.
-#define WAVE_MAPPER ((UINT)-1)
-
-// waveOutOpen's flag: the callback argument is a function of the WaveOutProc type below.
-#define CALLBACK_FUNCTION 0x00030000u
-
-// The message that hands a played buffer back; its first parameter is the buffer's WAVEHDR.
-#define WOM_OPEN 0x3BB
-#define WOM_CLOSE 0x3BC
-#define WOM_DONE 0x3BD
-
-#define WAVE_FORMAT_PCM 1
-
 typedef struct tWAVEFORMATEX {
     WORD wFormatTag;       // WAVE_FORMAT_PCM
     WORD nChannels;
@@ -73,11 +80,6 @@ typedef struct tWAVEFORMATEX {
     WORD wBitsPerSample;
     WORD cbSize;           // extra format bytes: 0
 } WAVEFORMATEX;
-
-// dwFlags bits of a WAVEHDR.
-#define WHDR_DONE 0x00000001u      // handed back by the device
-#define WHDR_PREPARED 0x00000002u  // waveOutPrepareHeader has run
-#define WHDR_INQUEUE 0x00000010u   // written and not yet handed back
 
 // One buffer as the device sees it. lpNext and reserved belong to the device while the buffer
 // is queued.
@@ -95,10 +97,6 @@ typedef struct wavehdr_tag {
 // The callback: (device, message, instance value given to waveOutOpen, parameter 1, 2).
 typedef void(CALLBACK* WaveOutProc)(HWAVEOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR);
 
-#ifdef __cplusplus
-extern "C" {
-#endif
-
 // Opens an output device for the format; only WAVE_MAPPER with CALLBACK_FUNCTION, and PCM of
 // 16 bits with one or two channels, are supported.
 MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
@@ -114,9 +112,7 @@ MMRESULT waveOutReset(HWAVEOUT device);
 // never called again.
 MMRESULT waveOutClose(HWAVEOUT device);
 
-#ifdef __cplusplus
-}
-#endif
+} // namespace ym
 
 #endif
 

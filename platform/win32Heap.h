@@ -8,6 +8,10 @@
 
 #include <windows.h>
 
+namespace ym {
+
 void setWindowRecordHeap(HANDLE heap);
+
+} // namespace ym
 
 #endif

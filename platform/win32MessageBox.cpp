@@ -6,6 +6,8 @@
 #include "platform/win32Heap.h"
 #include "platform/windowLock.h"
 
+namespace ym {
+
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows texts are UTF-16");
 static_assert(WS_EX_TOPMOST == windowExStyleTopmost, "the lock tests the system's topmost bit");
 
@@ -94,3 +96,5 @@ int showMessageBox(const char16_t* title, const char16_t* text, unsigned flags)
 {
     return processWindowLock().showModal(title, text, flags);
 }
+
+} // namespace ym

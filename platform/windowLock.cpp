@@ -1,5 +1,7 @@
 #include "platform/windowLock.h"
 
+namespace ym {
+
 namespace {
 
 // What one enumeration of the top-level windows needs to know.
@@ -111,3 +113,5 @@ int WindowLock::showModal(const char16_t* title, const char16_t* text, unsigned 
     unlockThreadWindows();
     return result;
 }
+
+} // namespace ym

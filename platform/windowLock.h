@@ -18,6 +18,8 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 // A top-level window (HWND); null is no window.
 typedef void* WindowHandle;
 
@@ -100,5 +102,7 @@ private:
     std::recursive_mutex listMutex;
     WindowRecord* head = nullptr;
 };
+
+} // namespace ym
 
 #endif

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+namespace ym {
+
 SoundServer soundServer;
 
 namespace {
@@ -161,3 +163,5 @@ MMRESULT SoundServer::releaseDevice()
     device = nullptr;
     return result;
 }
+
+} // namespace ym

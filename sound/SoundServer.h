@@ -24,6 +24,8 @@
 #include "platform/waveOut.h"
 #include "ymTypes.h"
 
+namespace ym {
+
 // Fills one buffer of the given number of bytes with signed 16-bit samples.
 typedef void (*SoundFillFunction)(ymsample* buffer, yms32 bytes);
 
@@ -77,5 +79,7 @@ private:
 
 // The process's one server.
 extern SoundServer soundServer;
+
+} // namespace ym
 
 #endif

@@ -7,6 +7,8 @@
 #include "api/ymMusic.h"
 #include "ymTypes.h"
 
+namespace ym {
+
 // The music the server plays; null when none. Set by ymMusicSoundServerStart once the server
 // runs, cleared first thing by ymMusicSoundServerStop.
 extern std::atomic<YmMusic*> serverMusic;
@@ -14,5 +16,7 @@ extern std::atomic<YmMusic*> serverMusic;
 // Computes bytes / 2 samples of serverMusic into buffer; leaves the buffer untouched when no
 // music is attached.
 void fillFromMusic(ymsample* buffer, yms32 bytes);
+
+} // namespace ym
 
 #endif

@@ -18,13 +18,9 @@
 #include "sound/SoundServer.h"
 #include "sound/serverMusic.h"
 
+namespace ym {
+
 std::atomic<YmMusic*> serverMusic{nullptr};
-
-namespace {
-
-std::mutex serverControl;
-
-} // namespace
 
 void fillFromMusic(ymsample* buffer, yms32 bytes)
 {
@@ -32,6 +28,17 @@ void fillFromMusic(ymsample* buffer, yms32 bytes)
     if (music)
         ymMusicCompute(music, buffer, yms32(ymu32(bytes) / 2));
 }
+
+} // namespace ym
+
+namespace {
+
+std::mutex serverControl;
+
+} // namespace
+
+using ym::serverMusic;
+using ym::soundServer;
 
 extern "C" {
 
@@ -41,7 +48,7 @@ int32_t ymMusicSoundServerStart(YmMusic* music)
         return 0;
     std::lock_guard<std::mutex> hold(serverControl);
     // A server that already runs is refused and keeps its music.
-    if (!soundServer.start(fillFromMusic, 500))
+    if (!soundServer.start(ym::fillFromMusic, 500))
         return 0;
     // Set only now: the two buffers queued by start stay the silence they were allocated with.
     serverMusic.store(music);

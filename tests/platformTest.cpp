@@ -18,6 +18,8 @@
 #include "platform/waveOut.h"
 #include "support/testPaths.h"
 
+using namespace ym;
+
 namespace {
 
 struct DoneLog {

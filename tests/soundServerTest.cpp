@@ -23,6 +23,8 @@
 #include "sound/SoundServer.h"
 #include "sound/serverMusic.h"
 
+using namespace ym;
+
 namespace {
 
 // A hang guard for waits on the refill thread; never reached when the server works.
@@ -178,6 +180,11 @@ void __wrap_free(void* p)
     __real_free(p);
 }
 
+} // extern "C"
+
+// The wave-output functions, in place of the platform's.
+namespace ym {
+
 MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                      DWORD_PTR instance, DWORD flags)
 {
@@ -254,7 +261,7 @@ MMRESULT waveOutClose(HWAVEOUT)
     return fake.closeResult;
 }
 
-} // extern "C"
+} // namespace ym
 
 namespace {
 

@@ -11,6 +11,8 @@
 
 #include "platform/windowLock.h"
 
+using namespace ym;
+
 namespace {
 
 constexpr ymu32 ourProcess = 100;

@@ -17,6 +17,8 @@
 #include "platform/messageBox.h"
 #include "platform/win32Heap.h"
 
+using namespace ym;
+
 namespace {
 
 int passed = 0;
