@@ -15,6 +15,13 @@ namespace ym {
 
 int showMessageBox(const char16_t* title, const char16_t* text, unsigned flags);
 
+#ifndef _WIN32
+// From another thread: closes the box showMessageBox is showing, as its OK button would, and
+// makes every later showMessageBox return at once; returns once the box call has returned
+// (at once when none is showing). The program calls it on a stop signal.
+void closeMessageBox();
+#endif
+
 } // namespace ym
 
 #endif

@@ -26,12 +26,13 @@ add_test(NAME player.box
 add_test(NAME player.noDevice COMMAND bash ${YM_END_TO_END} noDevice $<TARGET_FILE:ymplayer>)
 add_test(NAME player.console COMMAND bash ${YM_END_TO_END} console $<TARGET_FILE:ymplayer>)
 add_test(NAME player.unreachableDisplay COMMAND bash ${YM_END_TO_END} unreachableDisplay $<TARGET_FILE:ymplayer>)
-set_tests_properties(player.box player.noDevice player.console player.unreachableDisplay
+add_test(NAME player.signals COMMAND bash ${YM_END_TO_END} signals $<TARGET_FILE:ymplayer>)
+set_tests_properties(player.box player.noDevice player.console player.unreachableDisplay player.signals
   PROPERTIES LABELS player TIMEOUT 120)
 set_tests_properties(player.box PROPERTIES RUN_SERIAL TRUE)
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   # SDL tries its X11 box in a forked child of the multithreaded player, and the sanitizers'
   # allocators are not fork-safe: the child can hang on a lock another thread held. The release
   # run covers both tests.
-  set_tests_properties(player.box player.unreachableDisplay PROPERTIES DISABLED TRUE)
+  set_tests_properties(player.box player.unreachableDisplay player.signals PROPERTIES DISABLED TRUE)
 endif()

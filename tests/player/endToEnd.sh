@@ -8,6 +8,9 @@
 #                                            ends the program with exit 0
 #   endToEnd.sh unreachableDisplay YMPLAYER  a display is named but cannot be opened: the same
 #                                            prompt, and Enter ends the program
+#   endToEnd.sh signals   YMPLAYER           SIGTERM and SIGINT while the box (under Xvfb) or
+#                                            the prompt (no display) is up: the box closes and
+#                                            the program ends through its clean-up, exit 0
 #
 # Waits are bounded (a hang fails the test instead of blocking it); none of them is a timing
 # check.
@@ -155,6 +158,34 @@ console | unreachableDisplay)
       exec 3>&-
       expectCleanExit "after the end of input"
     fi
+  done
+  ;;
+
+signals)
+  # The box stays up until the signal; the stream shows that the server played until then.
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/stream.raw"
+  unset SDL_DISKAUDIODELAY
+  startXvfb
+  for signal in TERM INT; do
+    rm -f "$work/stream.raw"
+    startPlayer
+    waitFor 10 boxShown || fail "no \"Information\" box; stderr: $(cat "$work/err.txt")"
+    waitFor 10 atLeast "$work/stream.raw" 44100 || fail "no stream before SIG$signal"
+    kill -"$signal" "$player_pid"
+    expectCleanExit "after SIG$signal with the box open"
+    boxShown && fail "the box is still open after SIG$signal"
+  done
+  # No display: the prompt waits on the terminal (a pipe that stays open) until the signal.
+  unset DISPLAY WAYLAND_DISPLAY
+  for signal in TERM INT; do
+    rm -f "$work/input"
+    mkfifo "$work/input"
+    startPlayer "$work/input"
+    exec 3>"$work/input"
+    waitFor 10 grep -qx "Information: play YM" "$work/out.txt" || fail "no prompt before SIG$signal"
+    kill -"$signal" "$player_pid"
+    expectCleanExit "after SIG$signal at the prompt"
+    exec 3>&-
   done
   ;;
 
