@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "showCommand.h"
 #include "timeText.h"
 
 namespace {
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
     addRender(app, render);
     addInfo(app, info);
     addPack(app, pack, "pack", "Pack a file into a level-0 -lh5- archive of one member.");
+    ShowOptions show;
+    addShow(app, show);
     addPack(app, unpack, "unpack", "Unpack the member of a level-0 -lh5- archive.");
     try {
         app.parse(argc, argv);
@@ -105,6 +108,8 @@ int main(int argc, char** argv)
         return runRender(render);
     if (app.got_subcommand("info"))
         return runInfo(info);
+    if (app.got_subcommand("show"))
+        return runShow(show);
     if (app.got_subcommand("pack"))
         return runPack(pack);
     return runUnpack(unpack);

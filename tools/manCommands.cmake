@@ -1,7 +1,7 @@
 # Writes a help2man include file with the --help of every ymtool command:
 # cmake -DYMTOOL=path -DOUTPUT=file -P manCommands.cmake
 set(text "[COMMANDS]\n")
-foreach(command play render info pack unpack)
+foreach(command play render info show pack unpack)
   execute_process(COMMAND ${YMTOOL} ${command} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "ymtool ${command} --help failed")

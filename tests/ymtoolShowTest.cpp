@@ -1,0 +1,389 @@
+// ymtool show run as a process on small songs made here, whose notes, loop and effects are
+// known: each is looked for in the picture at the place the tool's layout gives it.
+#include <gtest/gtest.h>
+
+#ifdef YMTOOL_PATH
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+
+#include "formats/sampleSongWriter.h"
+#include "showLayout.h"
+#include "showPalette.h"
+#include "support/registerSongs.h"
+#include "support/testPaths.h"
+
+// Colours print as #RRGGBB in failure messages.
+std::ostream& operator<<(std::ostream& o, ShowColour c)
+{
+    char b[8];
+    std::snprintf(b, sizeof b, "#%02X%02X%02X", c.r, c.g, c.b);
+    return o << b;
+}
+
+namespace {
+
+const int width = 1600, height = 900;
+
+// Tone periods of A4 at a 2 MHz and a 1 MHz clock (f = clock / (16 x period)), and of C5.
+const int a4At2MHz = 284, c5At2MHz = 239;
+
+struct Picture {
+    cairo_surface_t* surface = nullptr;
+    explicit Picture(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Picture() { cairo_surface_destroy(surface); }
+    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface); }
+    int height() const { return cairo_image_surface_get_height(surface); }
+    // Magenta, which nothing draws, outside the picture.
+    ShowColour at(double x, double y) const
+    {
+        if (x < 0 || y < 0 || x >= width() || y >= height())
+            return {0xFF, 0x00, 0xFF};
+        const unsigned char* row = cairo_image_surface_get_data(surface) +
+                                   int(std::floor(y)) * cairo_image_surface_get_stride(surface);
+        uint32_t p = reinterpret_cast<const uint32_t*>(row)[int(std::floor(x))];
+        return {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+    }
+};
+
+struct ShowRun {
+    int code;
+    std::string err;
+};
+
+class YmtoolShow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char name[] = "/tmp/ymtoolShowTest.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+    static void TearDownTestSuite()
+    {
+        if (!std::getenv("YM_KEEP_SHOW_PICTURES"))
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    static std::string path(const std::string& name) { return dir + "/" + name; }
+
+    static std::string write(const std::string& name, const std::vector<ymu8>& bytes)
+    {
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path(name);
+    }
+
+    static ShowRun show(const std::string& args)
+    {
+        std::string cmd = "cd '" + dir + "' && '" YMTOOL_PATH "' show " + args + " 2>stderr </dev/null >/dev/null";
+        int status = std::system(cmd.c_str());
+        std::vector<ymu8> err = readFileBytes(path("stderr"));
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end())};
+    }
+
+    static std::string dir;
+};
+
+std::string YmtoolShow::dir;
+
+// What the layout needs to know of a register-frame song: its frames as the chip holds them.
+ShowSong shownSong(const RegisterSong& song)
+{
+    ShowSong s;
+    size_t bytes = frameBytes(song.format);
+    s.frameCount = uint32_t(song.frames.size() / bytes);
+    s.frameRate = song.frameRate;
+    s.chipClock = song.chipClock;
+    s.loopFrame = song.loopStartFrame;
+    for (uint32_t f = 0; f < s.frameCount; f++) {
+        std::array<uint8_t, 14> r{};
+        std::copy_n(song.frames.begin() + long(f * bytes), 14, r.begin());
+        s.registers.push_back(r);
+    }
+    return s;
+}
+
+// frames frames; channel A plays a tone of period `period` at `volume` (tone only, the other
+// channels silent).
+RegisterSong toneSong(size_t frames, int period, int volume, ymu32 clock = 2000000)
+{
+    RegisterSong song = blankSong(RegisterFormat::ym6, frames);
+    song.chipClock = clock;
+    for (size_t f = 0; f < frames; f++)
+        setFrameBytes(song, f, {{0, ymu8(period & 0xFF)}, {1, ymu8(period >> 8)}, {7, 0x3E}, {8, ymu8(volume)}});
+    return song;
+}
+
+double frameCentre(const ShowLayout& l, uint32_t frame)
+{
+    return (l.xOfFrame(frame) + l.xOfFrame(frame + 1)) / 2;
+}
+
+// True when every pixel of lane A's inside, away from its edges, is one of the keyboard's.
+bool laneAIsEmpty(const Picture& p, const ShowLayout& l, uint32_t from, uint32_t to)
+{
+    const ShowBox& b = l.lanes[0];
+    for (double x = std::max(l.xOfFrame(from), b.x + 3); x < std::min(l.xOfFrame(to), b.right() - 3); x += 1)
+        for (double y = b.y + 1; y < b.bottom() - 1; y += 1) {
+            ShowColour c = p.at(x, y);
+            if (!(c == palette::laneGround || c == palette::sharpRow || c == palette::grid))
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+// A tone's row is the note of clock / (16 x period) with A4 at 440 Hz: 284 at 2 MHz and 142 at
+// 1 MHz are A4, 568 at 2 MHz is A3. The rows above and below stay empty.
+TEST_F(YmtoolShow, AToneIsDrawnOnTheRowOfItsNote)
+{
+    struct Case {
+        int period;
+        ymu32 clock;
+        int note;
+    } cases[] = {{a4At2MHz, 2000000, 69}, {142, 1000000, 69}, {568, 2000000, 57}, {c5At2MHz, 2000000, 72}};
+    for (const Case& c : cases) {
+        RegisterSong song = toneSong(100, c.period, 15, c.clock);
+        std::string in = write("tone.ym", writeRegisterSong(song));
+        ASSERT_EQ(show("tone.ym -o tone.png --force").code, 0);
+        Picture p(path("tone.png"));
+        ASSERT_TRUE(p.ok());
+        ASSERT_EQ(p.width(), width);
+        ASSERT_EQ(p.height(), height);
+        ShowLayout l = layoutShow(shownSong(song), width, height, 0, 2000);
+        for (uint32_t f : {5u, 50u, 94u}) {
+            double x = frameCentre(l, f);
+            EXPECT_EQ(p.at(x, l.yOfPitch(0, c.note)), palette::channels[0]) << c.period << " frame " << f;
+            EXPECT_FALSE(p.at(x, l.yOfPitch(0, c.note + 1)) == palette::channels[0]) << c.period;
+            EXPECT_FALSE(p.at(x, l.yOfPitch(0, c.note - 1)) == palette::channels[0]) << c.period;
+        }
+    }
+}
+
+// A channel at volume 0 draws nothing; the same tone at volume 8 draws its note, fainter than at
+// full volume.
+TEST_F(YmtoolShow, VolumeZeroDrawsNothing)
+{
+    RegisterSong song = toneSong(100, a4At2MHz, 0);
+    for (size_t f = 50; f < 100; f++)
+        setFrameBytes(song, f, {{8, 8}});
+    write("quiet.ym", writeRegisterSong(song));
+    ASSERT_EQ(show("quiet.ym -o quiet.png --force").code, 0);
+    Picture p(path("quiet.png"));
+    ASSERT_TRUE(p.ok());
+    ShowLayout l = layoutShow(shownSong(song), width, height, 0, 2000);
+    EXPECT_TRUE(laneAIsEmpty(p, l, 0, 50));
+    EXPECT_FALSE(laneAIsEmpty(p, l, 50, 100));
+    ShowColour half = p.at(frameCentre(l, 75), l.yOfPitch(0, 69));
+    EXPECT_FALSE(half == palette::channels[0]);
+    EXPECT_FALSE(half == palette::laneGround);
+}
+
+// The loop line stands at the loop frame's x across the lanes, the end line at the last
+// frame's end; a few pixels away lies the lane's ground.
+TEST_F(YmtoolShow, LoopAndEndLinesStandAtTheirFrames)
+{
+    for (ymu32 loop : {30u, 77u}) {
+        RegisterSong song = toneSong(100, a4At2MHz, 0);
+        song.loopStartFrame = loop;
+        write("loop.ym", writeRegisterSong(song));
+        ASSERT_EQ(show("loop.ym -o loop.png --force").code, 0);
+        Picture p(path("loop.png"));
+        ASSERT_TRUE(p.ok());
+        ShowLayout l = layoutShow(shownSong(song), width, height, 0, 2000);
+        double x = l.xOfFrame(loop);
+        for (size_t lane : {1u, 2u}) {
+            double y = l.lanes[lane].y + l.lanes[lane].h * 0.37;
+            EXPECT_EQ(p.at(x, y), palette::loopLine) << loop;
+            EXPECT_FALSE(p.at(x - 4, y) == palette::loopLine) << loop;
+            EXPECT_FALSE(p.at(x + 4, y) == palette::loopLine) << loop;
+        }
+        EXPECT_EQ(p.at(l.xOfFrame(loop), l.loudness.y + 3), palette::loopLine);
+        EXPECT_EQ(p.at(l.xOfFrame(100) - 1, l.lanes[1].y + l.lanes[1].h * 0.37), palette::endLine);
+    }
+}
+
+// Drum, SID and sync-buzzer markers appear in exactly the frames and channel rows that start
+// them, in "YM5!" and "YM6!" layouts; the other frames' rows are empty.
+TEST_F(YmtoolShow, EffectMarkersStandInTheFramesThatCarryThem)
+{
+    struct Marker {
+        uint32_t frame;
+        int channel;
+        ShowColour colour;
+    };
+    struct Case {
+        RegisterFormat format;
+        std::vector<std::pair<uint32_t, std::vector<std::pair<int, ymu8>>>> frames;
+        std::vector<Marker> markers;
+    } cases[] = {
+        {RegisterFormat::ym6,
+         {{10, {{1, 0x60}, {6, 0x20}, {14, 100}}},          // drum 0 on B, slot 1
+          {11, {{1, 0x60}, {6, 0x20}, {14, 100}}},
+          {40, {{1, 0x10}, {6, 0x20}, {14, 50}, {8, 15}}},  // SID on A
+          {41, {{3, 0xF0}, {8, 0x20}, {15, 50}, {10, 14}}}, // sync-buzzer on C, slot 2
+          {60, {{1, 0x30}, {6, 0x00}, {14, 50}}}},          // timer stopped: nothing starts
+         {{10, 1, palette::drum}, {11, 1, palette::drum}, {40, 0, palette::sid}, {41, 2, palette::syncBuzzer}}},
+        {RegisterFormat::ym5,
+         {{20, {{3, 0x30}, {8, 0x20}, {15, 90}}},           // drum 0 on C
+          {70, {{1, 0x20}, {6, 0x40}, {14, 30}, {9, 12}}}}, // SID on B
+         {{20, 2, palette::drum}, {70, 1, palette::sid}}},
+    };
+    for (const Case& c : cases) {
+        RegisterSong song = blankSong(c.format, 100);
+        song.drums.push_back(std::vector<ymu8>(64, 0x80));
+        for (const auto& [frame, bytes] : c.frames)
+            for (const auto& [byte, value] : bytes)
+                song.frames.at(frame * frameBytes(c.format) + size_t(byte)) = value;
+        write("effects.ym", writeRegisterSong(song));
+        ASSERT_EQ(show("effects.ym -o effects.png --force").code, 0);
+        Picture p(path("effects.png"));
+        ASSERT_TRUE(p.ok());
+        ShowLayout l = layoutShow(shownSong(song), width, height, 0, 2000);
+        for (uint32_t f = 0; f < 100; f++)
+            for (int ch = 0; ch < 3; ch++) {
+                ShowColour expected = palette::laneGround;
+                for (const Marker& m : c.markers)
+                    if (m.frame == f && m.channel == ch)
+                        expected = m.colour;
+                double y = l.effects.y + (ch + 0.5) * l.effects.h / 3;
+                EXPECT_EQ(p.at(frameCentre(l, f), y), expected) << formatTag(c.format) << " frame " << f << " channel " << ch;
+            }
+    }
+}
+
+// --from and --to show the same notes and markers at the places the view gives them: the
+// second second holds C5 and the SID of frame 60, the first second's A4 and its loop line are
+// gone.
+TEST_F(YmtoolShow, FromAndToCropTheSameContent)
+{
+    RegisterSong song = toneSong(150, a4At2MHz, 15);
+    for (size_t f = 50; f < 150; f++)
+        setFrameBytes(song, f, {{0, ymu8(c5At2MHz)}, {1, 0}});
+    setFrameBytes(song, 60, {{3, 0x10}, {8, 0x2F}, {15, 50}});  // SID on A, slot 2
+    song.loopStartFrame = 20;
+    write("crop.ym", writeRegisterSong(song));
+    for (const char* format : {"png", "svg"})
+        ASSERT_EQ(show(std::string("crop.ym -o crop.") + format + " --from 1 --to 0:02 --force").code, 0);
+    Picture p(path("crop.png"));
+    ASSERT_TRUE(p.ok());
+    ShowLayout l = layoutShow(shownSong(song), width, height, 1000, 2000);
+    EXPECT_DOUBLE_EQ(l.xOfFrame(50), l.left());
+    EXPECT_LT(l.pitch[0].high, 81);
+    for (uint32_t f = 50; f < 100; f += 7)
+        EXPECT_EQ(p.at(frameCentre(l, f), l.yOfPitch(0, 72)), palette::channels[0]) << f;
+    for (int note = l.pitch[0].low; note <= l.pitch[0].high; note++)
+        if (note != 72) {
+            EXPECT_FALSE(p.at(frameCentre(l, 80), l.yOfPitch(0, note)) == palette::channels[0]) << note;
+        }
+    for (uint32_t f = 50; f < 100; f++)
+        EXPECT_EQ(p.at(frameCentre(l, f), l.effects.y + l.effects.h / 6), f == 60 ? palette::sid : palette::laneGround) << f;
+    for (double x = l.left() + 3; x < l.right() - 3; x += 1)
+        ASSERT_FALSE(p.at(x, l.lanes[1].y + l.lanes[1].h / 2) == palette::loopLine) << x;
+    std::vector<ymu8> svg = readFileBytes(path("crop.svg"));
+    std::string text(svg.begin(), svg.end());
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_NE(text.find("viewBox=\"0 0 1600 900\""), std::string::npos);
+}
+
+// A file that does not load gives its name and the loader's message, exit code 1 and no
+// picture; the good files beside it are still drawn.
+TEST_F(YmtoolShow, BadFilesGiveTheirLoadMessage)
+{
+    std::vector<ymu8> ym4 = {'Y', 'M', '4', '!', 0, 0, 0, 0};
+    std::vector<ymu8> junk(40, 'x');
+    write("old.ym", ym4);
+    write("junk.ym", junk);
+    write("good.ym", writeRegisterSong(toneSong(20, a4At2MHz, 15)));
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {{"old.ym", "No more YM4! support. Use YM5! format."},
+                 {"junk.ym", "Unknow YM format !"},
+                 {"missing.ym", "File not Found"}};
+    for (const Case& c : cases) {
+        ShowRun r = show(std::string(c.file) + " -o bad.png");
+        EXPECT_EQ(r.code, 1) << c.file;
+        EXPECT_NE(r.err.find(std::string(c.file) + ": " + c.message), std::string::npos) << r.err;
+        EXPECT_NE(access(path("bad.png").c_str(), F_OK), 0) << c.file;
+    }
+    ShowRun r = show("old.ym good.ym missing.ym -o many/");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Picture(path("many/good.png")).ok());
+    EXPECT_NE(access(path("many/old.png").c_str(), F_OK), 0);
+}
+
+// A picture that exists is kept unless --force is given; a usage error exits 2.
+TEST_F(YmtoolShow, OutputsAreNotOverwrittenWithoutForce)
+{
+    write("keep.ym", writeRegisterSong(toneSong(20, a4At2MHz, 15)));
+    write("keep.png", {'k', 'e', 'e', 'p'});
+    ShowRun r = show("keep.ym -o keep.png");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("keep.png: exists"), std::string::npos) << r.err;
+    EXPECT_EQ(readFileBytes(path("keep.png")).size(), 4u);
+    EXPECT_EQ(show("keep.ym -o keep.png --force").code, 0);
+    EXPECT_TRUE(Picture(path("keep.png")).ok());
+    EXPECT_EQ(show("keep.ym keep.ym -o one.png").code, 2);
+    EXPECT_EQ(show("keep.ym -o keep.bmp").code, 2);
+    EXPECT_EQ(show("keep.ym -o keep.png --from 2 --to 1").code, 2);
+}
+
+// A digi-mix song draws its waveform with a line where each block begins; a tracker song a lane
+// per voice whose bar is the sample's colour while the voice plays.
+TEST_F(YmtoolShow, SampleSongsDrawTheirBlocksAndVoices)
+{
+    MixSongLayout mix;
+    for (int i = 0; i < 4000; ++i)
+        mix.samples.push_back(ymu8((i * 7) & 0xff));
+    mix.blocks = {{0, 2000, 2, 11025}, {2000, 2000, 1, 8000}};
+    write("mix.ym", writeMixSong(mix));
+    ASSERT_EQ(show("mix.ym -o mix.png --force").code, 0);
+    Picture pm(path("mix.png"));
+    ASSERT_TRUE(pm.ok());
+    ShowSong m;
+    m.kind = ShowKind::mix;
+    m.frameRate = 100;
+    ShowLayout lm = layoutShow(m, width, height, 0, 2 * 2000 * 1000 / 11025 + 2000 * 1000 / 8000);
+    // The second block begins after two passes of 181 ms.
+    EXPECT_EQ(pm.at(lm.xOfMs(362), lm.lanes[0].y + lm.lanes[0].h * 0.9), palette::blockLine);
+
+    TrackerSongLayout t;
+    t.voiceCount = 2;
+    t.samples = {{std::vector<ymu8>(256, 200), 0}};
+    for (int f = 0; f < 40; ++f)  // voice 1 plays sample 0 at volume 63, voice 2 is silent after frame 20
+        t.frames.insert(t.frames.end(), {0, 63, 0x10, 0x00, 0, 40, ymu8(f < 20 ? 0x10 : 0), 0});
+    write("tracker.ym", writeTrackerSong(t));
+    ASSERT_EQ(show("tracker.ym -o tracker.png --force").code, 0);
+    Picture pt(path("tracker.png"));
+    ASSERT_TRUE(pt.ok());
+    ShowSong ts;
+    ts.kind = ShowKind::tracker;
+    ts.voiceCount = 2;
+    ts.frameCount = 40;
+    ShowLayout lt = layoutShow(ts, width, height, 0, 800);
+    ASSERT_EQ(lt.lanes.size(), 2u);
+    EXPECT_FALSE(pt.at(frameCentre(lt, 10), lt.lanes[0].bottom() - 4) == palette::laneGround);
+    EXPECT_FALSE(pt.at(frameCentre(lt, 10), lt.lanes[1].bottom() - 4) == palette::laneGround);
+    EXPECT_EQ(pt.at(frameCentre(lt, 30), lt.lanes[1].bottom() - 4), palette::laneGround);
+}
+
+#else
+
+TEST(YmtoolShow, NeedsYmtool)
+{
+    GTEST_SKIP() << "ymtool is not built";
+}
+
+#endif

@@ -1,0 +1,190 @@
+// ymtool show: plans one picture per song, then gathers, lays out and draws them on worker
+// threads, several songs at once.
+#include "showCommand.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+#include "showPicture.h"
+#include "timeText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ShowJob {
+    std::string input, output;
+    std::string error;  // set when the job cannot run
+};
+
+std::optional<PictureFormat> pictureFormat(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+    if (name == "png")
+        return PictureFormat::png;
+    if (name == "svg")
+        return PictureFormat::svg;
+    return std::nullopt;
+}
+
+bool usage(const std::string& text)
+{
+    std::fprintf(stderr, "ymtool show: %s\n", text.c_str());
+    return false;
+}
+
+// One output per file, in a directory when there are several; false after a usage message.
+bool planShow(const ShowOptions& o, std::vector<ShowJob>& jobs, PictureFormat& format)
+{
+    std::optional<PictureFormat> chosen;
+    if (!o.format.empty())
+        chosen = pictureFormat(o.format);
+    if (o.output.empty())
+        return usage("the output name is empty");
+    std::error_code ec;
+    if (o.output.back() != '/' && !fs::is_directory(o.output, ec)) {
+        if (o.files.size() != 1)
+            return usage("several files draw into a directory: give -o DIR/");
+        if (!chosen) {
+            std::string ext = fs::path(o.output).extension().string();
+            chosen = ext.empty() ? std::nullopt : pictureFormat(ext.substr(1));
+            if (!chosen)
+                return usage("cannot tell the format of " + o.output + " from its extension: use --format");
+        }
+        format = *chosen;
+        jobs.push_back({o.files[0], o.output, ""});
+        return true;
+    }
+    format = chosen.value_or(PictureFormat::png);
+    fs::create_directories(o.output, ec);
+    if (!fs::is_directory(o.output, ec))
+        return usage("cannot create the directory " + o.output);
+    std::map<std::string, std::string> taken;
+    for (const std::string& input : o.files) {
+        ShowJob job{input, (fs::path(o.output) / fs::path(input).stem()).string() +
+                               (format == PictureFormat::svg ? ".svg" : ".png"), ""};
+        auto [it, isNew] = taken.emplace(job.output, input);
+        if (!isNew)
+            job.error = job.output + ": also the output of " + it->second;
+        jobs.push_back(job);
+    }
+    return true;
+}
+
+struct ShowView {
+    std::optional<uint32_t> fromMs, toMs;
+    int width, height;
+    PictureFormat format;
+    bool force;
+};
+
+bool showOne(const ShowJob& job, const ShowView& v, std::string& error)
+{
+    ShowSong song;
+    if (!readShowSong(job.input, v.toMs.value_or(UINT32_MAX), song, error))
+        return false;
+    uint32_t end = std::max<uint32_t>(song.durationMs, 1);
+    uint32_t from = v.fromMs.value_or(0), to = std::min(v.toMs.value_or(end), end);
+    if (from >= to) {
+        error = "--from " + formatTimeMs(from, true) + " is not before the end of the view, " +
+                formatTimeMs(to, true);
+        return false;
+    }
+    ShowLayout layout = layoutShow(song, v.width, v.height, from, to);
+    if (!writeShowPicture(song, layout, job.output, v.format, v.force, error)) {
+        error = job.output + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::string checkTime(const std::string& text)
+{
+    return parseTimeMs(text) ? "" : "not a time (seconds, m:ss[.mmm] or NNNms): " + text;
+}
+
+} // namespace
+
+void addShow(CLI::App& app, ShowOptions& o)
+{
+    CLI::App* c = app.add_subcommand("show", "Draw a picture of each song as PNG or SVG: a piano roll "
+                                             "of channels A, B and C with note names, the envelope and "
+                                             "noise, the effects, the loudness, the loop and the end; "
+                                             "the waveform of a digi-mix song, the voices of a tracker "
+                                             "song. Several files draw in parallel into a directory "
+                                             "given as -o DIR/.");
+    c->add_option("files", o.files, "Song files")->required();
+    c->add_option("-o,--output", o.output, "Output file (.png or .svg), or a directory (ending in / or "
+                                           "existing) for one picture per song")
+        ->required();
+    c->add_option("--format", o.format, "Picture format; by default the output's extension decides, "
+                                        "png inside a directory")
+        ->check(CLI::IsMember({"png", "svg"}));
+    c->add_option("--width", o.width, "Picture width in pixels")->capture_default_str()->check(CLI::Range(400, 20000));
+    c->add_option("--height", o.height, "Picture height in pixels")->capture_default_str()->check(CLI::Range(300, 20000));
+    c->add_option("--from", o.from, "Start of the view (default: the song's start)")->check(checkTime, "TIME");
+    c->add_option("--to", o.to, "End of the view (default: the song's end)")->check(checkTime, "TIME");
+    c->add_flag("-f,--force", o.force, "Overwrite pictures that exist");
+    c->add_option("-j,--jobs", o.jobs, "Pictures drawn at the same time, 0 for one per core")
+        ->capture_default_str()
+        ->check(CLI::Range(0u, 1024u));
+}
+
+int runShow(const ShowOptions& o)
+{
+    ShowView view{};
+    if (!o.from.empty())
+        view.fromMs = parseTimeMs(o.from);
+    if (!o.to.empty())
+        view.toMs = parseTimeMs(o.to);
+    if (view.fromMs && view.toMs && *view.fromMs >= *view.toMs) {
+        usage("--from must come before --to");
+        return exitUsage;
+    }
+    view.width = o.width;
+    view.height = o.height;
+    view.force = o.force;
+    std::vector<ShowJob> jobs;
+    if (!planShow(o, jobs, view.format))
+        return exitUsage;
+
+    const bool terminal = isatty(STDERR_FILENO);
+    std::atomic<size_t> next{0}, done{0};
+    std::atomic<bool> failed{false};
+    std::mutex messages;
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            std::string error = jobs[i].error;
+            if (error.empty() && !showOne(jobs[i], view, error) && error.empty())
+                error = "failed";
+            std::lock_guard<std::mutex> guard(messages);
+            if (!error.empty()) {
+                failed = true;
+                std::fprintf(stderr, "%s%s: %s\n", terminal ? "\r\x1b[K" : "", jobs[i].input.c_str(), error.c_str());
+            }
+            if (terminal)
+                std::fprintf(stderr, "\rshow: %zu/%zu pictures", ++done, jobs.size());
+        }
+    };
+    size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    size_t threads = std::min<size_t>(o.jobs ? o.jobs : cores, jobs.size());
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& w : workers)
+        w.join();
+    if (terminal)
+        std::fprintf(stderr, "\n");
+    return failed ? exitFailure : exitOk;
+}

@@ -1,0 +1,27 @@
+// ymtool show: a picture of each song, as PNG or SVG.
+#ifndef YM_TOOLS_SHOW_COMMAND_H
+#define YM_TOOLS_SHOW_COMMAND_H
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+struct ShowOptions {
+    std::vector<std::string> files;
+    std::string output;
+    std::string format;  // "png" or "svg"; empty: by the output's extension, png inside a directory
+    int width = 1600;
+    int height = 900;
+    std::string from;    // TIME; empty: the song's start
+    std::string to;      // TIME; empty: the song's end
+    bool force = false;
+    unsigned jobs = 0;   // pictures drawn at once; 0: one per core
+};
+
+void addShow(CLI::App& app, ShowOptions& options);
+int runShow(const ShowOptions& options);
+
+#endif

@@ -1,0 +1,50 @@
+// The colours of ymtool show: the Okabe-Ito palette, whose eight colours stay apart for readers
+// with the common colour-vision deficiencies, on a dark ground with neutral greys for lines and
+// text. Channel colours hold for the piano rolls, effect colours for the effects lane.
+#ifndef YM_TOOLS_SHOW_PALETTE_H
+#define YM_TOOLS_SHOW_PALETTE_H
+
+#include <cstdint>
+
+struct ShowColour {
+    uint8_t r, g, b;
+};
+
+constexpr bool operator==(ShowColour a, ShowColour b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+namespace palette {
+constexpr ShowColour orange{0xE6, 0x9F, 0x00};
+constexpr ShowColour skyBlue{0x56, 0xB4, 0xE9};
+constexpr ShowColour bluishGreen{0x00, 0x9E, 0x73};
+constexpr ShowColour yellow{0xF0, 0xE4, 0x42};
+constexpr ShowColour blue{0x00, 0x72, 0xB2};
+constexpr ShowColour vermillion{0xD5, 0x5E, 0x00};
+constexpr ShowColour reddishPurple{0xCC, 0x79, 0xA7};
+
+constexpr ShowColour ground{0x1B, 0x1B, 0x1B};
+constexpr ShowColour laneGround{0x26, 0x26, 0x26};
+constexpr ShowColour sharpRow{0x21, 0x21, 0x21};   // rows of the black keys
+constexpr ShowColour grid{0x3C, 0x3C, 0x3C};
+constexpr ShowColour text{0xE8, 0xE8, 0xE8};
+constexpr ShowColour dimText{0xA0, 0xA0, 0xA0};
+
+constexpr ShowColour channels[3] = {skyBlue, bluishGreen, reddishPurple};
+constexpr ShowColour envelopeMode = orange;
+constexpr ShowColour noise{0xBD, 0xBD, 0xBD};
+constexpr ShowColour drum = vermillion;
+constexpr ShowColour sid = yellow;
+constexpr ShowColour sidSine = blue;
+constexpr ShowColour syncBuzzer = orange;
+constexpr ShowColour peak{0x80, 0x80, 0x80};
+constexpr ShowColour rms{0xDA, 0xDA, 0xDA};
+constexpr ShowColour loopLine{0xFF, 0xFF, 0xFF};
+constexpr ShowColour endLine{0x9A, 0x9A, 0x9A};
+constexpr ShowColour blockLine = orange;
+// Tracker samples cycle through these.
+constexpr ShowColour samples[7] = {skyBlue, orange, bluishGreen, yellow, reddishPurple, vermillion, blue};
+} // namespace palette
+
+#endif

@@ -1,0 +1,230 @@
+#include "showPicture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <cairo-svg.h>
+
+#include "showDraw.h"
+#include "timeText.h"
+
+namespace {
+
+std::string clockText(uint32_t hz)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f MHz", hz / 1e6);
+    return b;
+}
+
+void drawHeader(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+{
+    const double s = l.scale, x = 12 * s;
+    drawText(cr, x, 26 * s, song.title.empty() ? "(untitled)" : song.title, 21 * s, palette::text, Align::left, true);
+    std::string facts = (song.author.empty() ? "unknown author" : song.author) + "   \u00b7   " + song.format +
+                        "   \u00b7   " + formatTimeMs(song.durationMs);
+    if (song.kind != ShowKind::mix) {
+        facts += "   \u00b7   " + std::to_string(song.frameRate) + " frames/s, " + std::to_string(song.frameCount) +
+                 " frames";
+        facts += "   \u00b7   loop at " + formatTimeMs(uint32_t(song.loopFrame * 1000ull / song.frameRate), true) +
+                 " (frame " + std::to_string(song.loopFrame) + ")";
+    }
+    if (song.kind == ShowKind::registers)
+        facts += "   \u00b7   chip clock " + clockText(song.chipClock);
+    drawText(cr, x, 48 * s, facts, 13 * s, palette::dimText);
+    std::string view = "view " + formatTimeMs(uint32_t(l.fromMs), true) + " \u2013 " + formatTimeMs(uint32_t(l.toMs), true);
+    drawText(cr, l.width - 12 * s, 26 * s, view, 12 * s, palette::dimText, Align::right);
+}
+
+// The height of a level (0..1 of full scale) in the loudness strip: decibels from -60 to 0.
+double levelHeight(float level)
+{
+    const double floorDb = -60;
+    double db = level > 0 ? 20 * std::log10(double(level)) : floorDb;
+    return std::clamp((db - floorDb) / -floorDb, 0.0, 1.0);
+}
+
+// Peak and RMS of each frame as two filled outlines, RMS over peak.
+void drawLoudness(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+{
+    const ShowBox& b = l.loudness;
+    const double s = l.scale;
+    fillBox(cr, b, palette::laneGround);
+    drawText(cr, b.x - 4 * s, b.y + 14 * s, "level", 11 * s, palette::text, Align::right);
+    drawText(cr, b.x - 4 * s, b.y + 26 * s, "-60..0 dB", 8 * s, palette::dimText, Align::right);
+    uint32_t first = l.firstFrame(), end = std::min<uint32_t>(l.endFrame(song), uint32_t(song.peak.size()));
+    if (first >= end)
+        return;
+    clipTo(cr, b);
+    for (int pass = 0; pass < 2; pass++) {
+        const std::vector<float>& v = pass == 0 ? song.peak : song.rms;
+        cairo_move_to(cr, l.xOfFrame(first), b.bottom());
+        for (uint32_t f = first; f < end; f++) {
+            double y = b.bottom() - levelHeight(v[f]) * (b.h - 2);
+            cairo_line_to(cr, l.xOfFrame(f), y);
+            cairo_line_to(cr, l.xOfFrame(f + 1), y);
+        }
+        cairo_line_to(cr, l.xOfFrame(end), b.bottom());
+        cairo_close_path(cr);
+        setColour(cr, pass == 0 ? palette::peak : palette::rms);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
+// Ticks every 0.1 s to 10 minutes, the first step that leaves room for the labels.
+void drawTimeAxis(cairo_t* cr, const ShowLayout& l)
+{
+    const ShowBox& b = l.axis;
+    const double s = l.scale;
+    static const double stepsMs[] = {100, 200, 500, 1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000, 600000};
+    double step = stepsMs[sizeof stepsMs / sizeof stepsMs[0] - 1];
+    for (double candidate : stepsMs)
+        if ((l.xOfMs(candidate) - l.xOfMs(0)) >= 70 * s) {
+            step = candidate;
+            break;
+        }
+    fillBox(cr, {b.x, b.y, b.w, 1}, palette::grid);
+    for (double t = std::ceil(l.fromMs / step) * step; t <= l.toMs; t += step) {
+        double x = l.xOfMs(t);
+        fillBox(cr, {x - 0.5, b.y, 1, 5 * s}, palette::dimText);
+        drawText(cr, x, b.y + 17 * s, formatTimeMs(uint32_t(t), step < 1000), 11 * s, palette::text, Align::centre);
+    }
+}
+
+// The loop and end lines, across every lane from the first to the loudness strip.
+void drawMarks(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+{
+    const double s = l.scale, top = l.lanes.front().y, bottom = l.loudness.bottom();
+    ShowBox plot{l.left() - 1, top - 16 * s, l.right() - l.left() + 2, bottom - top + 16 * s};
+    clipTo(cr, plot);
+    // The label stands right of its line, or left of it near the right edge.
+    auto mark = [&](double x, ShowColour c, const char* label) {
+        fillBox(cr, {std::round(x) - 1, top, 2, bottom - top}, c);
+        bool nearEdge = x > l.right() - 40 * s;
+        drawText(cr, nearEdge ? x - 3 : x + 3, top - 4 * s, label, 11 * s, c, nearEdge ? Align::right : Align::left);
+    };
+    if (song.kind == ShowKind::mix) {
+        mark(l.xOfMs(song.durationMs), palette::endLine, "end");
+    } else {
+        mark(l.xOfFrame(song.loopFrame), palette::loopLine, "loop");
+        mark(l.xOfFrame(song.frameCount), palette::endLine, "end");
+    }
+    cairo_restore(cr);
+}
+
+struct LegendItem {
+    ShowColour colour;
+    const char* label;
+    bool hatched;
+};
+
+void drawLegend(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+{
+    const ShowBox& b = l.legend;
+    const double s = l.scale;
+    std::vector<LegendItem> items;
+    items.reserve(16);
+    if (song.kind == ShowKind::registers) {
+        items.insert(items.end(), {{palette::channels[0], "channel A", false}, {palette::channels[1], "channel B", false},
+                 {palette::channels[2], "channel C", false}, {palette::envelopeMode, "envelope mode", false},
+                 {palette::noise, "noise", true},             {palette::drum, "drum", false},
+                 {palette::sid, "SID", false},                {palette::sidSine, "sine SID", false},
+                 {palette::syncBuzzer, "sync-buzzer", false}});
+    } else if (song.kind == ShowKind::mix) {
+        items.insert(items.end(), {{palette::skyBlue, "waveform", false}, {palette::blockLine, "block start", false}});
+    } else {
+        items.insert(items.end(), {{palette::samples[0], "sample 0, 7, ...", false}, {palette::samples[1], "sample 1, 8, ...", false},
+                 {palette::samples[2], "sample 2, 9, ...", false}});
+    }
+    items.push_back({palette::peak, "peak", false});
+    items.push_back({palette::rms, "RMS", false});
+    if (song.kind != ShowKind::mix)
+        items.push_back({palette::loopLine, "loop", false});
+    items.push_back({palette::endLine, "end", false});
+    double x = 12 * s, y = b.y + b.h / 2;
+    for (const LegendItem& item : items) {
+        ShowBox swatch{x, y - 6 * s, 16 * s, 11 * s};
+        fillBox(cr, swatch, palette::laneGround);
+        if (item.hatched) {
+            clipTo(cr, swatch);
+            setColour(cr, item.colour);
+            cairo_set_line_width(cr, 1);
+            for (double d = 0; d < swatch.w + swatch.h; d += 4 * s) {
+                cairo_move_to(cr, swatch.x + d - swatch.h, swatch.bottom());
+                cairo_line_to(cr, swatch.x + d, swatch.y);
+            }
+            cairo_stroke(cr);
+            cairo_restore(cr);
+        } else {
+            fillBox(cr, swatch, item.colour);
+        }
+        x += swatch.w + 5 * s;
+        x += drawText(cr, x, y + 4.5 * s, item.label, 13 * s, palette::text) + 18 * s;
+    }
+    if (song.kind == ShowKind::registers)
+        drawText(cr, l.width - 12 * s, y + 4.5 * s, "opacity: volume", 12 * s, palette::dimText, Align::right);
+}
+
+void drawAll(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+{
+    fillBox(cr, {0, 0, l.width, l.height}, palette::ground);
+    drawHeader(cr, song, l);
+    if (song.kind == ShowKind::registers) {
+        drawPianoRolls(cr, song, l);
+        drawEnvelopeLane(cr, song, l);
+        drawEffectsLane(cr, song, l);
+    } else if (song.kind == ShowKind::mix) {
+        drawWaveform(cr, song, l);
+    } else {
+        drawTrackerVoices(cr, song, l);
+    }
+    drawLoudness(cr, song, l);
+    drawTimeAxis(cr, l);
+    drawMarks(cr, song, l);
+    drawLegend(cr, song, l);
+}
+
+cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length)
+{
+    return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                               : CAIRO_STATUS_WRITE_ERROR;
+}
+
+} // namespace
+
+bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const std::string& path,
+                      PictureFormat format, bool force, std::string& error)
+{
+    // "x" refuses an existing file at the moment of opening, so no other writer slips in.
+    FILE* file = std::fopen(path.c_str(), force ? "wb" : "wbx");
+    if (!file) {
+        error = errno == EEXIST ? "exists (use --force to overwrite it)" : std::strerror(errno);
+        return false;
+    }
+    cairo_surface_t* surface =
+        format == PictureFormat::svg
+            ? cairo_svg_surface_create_for_stream(writeToFile, file, layout.width, layout.height)
+            : cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(layout.width), int(layout.height));
+    cairo_t* cr = cairo_create(surface);
+    drawAll(cr, song, layout);
+    cairo_destroy(cr);
+    cairo_status_t status;
+    if (format == PictureFormat::png) {
+        status = cairo_surface_write_to_png_stream(surface, writeToFile, file);
+    } else {
+        cairo_surface_finish(surface);
+        status = cairo_surface_status(surface);
+    }
+    cairo_surface_destroy(surface);
+    bool closed = std::fclose(file) == 0;
+    if (status != CAIRO_STATUS_SUCCESS || !closed) {
+        error = status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : std::strerror(errno);
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,17 @@
+// The picture of ymtool show, drawn once by the same code onto a PNG image or an SVG page.
+#ifndef YM_TOOLS_SHOW_PICTURE_H
+#define YM_TOOLS_SHOW_PICTURE_H
+
+#include <string>
+
+#include "showLayout.h"
+#include "showSong.h"
+
+enum class PictureFormat { png, svg };
+
+// Draws the song and writes the picture to path; an existing file is refused unless force is
+// set. False with a message when the file cannot be written (nothing is left behind then).
+bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const std::string& path,
+                      PictureFormat format, bool force, std::string& error);
+
+#endif

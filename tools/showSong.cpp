@@ -1,0 +1,128 @@
+#include "showSong.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "api/ymMusic.h"
+#include "commands.h"
+#include "music/YmMusic.h"
+#include "songFacts.h"
+
+namespace {
+
+// Digi-mix songs have no frames: their loudness is measured over windows of this many per
+// second.
+const uint32_t mixWindowRate = 100;
+
+// Frame rate, loop frame, clock, effects, blocks and voices from the song as the engine's
+// parser reads it into a music of its own; the music is never played.
+void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
+{
+    auto parsed = std::make_unique<YmMusic>();
+    if (!parsed->loadMemory(file.data(), yms32(file.size())))
+        return;
+    YmMusic& m = *parsed;
+    if (isMixKind(m.songKind)) {
+        song.kind = ShowKind::mix;
+        song.frameRate = mixWindowRate;
+        song.frameCount = uint32_t((uint64_t(m.mixDurationMs) * mixWindowRate + 999) / 1000);
+        for (yms32 k = 0; k < m.mixTimeKeyCount; k++)
+            if (k == 0 || m.mixTimeKeys[k].blockIndex != m.mixTimeKeys[k - 1].blockIndex)
+                song.blockStartsMs.push_back(m.mixTimeKeys[k].timeMs);
+        return;
+    }
+    song.frameRate = uint32_t(std::max(m.frameRate, 1));
+    song.frameCount = uint32_t(std::max(m.frameCount, 0));
+    song.loopFrame = m.loopStartFrame >= 0 && m.loopStartFrame < m.frameCount ? uint32_t(m.loopStartFrame) : 0;
+    if (isTrackerKind(m.songKind)) {
+        song.kind = ShowKind::tracker;
+        song.voiceCount = m.trackerVoiceCount;
+        TrackerVoice voices[8] = {};
+        m.setLoopMode(1);
+        for (yms32 f = 0; f < m.frameCount; f++) {
+            m.framePos = f;
+            m.readTrackerFrame(voices);
+            for (int v = 0; v < song.voiceCount; v++) {
+                ShowVoice shown;
+                if (voices[v].running) {
+                    for (yms32 d = 0; d < m.drumCount; d++)
+                        if (m.drums[d].data == voices[v].sampleData)
+                            shown.sample = d;
+                    shown.volume = voices[v].volume;
+                }
+                song.voices.push_back(shown);
+            }
+        }
+        return;
+    }
+    song.chipClock = m.chip.internalClock;
+    for (yms32 f = 0; f < m.frameCount; f++) {
+        FrameEffect found[2];
+        yms32 n = frameEffects(m.frameData + size_t(f) * size_t(m.frameSize), m.songKind, found);
+        for (yms32 i = 0; i < n; i++)
+            song.effects.push_back({uint32_t(f), found[i]});
+    }
+}
+
+// Renders the song through the interface, one frame (or window) per request, keeping the
+// registers after each request and the loudness of its samples.
+void renderFrames(YmMusic* music, uint32_t untilMs, ShowSong& song)
+{
+    const uint32_t period = outputRate / song.frameRate;
+    uint64_t frames = std::min<uint64_t>(song.frameCount,
+                                         (uint64_t(untilMs) * song.frameRate + 999) / 1000);
+    std::vector<int16_t> block(std::max<uint32_t>(period, 1));
+    ymMusicSetLoopMode(music, 0);
+    for (uint64_t f = 0; f < frames; f++) {
+        if (!ymMusicCompute(music, block.data(), int32_t(block.size())))
+            std::fill(block.begin(), block.end(), int16_t(0));
+        if (song.kind == ShowKind::registers) {
+            std::array<uint8_t, 14> r{};
+            for (int i = 0; i < 14; i++)
+                r[size_t(i)] = uint8_t(ymMusicGetRegister(music, i));
+            song.registers.push_back(r);
+        }
+        int peak = 0, low = 0, high = 0;
+        double energy = 0;
+        for (int16_t s : block) {
+            peak = std::max(peak, std::abs(int(s)));
+            low = std::min(low, int(s));
+            high = std::max(high, int(s));
+            energy += double(s) * double(s);
+        }
+        song.peak.push_back(float(peak / 32768.0));
+        song.rms.push_back(float(std::sqrt(energy / double(block.size())) / 32768.0));
+        song.low.push_back(float(low / 32768.0));
+        song.high.push_back(float(high / 32768.0));
+    }
+}
+
+} // namespace
+
+bool readShowSong(const std::string& path, uint32_t untilMs, ShowSong& song, std::string& error)
+{
+    std::unique_ptr<YmMusic, void (*)(YmMusic*)> owned(ymMusicCreate(), ymMusicDestroy);
+    YmMusic* music = owned.get();
+    if (!music || !ymMusicLoad(music, path.c_str())) {
+        error = music ? ymMusicGetLastError(music) : "out of memory";
+        return false;
+    }
+    SongFacts facts;
+    readMusicFacts(music, facts);
+    song.title = facts.title;
+    song.author = facts.author;
+    song.format = facts.format;
+    song.durationMs = facts.durationMs;
+    std::vector<uint8_t> file;
+    if (!readWholeFile(path, file, error))
+        return false;
+    readParsedSong(file, song);
+    renderFrames(music, untilMs, song);
+    // A SID voice flips its channel's volume register between its volume and 0 within the
+    // frame, so the register read after the frame holds either; the picture shows the volume.
+    for (const ShowEffect& e : song.effects)
+        if (e.effect.type == EffectType::sid && e.frame < song.registers.size())
+            song.registers[e.frame][size_t(8 + e.effect.channel)] = uint8_t(e.effect.value);
+    return true;
+}

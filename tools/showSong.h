@@ -1,0 +1,55 @@
+// What ymtool show draws of one song, gathered before any drawing: the registers of every
+// frame and the loudness of the output, both through the C interface, and what only the parsed
+// song tells (frame rate, loop frame, chip clock, the effects each frame starts, the digi-mix
+// blocks, the tracker voices).
+#ifndef YM_TOOLS_SHOW_SONG_H
+#define YM_TOOLS_SHOW_SONG_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "music/frameEffects.h"
+
+enum class ShowKind { registers, mix, tracker };
+
+// One frame's effect, as the frame stores it.
+struct ShowEffect {
+    uint32_t frame;
+    FrameEffect effect;
+};
+
+// A tracker voice in one frame: the sample it plays (-1 when it is silent) and its volume 0..63.
+struct ShowVoice {
+    int sample = -1;
+    int volume = 0;
+};
+
+struct ShowSong {
+    std::string title, author, format;
+    ShowKind kind = ShowKind::registers;
+    uint32_t durationMs = 0;
+    // Register-frame and tracker songs: frames per second, frames, the frame the song loops to.
+    // For a digi-mix song frameRate is the rate of the loudness windows and frames their count.
+    uint32_t frameRate = 50;
+    uint32_t frameCount = 0;
+    uint32_t loopFrame = 0;
+    uint32_t chipClock = 2000000;  // Hz, register-frame songs
+
+    // One entry per rendered frame (or window), from the song's start to the end of the view.
+    std::vector<std::array<uint8_t, 14>> registers;  // register-frame songs
+    std::vector<float> peak, rms;                    // of the output, 0..1 of full scale
+    std::vector<float> low, high;                    // digi-mix: the waveform's extremes, -1..1
+
+    std::vector<ShowEffect> effects;  // in frame order
+    std::vector<uint32_t> blockStartsMs;  // digi-mix: where each block's first pass begins
+    int voiceCount = 0;                   // tracker
+    std::vector<ShowVoice> voices;        // tracker: voiceCount per frame
+};
+
+// Reads, loads and renders the song in path up to untilMs (or its end, whichever comes first).
+// False with the loader's message when the file does not load.
+bool readShowSong(const std::string& path, uint32_t untilMs, ShowSong& song, std::string& error);
+
+#endif
