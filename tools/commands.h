@@ -5,6 +5,8 @@
 #ifndef YM_TOOLS_COMMANDS_H
 #define YM_TOOLS_COMMANDS_H
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ struct PlayOptions {
     std::vector<std::string> files;
     int loop = 0;            // repeats after the first play; -1 forever
     std::string seek = "0";  // TIME to start every file at
+    bool shuffle = false;
+    std::optional<uint64_t> seed; // of the shuffled order; none: a new order each run
     bool noFilter = false;
     bool muted = false;
     bool requireAudio = false;
@@ -36,7 +40,9 @@ struct RenderOptions {
 
 struct InfoOptions {
     std::vector<std::string> files;
-    bool json = false;
+    bool json = false;       // one JSON document, an array of every file
+    bool jsonLines = false;  // one JSON object per line, per file
+    std::optional<int> loop; // show the length of a render with this --loop
 };
 
 struct PackOptions {
@@ -44,6 +50,10 @@ struct PackOptions {
     std::string output;
     bool force = false;
 };
+
+// Flushes standard output. The reason of the first failure is kept: the command's exit
+// reports it (tools/main.cpp checks standard output once every command is done).
+void flushStandardOutput();
 
 int runPlay(const PlayOptions& options);
 int runRender(const RenderOptions& options);

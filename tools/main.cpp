@@ -1,30 +1,43 @@
 // ymtool: plays, renders, inspects and packs chip-music songs through the engine's C interface.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
 #include "commands.h"
 #include "showCommand.h"
 #include "timeText.h"
 
 namespace {
 
+const char* const exitCodes = "Exit status: 0 every file went well, 1 a file failed, 2 usage error.";
+
 // Accepts the forms parseTimeMs reads.
 const CLI::Validator timeText(
     [](std::string& text) -> std::string {
-        return parseTimeMs(text) ? "" : "not a time (seconds, m:ss[.mmm] or NNNms): " + text;
+        return parseTimeMs(text) ? "" : "not a time (" + std::string(timeSyntax) + "): " + text;
     },
     "TIME");
 
 void addPlay(CLI::App& app, PlayOptions& o)
 {
-    CLI::App* c = app.add_subcommand("play", "Play songs in turn, with a live view in a terminal "
-                                             "(the built-in song when no file is given). Keys: space "
-                                             "pause, left/right 5 s, up/down 60 s, l loop, f filter, "
-                                             "n/p next/previous file, q quit.");
-    c->add_option("files", o.files, "Song files, raw or in a level-0 -lh5- archive");
-    c->add_option("--loop", o.loop, "Times to repeat each song after its first play, -1 forever")
+    CLI::App* c = app.add_subcommand("play", "Play songs in turn, with a live view in a terminal");
+    c->footer("Plays the songs in turn, the built-in song when none is given. In a terminal a "
+              "live view shows the song, its progress and levels. Keys: space pause, left/right "
+              "5 s, up/down 60 s, l loop, f filter, n/p next/previous file, q or Escape quit. "
+              "Without a terminal one \"now playing\" line per file goes to standard error.");
+    c->add_option("files", o.files, "Song files, folders (every song under them) or .m3u/.m3u8 "
+                                    "playlists");
+    c->add_option("--loop", o.loop, "Times to play each song's loop again after its first play, "
+                                    "-1 forever")
         ->capture_default_str()
         ->check(CLI::Range(-1, 1000000));
     c->add_option("--seek", o.seek, "Start each song at this time")->capture_default_str()->check(timeText);
+    c->add_flag("--shuffle", o.shuffle, "Play the songs in a random order");
+    c->add_option("--seed", o.seed, "Seed of the --shuffle order, for an order that repeats; "
+                                    "by default a new order each time");
     c->add_flag("--no-filter", o.noFilter, "Switch the chip's low-pass filter off");
     c->add_flag("--muted", o.muted, "Play in real time without opening an audio device");
     c->add_flag("--require-audio", o.requireAudio, "Fail when no audio device can be opened "
@@ -33,22 +46,23 @@ void addPlay(CLI::App& app, PlayOptions& o)
 
 void addRender(CLI::App& app, RenderOptions& o)
 {
-    CLI::App* c = app.add_subcommand("render", "Render songs to WAV or FLAC files, or raw signed "
-                                               "16-bit little-endian samples to standard output (-o -). "
-                                               "44,100 samples per second, mono. Several files render in "
-                                               "parallel into a directory given as -o DIR/.");
-    c->add_option("files", o.files, "Song files")->required();
+    CLI::App* c = app.add_subcommand("render", "Render songs to sound files or standard output");
+    c->footer("Renders 44,100 samples per second, mono, to WAV or FLAC files, or raw signed "
+              "16-bit little-endian samples to standard output (-o -). Several files, or a "
+              "folder, render in parallel into a folder given as -o DIR/, which mirrors the "
+              "folders of the inputs.");
+    c->add_option("files", o.files, "Song files, folders or playlists")->required();
     c->add_option("-o,--output", o.output, "Output file, - for standard output, or a directory "
                                            "(ending in / or existing) for one file per song")
         ->required();
     c->add_option("--format", o.format, "Output format; by default the output's extension "
                                         "decides, wav inside a directory")
         ->check(CLI::IsMember({"wav", "flac", "raw"}));
-    c->add_option("--length", o.length, "Length of each output; by default the song's duration "
-                                        "times (loop + 1). Without --loop the song's end comes first")
+    c->add_option("--length", o.length, "Length of each output; by default the song with its "
+                                        "loops. Without --loop the song's end comes first")
         ->check(timeText);
-    c->add_option("--loop", o.loop, "Times to repeat the song after its first play, -1 forever "
-                                    "(with --length)")
+    c->add_option("--loop", o.loop, "Times to play the song's loop again after its first play, "
+                                    "-1 forever (with --length)")
         ->capture_default_str()
         ->check(CLI::Range(-1, 1000000));
     c->add_option("--fade", o.fade, "Fade out over this time at the end of each output")
@@ -63,11 +77,17 @@ void addRender(CLI::App& app, RenderOptions& o)
 
 void addInfo(CLI::App& app, InfoOptions& o)
 {
-    CLI::App* c = app.add_subcommand("info", "Show what a song holds: title, author, comment, "
-                                             "format, driver, duration, frames, frame rate, loop "
-                                             "frame, seekable, archive and sizes.");
-    c->add_option("files", o.files, "Song files")->required();
-    c->add_flag("--json", o.json, "Print one JSON object per file, one per line");
+    CLI::App* c = app.add_subcommand("info", "Show what songs hold");
+    c->footer("Shows title, author, comment, format, driver, duration, frames, frame rate, "
+              "the loop frame that plays, chip clock, attributes, drums, archive and sizes.");
+    c->add_option("files", o.files, "Song files, folders or playlists")->required();
+    auto* json = c->add_flag("--json", o.json, "Print one JSON document: an array of one object "
+                                               "per file, failed files with their message");
+    c->add_flag("--json-lines", o.jsonLines, "Print one JSON object per file, one per line, "
+                                             "as each file is read")
+        ->excludes(json);
+    c->add_option("--loop", o.loop, "Also show the length and passes of a render with this --loop")
+        ->check(CLI::Range(0, 1000000));
 }
 
 void addPack(CLI::App& app, PackOptions& o, const char* name, const char* what)
@@ -78,13 +98,32 @@ void addPack(CLI::App& app, PackOptions& o, const char* name, const char* what)
     c->add_flag("-f,--force", o.force, "Overwrite the output file if it exists");
 }
 
-} // namespace
+int firstOutputError = 0;
 
-int main(int argc, char** argv)
+// What every command's output comes to: written out and closed without error, or exit 1 with
+// the reason. A standard output that was closed before the start (>&-) fails only when the
+// command wrote to it.
+int finishStandardOutput(int code)
+{
+    flushStandardOutput();
+    bool failed = firstOutputError != 0 || std::ferror(stdout);
+    int reason = firstOutputError ? firstOutputError : EIO;
+    if (!failed && std::fclose(stdout) != 0 && errno != EBADF) {
+        failed = true;
+        reason = errno;
+    }
+    if (!failed)
+        return code;
+    std::fprintf(stderr, "ymtool: standard output: %s\n", std::strerror(reason));
+    return exitFailure;
+}
+
+int runCommand(int argc, char** argv)
 {
     CLI::App app("Plays, renders, inspects and packs YM2149 chip-music songs.", "ymtool");
     app.set_version_flag("--version", "ymtool " YM_VERSION);
     app.require_subcommand(1);
+    app.footer(std::string("Times: ") + timeSyntax + ".\n" + exitCodes);
     PlayOptions play;
     RenderOptions render;
     InfoOptions info;
@@ -92,10 +131,10 @@ int main(int argc, char** argv)
     addPlay(app, play);
     addRender(app, render);
     addInfo(app, info);
-    addPack(app, pack, "pack", "Pack a file into a level-0 -lh5- archive of one member.");
+    addPack(app, pack, "pack", "Pack a file into a level-0 -lh5- archive of one member");
     ShowOptions show;
     addShow(app, show);
-    addPack(app, unpack, "unpack", "Unpack the member of a level-0 -lh5- archive.");
+    addPack(app, unpack, "unpack", "Unpack the member of a level-0 -lh5- archive");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -113,4 +152,27 @@ int main(int argc, char** argv)
     if (app.got_subcommand("pack"))
         return runPack(pack);
     return runUnpack(unpack);
+}
+
+} // namespace
+
+void flushStandardOutput()
+{
+    if (std::fflush(stdout) != 0 && firstOutputError == 0)
+        firstOutputError = errno ? errno : EIO;
+}
+
+int main(int argc, char** argv)
+{
+    int code;
+    try {
+        code = runCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ymtool: out of memory\n");
+        code = exitFailure;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ymtool: %s\n", e.what());
+        code = exitFailure;
+    }
+    return finishStandardOutput(code);
 }

@@ -12,20 +12,26 @@
 // change of song, seek and loop setting on the caller's thread, so a pull never meets half a
 // change; the per-sample work inside the pull takes no lock.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "api/ymMusic.h"
 #include "audioOutput.h"
 #include "commands.h"
 #include "data/embeddedSong.h"
+#include "inputList.h"
 #include "playerView.h"
 #include "songFacts.h"
 #include "terminal.h"
+#include "textCodec.h"
 #include "timeText.h"
 
 namespace {
@@ -47,6 +53,15 @@ public:
             return;
         }
         int32_t goesOn = ymMusicCompute(music, samples, count);
+        if (!paused && playLimit && *playLimit - std::min(played, *playLimit) < uint64_t(count)) {
+            // The song ends inside this request: what lies past the end is silence.
+            size_t heard = size_t(*playLimit - std::min(played, *playLimit));
+            std::memset(samples + heard, 0, (size_t(count) - heard) * sizeof(int16_t));
+        }
+        int peak = 0;
+        for (int i = 0; i < count; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        outputPeak.store(std::max(outputPeak.load(std::memory_order_relaxed), peak), std::memory_order_relaxed);
         if (paused)
             return;
         played += uint64_t(count);
@@ -67,6 +82,10 @@ public:
         }
         facts = SongFacts();
         readMusicFacts(music, facts);
+        std::vector<uint8_t> bytes(embeddedSong, embeddedSong + embeddedSongSize);
+        std::string ignored; // the engine has read the file: its header facts are there
+        if (file.empty() || readWholeFile(file, bytes, ignored))
+            readFileFacts(bytes, facts, ignored);
         // The interface reports no position for digi-mix songs: their time is counted here.
         ownClock = !facts.seekable || facts.driver == "Digi-Mix driver";
         ended = false;
@@ -77,8 +96,9 @@ public:
         return true;
     }
 
-    // Repeats after the first play: -1 forever, 0 none. The interface tells of no loop, so a
-    // repeat is counted as one more duration played.
+    // Repeats after the first play: -1 forever, 0 none. A repeat plays from the loop frame
+    // to the end (the whole song for tracker and digi-mix songs), so the song ends after the
+    // length a render with --loop repeats has, counted from the start of the song.
     void setLoop(int repeats)
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -86,7 +106,7 @@ public:
         ymMusicSetLoopMode(music, loopOn);
         playLimit.reset();
         if (repeats > 0)
-            playLimit = played + uint64_t(repeats + 1) * msToSamples(facts.durationMs, outputRate);
+            playLimit = msToSamples(loopedLengthMs(facts, repeats), outputRate);
     }
 
     void toggleLoop() { setLoop(loopOn ? 0 : -1); }
@@ -100,6 +120,8 @@ public:
         // Digi-mix songs seek but answer 0; beyond the end every song goes to 0.
         seekBaseMs = ms >= facts.durationMs ? 0 : ownClock ? ms : set;
         sinceSeek = 0;
+        // The repeats of --loop count again from the place sought, as from a first pass.
+        played = msToSamples(seekBaseMs, outputRate);
     }
 
     void seekBy(int64_t deltaMs)
@@ -157,9 +179,13 @@ public:
         view.paused = paused;
         view.loop = loopOn;
         view.filter = filterOn;
+        view.chipChannels = facts.registerFrames;
         for (int c = 0; c < 3; ++c)
             view.volume[c] = std::max(0, int(ymMusicGetRegister(music, 8 + c)));
+        view.outputLevel = outputPeak.exchange(0, std::memory_order_relaxed) * 1000 / 32768;
     }
+
+    const SongFacts& songFacts() const { return facts; }
 
 private:
     YmMusic* music;
@@ -170,21 +196,24 @@ private:
     bool loopOn = false;
     bool filterOn = true;
     bool ownClock = false;
-    uint64_t played = 0;       // samples heard since the load, pauses left out
+    uint64_t played = 0;       // samples of the song's time, repeats included, from its start
     uint64_t sinceSeek = 0;    // samples heard since the last seek or load
     uint32_t seekBaseMs = 0;
-    std::optional<uint64_t> playLimit;
+    std::optional<uint64_t> playLimit; // samples from the start of the song
+    std::atomic<int> outputPeak{0};    // the largest sample magnitude since the view last looked
     SongFacts facts;
 };
 
 enum class Step { next, previous, quit };
 
-// Plays the loaded song until it ends or a key moves on.
+// Plays the loaded song until it ends or a key moves on. The view is drawn and keys are read
+// only while the program is the terminal's foreground job; in the background it plays on.
 Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& drawn)
 {
     for (;;) {
         Key key = Key::none;
-        if (terminal)
+        bool shown = terminal && terminal->claim();
+        if (shown)
             key = terminal->readKey(viewPeriodMs);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(viewPeriodMs));
@@ -205,11 +234,37 @@ Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& dra
         }
         if (player.hasEnded())
             return Step::next;
-        if (terminal) {
+        // Asked again: a stop may have come meanwhile, and a background job draws nothing.
+        if (terminal && terminal->claim()) {
+            if (terminal->takeFresh())
+                drawn = 0; // taken anew after a stop: the old view is no longer below the cursor
             player.fillView(view);
-            drawn = drawView(viewLines(view, terminalWidth()), drawn);
+            drawn = drawView(viewLines(view, terminalWidth(), terminalHeight()), drawn);
         }
     }
+}
+
+// The order of the songs: as listed, or shuffled by a generator of the given seed (a fresh
+// one without). The shuffle is written here so that a seed gives the same order everywhere.
+void shuffleInputs(std::vector<SongInput>& inputs, std::optional<uint64_t> seed)
+{
+    std::mt19937_64 random(seed ? *seed : std::random_device{}());
+    for (size_t i = inputs.size(); i > 1; --i) {
+        size_t j = size_t(random() % i);
+        std::swap(inputs[i - 1], inputs[j]);
+    }
+}
+
+// "now playing" on standard error, for a player without its view.
+void tellNowPlaying(size_t index, size_t count, const std::string& name, const SongFacts& facts)
+{
+    std::string line = "now playing [" + std::to_string(index + 1) + "/" + std::to_string(count) + "] " + name;
+    if (!facts.title.empty())
+        line += ": " + printable(facts.title);
+    if (!facts.author.empty())
+        line += " by " + printable(facts.author);
+    line += " (" + formatTimeMs(facts.durationMs) + ")";
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 } // namespace
@@ -217,9 +272,16 @@ Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& dra
 int runPlay(const PlayOptions& o)
 {
     // The built-in song is the empty name.
-    std::vector<std::string> files = o.files;
-    if (files.empty())
-        files.push_back("");
+    std::vector<InputFailure> listFailures;
+    std::vector<SongInput> inputs = listInputs(o.files, listFailures);
+    for (const InputFailure& f : listFailures)
+        std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
+    if (o.files.empty())
+        inputs.push_back({"", ""});
+    if (inputs.empty())
+        return exitFailure;
+    if (o.shuffle)
+        shuffleInputs(inputs, o.seed);
     uint32_t seekMs = parseTimeMs(o.seek).value_or(0);
 
     YmMusic* music = ymMusicCreate();
@@ -250,21 +312,23 @@ int runPlay(const PlayOptions& o)
     std::optional<RawTerminal> terminal;
     if (haveTerminal())
         terminal.emplace();
-    std::vector<std::string> failures;
+    // Under the view the messages of files that fail wait for the end, each once however
+    // often the file was visited.
+    std::map<size_t, std::string> failures;
     ViewState view;
-    view.count = files.size();
+    view.count = inputs.size();
     view.muted = muted;
     int drawn = 0;
-    bool failed = false;
+    bool failed = !listFailures.empty();
     int direction = 1;
-    for (size_t i = 0; i < files.size();) {
+    for (size_t i = 0; i < inputs.size();) {
         std::string error;
-        const std::string& name = files[i].empty() ? "(built-in song)" : files[i];
-        if (!player.load(files[i], error)) {
+        const std::string& name = inputs[i].path.empty() ? "(built-in song)" : inputs[i].path;
+        if (!player.load(inputs[i].path, error)) {
             failed = true;
             std::string line = name + ": " + error;
             if (terminal)
-                failures.push_back(line); // printed below the view at the end
+                failures.emplace(i, line);
             else
                 std::fprintf(stderr, "%s\n", line.c_str());
             view.status = line;
@@ -278,6 +342,8 @@ int runPlay(const PlayOptions& o)
         player.setLoop(o.loop);
         if (seekMs)
             player.seekTo(seekMs);
+        if (!terminal)
+            tellNowPlaying(i, inputs.size(), name, player.songFacts());
         view.index = i;
         view.name = name;
         Step step = playLoaded(player, terminal ? &*terminal : nullptr, view, drawn);
@@ -296,7 +362,7 @@ int runPlay(const PlayOptions& o)
     }
     output.close();
     terminal.reset();
-    for (const std::string& line : failures)
+    for (const auto& [index, line] : failures)
         std::fprintf(stderr, "%s\n", line.c_str());
     ymMusicDestroy(music);
     return failed ? exitFailure : exitOk;

@@ -1,8 +1,7 @@
 #include "playerView.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "textCodec.h"
 #include "timeText.h"
@@ -11,14 +10,11 @@ namespace {
 
 std::string bar(int filled, int width, char on, char off)
 {
-    if (filled < 0)
-        filled = 0;
-    if (filled > width)
-        filled = width;
+    filled = std::clamp(filled, 0, width);
     return std::string(size_t(filled), on) + std::string(size_t(width - filled), off);
 }
 
-// A channel's level: its fixed volume, or "env" across the bar when the envelope drives it.
+// A channel's level: its fixed volume, or "envelope" across the bar when the envelope drives it.
 std::string level(char name, int reg)
 {
     std::string text(1, name);
@@ -28,27 +24,31 @@ std::string level(char name, int reg)
     return text + "[" + bar(reg & 0x0f, 15, '#', ' ') + "]";
 }
 
+std::string levels(const ViewState& s, int width)
+{
+    if (s.chipChannels)
+        return level('A', s.volume[0]) + "  " + level('B', s.volume[1]) + "  " + level('C', s.volume[2]);
+    std::string line;
+    for (size_t v = 0; v < s.voiceVolumes.size(); ++v)
+        line += std::to_string(v + 1) + " [" + bar((s.voiceVolumes[v] + 7) / 8, 8, '#', ' ') + "] ";
+    // The output meter takes the rest of the line, 10 to 40 cells.
+    int cells = std::clamp(width - int(line.size()) - 7, 10, 40);
+    return line + "out [" + bar(s.outputLevel * cells / 1000, cells, '#', ' ') + "]";
+}
+
 } // namespace
 
-std::vector<std::string> viewLines(const ViewState& s, int width)
+std::vector<std::string> viewLines(const ViewState& s, int width, int height)
 {
-    std::vector<std::string> lines;
     auto orDash = [](const std::string& t) { return t.empty() ? std::string("-") : printable(t); };
-    lines.push_back("[" + std::to_string(s.index + 1) + "/" + std::to_string(s.count) + "] " + printable(s.name));
-    lines.push_back("Title:  " + orDash(s.title));
-    lines.push_back("Author: " + orDash(s.author));
-    lines.push_back("Format: " + orDash(s.format) + ", " + orDash(s.driver));
-
     std::string times = formatTimeMs(s.posMs, true) + " / " + formatTimeMs(s.durationMs, true);
-    int barWidth = width - int(times.size()) - 3;
-    if (barWidth > 60)
-        barWidth = 60;
-    if (barWidth < 10)
-        barWidth = 10;
-    int filled = s.durationMs ? int(uint64_t(s.posMs) * uint64_t(barWidth) / s.durationMs) : 0;
-    lines.push_back("[" + bar(filled, barWidth, '=', '-') + "] " + times);
-
-    lines.push_back(level('A', s.volume[0]) + "  " + level('B', s.volume[1]) + "  " + level('C', s.volume[2]));
+    // The bar fills the line; below the width of the times it is left out.
+    int barWidth = width - 1 - int(times.size()) - 3;
+    std::string progress = times;
+    if (barWidth >= 4) {
+        int filled = s.durationMs ? int(uint64_t(s.posMs) * uint64_t(barWidth) / s.durationMs) : 0;
+        progress = "[" + bar(filled, barWidth, '=', '-') + "] " + times;
+    }
     std::string flags = s.paused ? "paused" : "playing";
     flags += s.loop ? "  loop on" : "  loop off";
     flags += s.filter ? "  filter on" : "  filter off";
@@ -56,10 +56,28 @@ std::vector<std::string> viewLines(const ViewState& s, int width)
         flags += "  muted";
     if (!s.status.empty())
         flags += "  " + s.status;
-    lines.push_back(flags);
-    lines.push_back("space pause  <-/-> 5 s  up/down 60 s  l loop  f filter  n/p next/previous  q quit");
-    for (std::string& line : lines)
-        line = cutToColumns(line, width);
+
+    // Each line with its rank: when the rows are few, the lines of the higher ranks go first.
+    struct Line {
+        int rank;
+        std::string text;
+    };
+    std::vector<Line> all = {
+        {1, "[" + std::to_string(s.index + 1) + "/" + std::to_string(s.count) + "] " + printable(s.name)},
+        {2, "Title:  " + orDash(s.title)},
+        {5, "Author: " + orDash(s.author)},
+        {6, "Format: " + orDash(s.format) + ", " + orDash(s.driver)},
+        {0, progress},
+        {4, levels(s, width)},
+        {3, flags},
+        {7, "space pause  <-/-> 5 s  up/down 60 s  l loop  f filter  n/p next/previous  q quit"},
+    };
+    int keep = std::max(1, height - 1);
+    std::vector<std::string> lines;
+    for (const Line& line : all)
+        if (line.rank < keep)
+            // The last column is left free: a line that fills it would wrap on some terminals.
+            lines.push_back(cutToColumns(line.text, std::max(1, width - 1)));
     return lines;
 }
 
@@ -70,15 +88,10 @@ int drawView(const std::vector<std::string>& lines, int lastCount)
         out += "\x1b[" + std::to_string(lastCount) + "A";
     for (const std::string& line : lines)
         out += "\r" + line + "\x1b[K\n";
+    // Lines of an earlier, taller view are cleared.
+    if (lastCount > int(lines.size()))
+        out += "\x1b[J";
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
     return int(lines.size());
-}
-
-int terminalWidth()
-{
-    winsize w{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0)
-        return w.ws_col;
-    return 80;
 }

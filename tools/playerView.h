@@ -12,18 +12,22 @@ struct ViewState {
     std::string title, author, format, driver;
     uint32_t posMs = 0, durationMs = 0;
     bool paused = false, loop = false, filter = true, muted = false;
+    // What the level meters show: the chip's channels A, B and C for register-frame songs,
+    // else the tracker voices' volumes when known, and the output's level.
+    bool chipChannels = true;
     // Volume registers 8 to 10: 0..15, bit 4 set when the channel follows the envelope.
     int volume[3] = {0, 0, 0};
+    std::vector<int> voiceVolumes; // tracker voices, 0..63
+    int outputLevel = 0;           // the output's peak over the last tenth of a second, 0..1000
     std::string status;          // a short message under the bar
 };
 
-// The lines of the view, each cut to width columns.
-std::vector<std::string> viewLines(const ViewState& state, int width);
+// The lines of the view for a terminal of width columns and height rows: each line fits in
+// the width, and there are fewer lines than rows (the least needed left out), so that
+// drawing them never scrolls the terminal.
+std::vector<std::string> viewLines(const ViewState& state, int width, int height);
 
 // Draws the lines over the ones drawn last time (lastCount of them) and returns their number.
 int drawView(const std::vector<std::string>& lines, int lastCount);
-
-// The terminal's width in columns, 80 when it cannot be had.
-int terminalWidth();
 
 #endif

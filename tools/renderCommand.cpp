@@ -17,6 +17,8 @@
 
 #include "api/ymMusic.h"
 #include "commands.h"
+#include "inputList.h"
+#include "songFacts.h"
 #include "soundFileWriter.h"
 #include "timeText.h"
 
@@ -30,6 +32,7 @@ struct RenderJob {
     std::string input;
     std::string output;
     std::string error; // set before rendering when the job cannot run
+    std::string notes; // said on stderr once the job is done
 };
 
 struct RenderSettings {
@@ -77,7 +80,7 @@ void applyFade(int16_t* block, uint64_t count, uint64_t at, uint64_t total, uint
     }
 }
 
-bool renderOne(const RenderJob& job, const RenderSettings& s, Progress& progress, size_t index,
+bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size_t index,
                std::string& error)
 {
     YmMusic* music = ymMusicCreate();
@@ -93,18 +96,33 @@ bool renderOne(const RenderJob& job, const RenderSettings& s, Progress& progress
         error = ymMusicGetLastError(music);
         return false;
     }
-    YmMusicInfo info{};
-    ymMusicGetInfo(music, &info);
+    SongFacts facts;
+    readMusicFacts(music, facts);
+    std::vector<uint8_t> bytes;
+    if (readWholeFile(job.input, bytes, error))
+        readFileFacts(bytes, facts, error);
+    error.clear(); // the engine has read the file: only its header facts are wanted here
     // Without loop mode the song ends at its duration, whatever length was asked for.
-    uint64_t songMs = s.loop == 0 ? info.durationMs : uint64_t(info.durationMs) * uint64_t(s.loop + 1);
+    uint64_t songMs = s.loop >= 0 ? loopedLengthMs(facts, s.loop) : UINT64_MAX;
     uint64_t lengthMs = s.lengthMs ? *s.lengthMs : songMs;
-    if (s.loop == 0)
-        lengthMs = std::min(lengthMs, songMs);
+    if (s.loop == 0 && lengthMs > songMs) {
+        lengthMs = songMs;
+        job.notes = "--length is longer than the song (" + formatTimeMs(facts.durationMs, true) +
+                    "), cut at its end: --loop repeats it";
+    }
     uint64_t total = msToSamples(lengthMs, outputRate);
     uint64_t fade = std::min<uint64_t>(msToSamples(s.fadeMs, outputRate), total);
     ymMusicSetLoopMode(music, s.loop != 0);
     ymMusicSetLowpassFiler(music, s.filter);
 
+    // A folder of the output is made only now that there is something to write into it.
+    fs::path folder = fs::path(job.output).parent_path();
+    std::error_code ec;
+    if (job.output != "-" && !folder.empty() && !fs::is_directory(folder, ec) &&
+        !fs::create_directories(folder, ec) && ec) {
+        error = "cannot create the folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
     SoundFileWriter writer;
     if (!writer.open(job.output, s.format, s.force, error)) {
         error = (job.output == "-" ? "standard output" : job.output) + ": " + error;
@@ -159,8 +177,10 @@ const char* extensionOf(OutputFormat f)
     return f == OutputFormat::wav ? ".wav" : f == OutputFormat::flac ? ".flac" : ".raw";
 }
 
-// Works out the output of every file and the format; false after a usage message.
-bool planJobs(const RenderOptions& o, std::vector<RenderJob>& jobs, OutputFormat& format)
+// Works out the output of every file and the format; false after a usage message. Into a
+// folder, each output lies where its input lies under the folder it was found in.
+bool planJobs(const RenderOptions& o, const std::vector<SongInput>& inputs, std::vector<RenderJob>& jobs,
+              OutputFormat& format)
 {
     auto usage = [](const std::string& text) {
         std::fprintf(stderr, "ymtool render: %s\n", text.c_str());
@@ -174,16 +194,16 @@ bool planJobs(const RenderOptions& o, std::vector<RenderJob>& jobs, OutputFormat
     std::error_code ec;
     bool toDirectory = o.output != "-" && (o.output.back() == '/' || fs::is_directory(o.output, ec));
     if (o.output == "-") {
-        if (o.files.size() != 1)
+        if (inputs.size() != 1)
             return usage("only one file can be rendered to standard output");
         if (chosen && *chosen != OutputFormat::raw)
             return usage("standard output takes raw samples only");
         format = OutputFormat::raw;
-        jobs.push_back({o.files[0], "-", ""});
+        jobs.push_back({inputs[0].path, "-", "", ""});
         return true;
     }
     if (!toDirectory) {
-        if (o.files.size() != 1)
+        if (inputs.size() != 1)
             return usage("several files render into a directory: give -o DIR/");
         if (!chosen) {
             std::string ext = fs::path(o.output).extension().string();
@@ -193,17 +213,15 @@ bool planJobs(const RenderOptions& o, std::vector<RenderJob>& jobs, OutputFormat
                 return usage("cannot tell the format of " + o.output + " from its extension: use --format");
         }
         format = *chosen;
-        jobs.push_back({o.files[0], o.output, ""});
+        jobs.push_back({inputs[0].path, o.output, "", ""});
         return true;
     }
     format = chosen ? *chosen : OutputFormat::wav;
-    fs::create_directories(o.output, ec);
-    if (!fs::is_directory(o.output, ec))
-        return usage("cannot create the directory " + o.output);
     std::map<std::string, std::string> taken;
-    for (const std::string& input : o.files) {
-        RenderJob job{input, (fs::path(o.output) / fs::path(input).stem()).string() + extensionOf(format), ""};
-        auto [it, isNew] = taken.emplace(job.output, input);
+    for (const SongInput& input : inputs) {
+        fs::path relative = fs::path(input.relative).replace_extension(extensionOf(format));
+        RenderJob job{input.path, (fs::path(o.output) / relative).string(), "", ""};
+        auto [it, isNew] = taken.emplace(job.output, input.path);
         if (!isNew)
             job.error = job.output + ": also the output of " + it->second;
         jobs.push_back(job);
@@ -226,13 +244,19 @@ int runRender(const RenderOptions& o)
     s.fadeMs = parseTimeMs(o.fade).value_or(0);
     s.filter = !o.noFilter;
     s.force = o.force;
+    std::vector<InputFailure> listFailures;
+    std::vector<SongInput> inputs = listInputs(o.files, listFailures);
+    for (const InputFailure& f : listFailures)
+        std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
+    if (inputs.empty())
+        return exitFailure;
     std::vector<RenderJob> jobs;
-    if (!planJobs(o, jobs, s.format))
+    if (!planJobs(o, inputs, jobs, s.format))
         return exitUsage;
 
     Progress progress(jobs.size());
     std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
+    std::atomic<bool> failed{!listFailures.empty()};
     std::mutex messages;
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
@@ -240,6 +264,11 @@ int runRender(const RenderOptions& o)
             if (error.empty() && !renderOne(jobs[i], s, progress, i, error) && error.empty())
                 error = "failed";
             progress.set(i, 1000);
+            if (error.empty() && !jobs[i].notes.empty()) {
+                std::lock_guard<std::mutex> guard(messages);
+                std::fprintf(stderr, "%s%s: %s\n", isatty(STDERR_FILENO) ? "\r\x1b[K" : "",
+                             jobs[i].input.c_str(), jobs[i].notes.c_str());
+            }
             if (!error.empty()) {
                 failed = true;
                 std::lock_guard<std::mutex> guard(messages);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/builtinDrums.h"
 #include "formats/fieldReaders.h"
 #include "lhaArchive.h"
 
@@ -14,8 +15,26 @@ std::string text(const char* s)
     return s ? s : "";
 }
 
-// Frames, frame rate and loop frame from the header of a plain song; the fields stay empty
-// for a digi-mix song and for a header cut short.
+// The frame a repeat plays from: the frame player loops to the stored frame when it lies
+// inside the song, else to frame 0.
+uint32_t effectiveLoopFrame(int64_t stored, uint32_t frames)
+{
+    return stored >= 0 && stored < int64_t(frames) ? uint32_t(stored) : 0;
+}
+
+// The drum records of a "YM5!" or "YM6!" file after the header: a 4-byte size, then the bytes.
+void readDrumSizes(ByteCursor& cursor, ymu16 count, SongFacts& facts)
+{
+    for (ymu16 i = 0; i < count; ++i) {
+        ymu32 size = readBe32(cursor);
+        if (!cursor.skip(size))
+            return;
+        facts.drumSizes.push_back(size);
+    }
+}
+
+// Frames, frame rate, loop frame, chip clock, attributes and drums from the header of a plain
+// song; the fields stay empty for a header cut short, and the frame fields for a digi-mix song.
 void readFrameFacts(const std::vector<uint8_t>& song, SongFacts& facts)
 {
     if (song.size() < 4)
@@ -24,30 +43,58 @@ void readFrameFacts(const std::vector<uint8_t>& song, SongFacts& facts)
     ByteCursor cursor(song.data(), yms64(song.size()));
     cursor.skip(12); // tag and check string
     if (tag("YM2!") || tag("YM3!") || tag("YM3b")) {
-        // A bare dump of 14-byte frames after the tag; "YM3b" ends with its loop frame.
-        facts.frames = uint32_t((song.size() - 4) / 14);
+        // A bare dump of 14-byte frames after the tag; "YM3b" ends with its loop frame, which
+        // the player reads as signed.
+        uint32_t frames = uint32_t((song.size() - 4) / 14);
+        int64_t loop = tag("YM3b") && song.size() >= 8 ? int32_t(readLe32(song.data() + song.size() - 4)) : 0;
+        facts.frames = frames;
         facts.frameRate = 50;
-        facts.loopFrame = tag("YM3b") && song.size() >= 8 ? readLe32(song.data() + song.size() - 4) : 0;
+        facts.storedLoopFrame = uint32_t(loop);
+        facts.loopFrame = effectiveLoopFrame(loop, frames);
+        facts.chipClock = 2000000;
+        facts.registerFrames = true;
+        if (tag("YM2!")) {
+            facts.builtinDrums = true;
+            for (const BuiltinDrum& d : builtinDrums)
+                facts.drumSizes.push_back(d.size);
+        }
     } else if (tag("YM5!") || tag("YM6!")) {
         ymu32 frames = readBe32(cursor);
-        cursor.skip(4 + 2 + 4); // attributes, drum count, chip clock
+        ymu32 attributes = readBe32(cursor);
+        ymu16 drums = readBe16(cursor);
+        ymu32 clock = readBe32(cursor);
         ymu16 rate = readBe16(cursor);
         ymu32 loop = readBe32(cursor);
+        cursor.skip(readBe16(cursor)); // additional data
         if (cursor.ok()) {
             facts.frames = frames;
             facts.frameRate = rate;
-            facts.loopFrame = loop;
+            facts.storedLoopFrame = loop;
+            facts.loopFrame = effectiveLoopFrame(yms32(loop), frames);
+            facts.chipClock = clock;
+            facts.registerFrames = true;
+            facts.attributes = attributes;
+            readDrumSizes(cursor, drums, facts);
         }
     } else if (tag("YMT1") || tag("YMT2")) {
         cursor.skip(2); // voices
         ymu16 rate = readBe16(cursor);
         ymu32 frames = readBe32(cursor);
         ymu32 loop = readBe32(cursor);
+        cursor.skip(2); // samples
+        ymu32 attributes = readBe32(cursor);
         if (cursor.ok()) {
             facts.frames = frames;
             facts.frameRate = rate;
-            facts.loopFrame = loop;
+            facts.storedLoopFrame = loop;
+            facts.loopFrame = 0;
+            facts.attributes = attributes;
         }
+    } else if (tag("MIX1")) {
+        // The digi-mix word has one bit: bit 0, signed samples.
+        ymu32 attributes = readBe32(cursor);
+        if (cursor.ok())
+            facts.attributes = attributes & 1 ? uint32_t(attributeSignedSamples) : 0u;
     }
 }
 
@@ -105,4 +152,28 @@ bool readFileFacts(const std::vector<uint8_t>& file, SongFacts& facts, std::stri
         return false;
     readFrameFacts(song, facts);
     return true;
+}
+
+std::vector<std::string> attributeNames(const SongFacts& facts)
+{
+    std::vector<std::string> names;
+    if (!facts.attributes)
+        return names;
+    if (*facts.attributes & attributeInterleaved)
+        names.push_back("interleaved");
+    if (*facts.attributes & attributeSignedSamples)
+        names.push_back("signed samples");
+    if (*facts.attributes & attributeFourBitDrums)
+        names.push_back("4-bit drums");
+    return names;
+}
+
+uint64_t loopedLengthMs(const SongFacts& facts, int repeats)
+{
+    uint64_t passes = uint64_t(repeats) + 1;
+    if (!facts.registerFrames || !*facts.frameRate)
+        return passes * facts.durationMs;
+    uint64_t intro = *facts.loopFrame;
+    uint64_t frames = intro + passes * (*facts.frames - intro);
+    return frames * 1000 / *facts.frameRate;
 }

@@ -14,13 +14,35 @@ struct SongFacts {
     std::string title, author, comment, format, driver;
     uint32_t durationMs = 0;
     bool seekable = false;
-    // Register-frame and tracker songs only.
-    std::optional<uint32_t> frames, frameRate, loopFrame;
+    // Register-frame and tracker songs only. storedLoopFrame is the file's; loopFrame the
+    // frame a repeat plays from: the stored one for register-frame songs when it lies inside
+    // the frames, else 0, and always 0 for tracker songs, whose player loops to the start.
+    std::optional<uint32_t> frames, frameRate, storedLoopFrame, loopFrame;
+    // The chip's clock in Hz (register-frame songs), and the attribute word of the formats
+    // that store one ("YM5!", "YM6!", "MIX1", "YMT1", "YMT2").
+    std::optional<uint32_t> chipClock, attributes;
+    // Register-frame songs: the sizes in bytes of the drum samples the song brings ("YM5!",
+    // "YM6!") or may use (the built-in drums of "YM2!").
+    std::vector<uint32_t> drumSizes;
+    bool builtinDrums = false;
+    bool registerFrames = false; // "YM2!" to "YM6!": the chip plays frames of registers
     bool archived = false;
     uint64_t fileSize = 0;
     // For an archive the sizes its header declares; for a plain song both are the file's size.
     uint64_t packedSize = 0, unpackedSize = 0;
 };
+
+// Attribute bits of the formats that store an attribute word.
+enum : uint32_t { attributeInterleaved = 1, attributeSignedSamples = 2, attributeFourBitDrums = 4 };
+
+// The names of the attribute bits set in facts.attributes ("interleaved", "signed samples",
+// "4-bit drums"), in bit order.
+std::vector<std::string> attributeNames(const SongFacts& facts);
+
+// How long a render with --loop repeats lasts, in milliseconds: register-frame songs play the
+// frames before the loop frame once and the rest repeats + 1 times; tracker and digi-mix songs
+// repeat as a whole. repeats >= 0.
+uint64_t loopedLengthMs(const SongFacts& facts, int repeats);
 
 // Reads a whole file; false with a message when it cannot be read.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);

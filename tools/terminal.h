@@ -8,9 +8,12 @@
 
 enum class Key { none, space, left, right, up, down, loop, filter, next, previous, quit, other };
 
-// Puts the standard input terminal into non-canonical mode without echo for as long as it
-// lives, and hides the cursor; both are given back on destruction and on SIGINT or SIGTERM,
-// which also ask the player to quit.
+// The standard input terminal in non-canonical mode without echo, with the cursor hidden,
+// while the program is the terminal's foreground job. As a background job it touches
+// neither (reading or setting the terminal there would stop the program); claim() takes the
+// terminal once the job is back in the foreground. The settings are given back on
+// destruction, on SIGINT or SIGTERM (which also ask the player to quit) and on a stop by
+// SIGTSTP (Ctrl-Z); after the stop the view is drawn anew.
 class RawTerminal {
 public:
     RawTerminal();
@@ -18,12 +21,15 @@ public:
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
 
-    // The next key, waiting up to timeoutMs milliseconds; none when nothing came.
-    Key readKey(int timeoutMs);
+    // True while the program is the foreground job, with the terminal in raw mode: the view
+    // may be drawn and keys read. Takes the terminal when the job has come to the foreground.
+    bool claim();
+    // True once after the terminal was taken anew: what was drawn before is gone.
+    bool takeFresh();
 
-private:
-    termios saved{};
-    bool active = false;
+    // The next key, waiting up to timeoutMs milliseconds; none when nothing came. Call it
+    // only after claim() gave true.
+    Key readKey(int timeoutMs);
 };
 
 // True once SIGINT or SIGTERM has arrived while a RawTerminal lived.
@@ -31,5 +37,9 @@ bool quitRequested();
 
 // True when the standard input and output are both terminals: the view and keys are on.
 bool haveTerminal();
+
+// The terminal's size in columns and rows; 80 by 24 when it cannot be had.
+int terminalWidth();
+int terminalHeight();
 
 #endif

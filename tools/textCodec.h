@@ -11,7 +11,12 @@ std::string toUtf8(const std::string& text);
 // move the cursor or change the terminal.
 std::string printable(const std::string& text);
 
-// The text cut to at most columns characters, never inside a UTF-8 sequence.
+// The columns a terminal gives the text: two for each wide character (the ideographs, Hangul,
+// full-width forms and emoji), none for combining marks, one for the rest.
+int columnsOf(const std::string& utf8);
+
+// The text cut to at most columns columns, never inside a UTF-8 sequence nor half through a
+// wide character.
 std::string cutToColumns(const std::string& utf8, int columns);
 
 #endif

@@ -20,52 +20,79 @@ bool readWhole(const std::string& text, size_t from, size_t to, uint64_t& value)
     return true;
 }
 
+// Reads "N" or "N.ddd" (digits after the dot beyond the thousandths dropped) as thousandths
+// of the unit; false for anything else.
+bool readDecimal(const std::string& text, uint64_t& thousandths)
+{
+    size_t dot = text.find('.');
+    size_t end = dot == std::string::npos ? text.size() : dot;
+    uint64_t whole;
+    if (!readWhole(text, 0, end, whole))
+        return false;
+    thousandths = whole * 1000;
+    if (dot == std::string::npos)
+        return true;
+    if (dot + 1 >= text.size())
+        return false;
+    uint64_t scale = 100;
+    for (size_t i = dot + 1; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+        thousandths += uint64_t(text[i] - '0') * scale;
+        scale /= 10;
+    }
+    return true;
+}
+
+bool endsWith(const std::string& text, const char* suffix, size_t length)
+{
+    return text.size() > length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+// "M:SS[.sss]" or "H:MM:SS[.sss]": the minutes and seconds fields below 60.
+bool readClock(const std::string& text, uint64_t& ms)
+{
+    std::vector<uint64_t> fields;
+    size_t start = 0;
+    size_t colon;
+    while ((colon = text.find(':', start)) != std::string::npos) {
+        uint64_t v;
+        if (!readWhole(text, start, colon, v))
+            return false;
+        fields.push_back(v);
+        start = colon + 1;
+    }
+    uint64_t secondsMs;
+    if (fields.empty() || fields.size() > 2 || !readDecimal(text.substr(start), secondsMs))
+        return false;
+    // The seconds field has two digits, the minutes field behind an hour field too.
+    size_t dot = text.find('.', start);
+    if ((dot == std::string::npos ? text.size() : dot) - start != 2 || secondsMs >= 60000)
+        return false;
+    if (fields.size() == 2 && (fields[1] >= 60 || text.find(':') + 3 != text.rfind(':')))
+        return false;
+    uint64_t minutes = fields.size() == 2 ? fields[0] * 60 + fields[1] : fields[0];
+    ms = minutes * 60000 + secondsMs;
+    return true;
+}
+
 } // namespace
 
 std::optional<uint32_t> parseTimeMs(const std::string& text)
 {
     uint64_t ms = 0;
-    if (text.size() > 2 && text.compare(text.size() - 2, 2, "ms") == 0) {
+    if (text.find(':') != std::string::npos) {
+        if (!readClock(text, ms))
+            return std::nullopt;
+    } else if (endsWith(text, "ms", 2)) {
         if (!readWhole(text, 0, text.size() - 2, ms))
             return std::nullopt;
-    } else {
-        // Seconds with an optional fraction, behind at most two "h:" and "m:" fields.
-        size_t dot = text.find('.');
-        size_t end = dot == std::string::npos ? text.size() : dot;
-        std::vector<uint64_t> fields;
-        size_t start = 0;
-        for (;;) {
-            size_t colon = text.find(':', start);
-            size_t stop = colon == std::string::npos || colon > end ? end : colon;
-            uint64_t v;
-            if (!readWhole(text, start, stop, v))
-                return std::nullopt;
-            fields.push_back(v);
-            if (stop == end)
-                break;
-            start = stop + 1;
-        }
-        if (fields.size() > 3)
+    } else if (endsWith(text, "m", 1)) {
+        if (!readDecimal(text.substr(0, text.size() - 1), ms))
             return std::nullopt;
-        for (size_t i = 1; i < fields.size(); ++i)
-            if (fields[i] >= 60)
-                return std::nullopt;
-        uint64_t seconds = 0;
-        for (uint64_t f : fields)
-            seconds = seconds * 60 + f;
-        ms = seconds * 1000;
-        if (dot != std::string::npos) {
-            // Fraction digits beyond milliseconds are dropped.
-            if (dot + 1 >= text.size())
-                return std::nullopt;
-            uint64_t scale = 100;
-            for (size_t i = dot + 1; i < text.size(); ++i) {
-                if (!std::isdigit(static_cast<unsigned char>(text[i])))
-                    return std::nullopt;
-                ms += uint64_t(text[i] - '0') * scale;
-                scale /= 10;
-            }
-        }
+        ms *= 60;
+    } else if (!readDecimal(endsWith(text, "s", 1) ? text.substr(0, text.size() - 1) : text, ms)) {
+        return std::nullopt;
     }
     if (ms > UINT32_MAX)
         return std::nullopt;

@@ -6,8 +6,12 @@
 #include <optional>
 #include <string>
 
-// Reads "90", "90.5", "1:30", "1:30.250", "1:02:03" or "500ms" into milliseconds. Nothing for
-// a text that is none of these or that does not fit in 32 bits of milliseconds.
+// The forms every time option takes, in one line for the help.
+const char* const timeSyntax = "S[.sss], Ns, Nms, Nm, M:SS[.sss] or H:MM:SS[.sss]";
+
+// Reads a time in one of the forms of timeSyntax into milliseconds: "90", "90.5", "1.5s",
+// "500ms", "2m", "1:30", "1:30.250", "1:02:03". Digits after the thousandths are dropped.
+// Nothing for a text that is none of these or that does not fit in 32 bits of milliseconds.
 std::optional<uint32_t> parseTimeMs(const std::string& text);
 
 // "m:ss", or "h:mm:ss" from an hour on, truncated to whole seconds, or with tenths to tenths

@@ -1,7 +1,14 @@
-# ymtool's suite runs the tool as a process and reads what it writes with libsndfile and a JSON
-# parser; it needs the tool built first.
-if(TARGET ymtoolTest AND TARGET ymtool)
-  target_link_libraries(ymtoolTest PRIVATE PkgConfig::SNDFILE nlohmann_json::nlohmann_json)
-  target_compile_definitions(ymtoolTest PRIVATE YMTOOL_PATH="$<TARGET_FILE:ymtool>")
-  add_dependencies(ymtoolTest ymtool)
-endif()
+# ymtool's suites (ymtool*Test.cpp) run the tool as a process and read what it writes with
+# libsndfile and a JSON parser; they need the tool built first.
+foreach(suite ymtoolTest ymtoolCollectionTest)
+  if(TARGET ${suite} AND TARGET ymtool)
+    target_link_libraries(${suite} PRIVATE PkgConfig::SNDFILE nlohmann_json::nlohmann_json)
+    target_compile_definitions(${suite} PRIVATE YMTOOL_PATH="$<TARGET_FILE:ymtool>")
+    add_dependencies(${suite} ymtool)
+  endif()
+  # GCC 12 warns inside <regex> about its own std::function temporaries when the sanitizers are
+  # on (a known false positive in the library header, not in our code).
+  if(TARGET ${suite} AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${suite} PRIVATE -Wno-maybe-uninitialized)
+  endif()
+endforeach()

@@ -1,0 +1,38 @@
+// The songs named on ymtool's command line: files as given, every song under a folder, and
+// the entries of .m3u and .m3u8 playlists.
+#ifndef YM_TOOLS_INPUT_LIST_H
+#define YM_TOOLS_INPUT_LIST_H
+
+#include <string>
+#include <vector>
+
+struct SongInput {
+    std::string path;     // the file to read
+    // Where it lies under the folder it was found in ("sub/song.ym"); a file given by name or
+    // in a playlist has its name only. render -o DIR/ mirrors it under DIR.
+    std::string relative;
+};
+
+// File names a folder's songs have: .ym, .lzh and .lha, in any case.
+bool hasSongExtension(const std::string& name);
+
+struct InputFailure {
+    std::string name;    // the folder or playlist
+    std::string message; // what is wrong with it
+};
+
+// Expands the arguments in order. A folder gives every song file under it, in natural sort
+// order (so "song2" comes before "song10") folder by folder, names starting with a dot left
+// out; a folder reached again through a symbolic link is not entered twice. A playlist
+// (.m3u, .m3u8) gives its entries, relative to its own folder, each of which may be a file, a
+// folder or another playlist; lines starting with '#' are comments. Anything else is a song
+// as it stands, whether it exists or not: its loader says what is wrong. A folder without any
+// song, a folder or playlist that cannot be read, and a playlist met again inside itself are
+// failures: one each in failures.
+std::vector<SongInput> listInputs(const std::vector<std::string>& arguments,
+                                  std::vector<InputFailure>& failures);
+
+// Less by natural order: runs of digits compare by their value, the rest byte by byte.
+bool naturalLess(const std::string& a, const std::string& b);
+
+#endif
