@@ -24,7 +24,6 @@ class Player {
     this.seeking = false;
     this.scope = new Float32Array(4096);
     this.tap = [];
-    this.errors = [];
     this.firstSampleMs = [];  // click to first sample out, per song started
   }
 
@@ -65,9 +64,12 @@ class Player {
       this.playIndex(first);
   }
 
-  async playIndex(index, clickTime = performance.now()) {
+  // keepMessage: the playlist moves on past a file that failed, whose message stays shown.
+  async playIndex(index, clickTime = performance.now(), keepMessage = false) {
     if (index < 0 || index >= this.playlist.length)
       return;
+    if (!keepMessage)
+      this.showMessage('');
     this.clickTime = clickTime;
     this.current = index;
     const id = ++this.loadId;
@@ -90,7 +92,6 @@ class Player {
       return;
     this.info = msg.info;
     this.playlist[this.current].failed = false;
-    this.showMessage('');
     const i = msg.info;
     $('title').textContent = i.title;
     $('author').textContent = i.author;
@@ -109,12 +110,10 @@ class Player {
       return;
     const entry = this.playlist[this.current];
     entry.failed = true;
-    this.errors.push(`${entry.name}: ${msg.message}`);
     this.drawPlaylist();
-    const failedText = `${entry.name}: ${msg.message}`;
-    if (!this.next(false))
+    this.showMessage(`${entry.name}: ${msg.message}`);
+    if (!this.next(false, true))
       this.info = null;
-    this.showMessage(failedText);
   }
 
   onStatus(s) {
@@ -182,13 +181,13 @@ class Player {
 
   // Moves to the next song; at the end of the list after a song ended, stays. False when
   // there is none.
-  next(ended) {
+  next(ended, keepMessage = false) {
     if (this.current + 1 >= this.playlist.length) {
       if (!ended)
         this.current = -1;
       return false;
     }
-    this.playIndex(this.current + 1);
+    this.playIndex(this.current + 1, performance.now(), keepMessage);
     return true;
   }
 
