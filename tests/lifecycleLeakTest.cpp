@@ -13,95 +13,20 @@
 #include <vector>
 
 #include "api/ymMusic.h"
-#include "formats/sampleSongWriter.h"
-#include "formats/songWriter.h"
-#include "lh5/Lh5Packer.h"
 #include "music/YmMusic.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define YM_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define YM_LEAK_CHECK 1
-#endif
-#endif
-#ifdef YM_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/songKinds.h"
 
 namespace {
-
-using Bytes = std::vector<ymu8>;
-
-// Fails the test when LeakSanitizer finds memory that nothing refers to any more. Without
-// sanitizers it checks nothing.
-void expectNoLeak()
-{
-#ifdef YM_LEAK_CHECK
-    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found a leak (above)";
-#endif
-}
-
-struct SongCase {
-    const char* name;
-    Bytes bytes;
-};
-
-Bytes registerSong(RegisterFormat format, bool withDrums)
-{
-    RegisterSong song;
-    song.format = format;
-    song.frames.assign(4 * frameBytes(format), 0x11);
-    if (withDrums) {
-        song.drums = {{1, 2, 3}, {}, {9}};
-        song.additionalData = {7, 7};
-    }
-    return writeRegisterSong(song);
-}
-
-Bytes mixSong()
-{
-    MixSongLayout song;
-    song.attributeWord = 0;
-    song.samples.assign(64, 0x90);
-    song.blocks = {{0, 32, 2, 8000}, {32, 32, 1, 22050}};
-    return writeMixSong(song);
-}
-
-Bytes trackerSong(bool ymt2)
-{
-    TrackerSongLayout song;
-    song.ymt2 = ymt2;
-    song.voiceCount = 2;
-    song.attributeWord = 1;
-    song.samples = {{Bytes(20, 200), 5}, {Bytes(8, 60), 0}};
-    song.frames = {0, 63, 0x10, 0, 1, 0x40 | 20, 0x08, 0,  // frame 0
-                   255, 30, 0x10, 0, 0, 10, 0, 0};         // frame 1
-    return writeTrackerSong(song);
-}
-
-Bytes archived(const Bytes& song)
-{
-    return ym::Lh5Packer::packArchive(song.data(), song.size(), "song.ym");
-}
 
 // One song of every kind that owns something different: frames only, drums and texts, the
 // digi-mix tables, tracker samples, and an archive whose block is replaced by the unpacked song.
 std::vector<SongCase> everyKind()
 {
-    return {
-        {"YM2!", registerSong(RegisterFormat::ym2, false)},
-        {"YM3!", registerSong(RegisterFormat::ym3, false)},
-        {"YM3b", registerSong(RegisterFormat::ym3b, false)},
-        {"YM5! with drums", registerSong(RegisterFormat::ym5, true)},
-        {"YM6! with drums", registerSong(RegisterFormat::ym6, true)},
-        {"MIX1", mixSong()},
-        {"YMT1", trackerSong(false)},
-        {"YMT2", trackerSong(true)},
-        {"archived YM6!", archived(registerSong(RegisterFormat::ym6, true))},
-        {"archived MIX1", archived(mixSong())},
-        {"archived YMT2", archived(trackerSong(true))},
-    };
+    std::vector<SongCase> songs = everyRawKind();
+    songs.push_back({"archived YM6!", archived(registerSong(RegisterFormat::ym6, true))});
+    songs.push_back({"archived MIX1", archived(mixSong())});
+    songs.push_back({"archived YMT2", archived(trackerSong(true))});
+    return songs;
 }
 
 bool load(YmMusic* music, const Bytes& bytes)

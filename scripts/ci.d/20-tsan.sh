@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sound server, its SDL device and the playback controls under ThreadSanitizer: the built-in
 # song plays through the server while another thread works play, pause, stop, seek, restart and
-# loop mode; the server suite and the device suite run beside it. Any report fails the step.
+# loop mode; several threads start and stop the server at once; the server suite and the device
+# suite run beside it. Any report fails the step.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 cmake --preset tsan >/dev/null
