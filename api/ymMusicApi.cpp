@@ -3,7 +3,9 @@
 #include "api/ymMusic.h"
 
 #include <new>
+#include <utility>
 
+#include "formats/loader.h"
 #include "music/YmMusic.h"
 
 namespace {
@@ -21,8 +23,11 @@ YmMusic* ymMusicCreate(void)
 
 int32_t ymMusicLoad(YmMusic* music, const char* fileName)
 {
+    // The file is read before the lock is taken, so that a slow or stuck file system holds up
+    // this call only, never a computation or a control call on the same music.
+    ym::SongFile file = ym::readSongFile(fileName);
     Guard guard(music->lock);
-    return music->load(fileName);
+    return music->loadFile(std::move(file));
 }
 
 int32_t ymMusicLoadMemory(YmMusic* music, const void* data, int32_t size)
@@ -65,11 +70,11 @@ void ymMusicGetInfo(YmMusic* music, YmMusicInfo* info)
     if (!info)
         return;
     Guard guard(music->lock);
-    info->title = music->title;
-    info->author = music->author;
-    info->comment = music->comment;
-    info->formatName = music->formatName;
-    info->driverName = music->driverName;
+    info->title = music->song.title;
+    info->author = music->song.author;
+    info->comment = music->song.comment;
+    info->formatName = music->song.formatName;
+    info->driverName = music->song.driverName;
     ymu32 d = music->getDurationMs();
     info->durationMs = d;
     info->durationSeconds = yms32(d) / 1000;

@@ -7,9 +7,11 @@
 #include <string.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "formats/sampleSongWriter.h"
+#include "formats/parseSong.h"
 #include "music/YmMusic.h"
 
 namespace {
@@ -19,11 +21,14 @@ const int requestSamples = 11025;
 std::unique_ptr<YmMusic> loaded(const std::vector<ymu8>& bytes, bool mix)
 {
     auto m = std::make_unique<YmMusic>();
-    m->fileBuffer = static_cast<ymu8*>(malloc(bytes.size()));
-    memcpy(m->fileBuffer, bytes.data(), bytes.size());
-    m->bufferSize = yms32(bytes.size());
-    if (!(mix ? m->parseMix() : m->parseTracker()))
+    ym::Song song;
+    song.fileBuffer = static_cast<ymu8*>(malloc(bytes.size()));
+    memcpy(song.fileBuffer, bytes.data(), bytes.size());
+    song.bufferSize = yms32(bytes.size());
+    const char* error = nullptr;
+    if (!(mix ? ym::parseMix(song, error) : ym::parseTracker(song, error)))
         return nullptr;
+    m->adopt(std::move(song));
     m->setLoopMode(1);
     return m;
 }
@@ -50,7 +55,7 @@ void BM_MixRender(benchmark::State& state)
     }
     std::vector<ymsample> buffer(requestSamples);
     for (auto _ : state) {
-        m->renderMix(buffer.data(), requestSamples);
+        m->mixPlayer.render(m->song, m->loopMode, m->finished, buffer.data(), requestSamples);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
@@ -87,7 +92,7 @@ void BM_TrackerRender(benchmark::State& state)
     }
     std::vector<ymsample> buffer(requestSamples);
     for (auto _ : state) {
-        m->renderTracker(buffer.data(), requestSamples);
+        m->trackerPlayer.render(m->song, m->loopMode, m->finished, buffer.data(), requestSamples);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }

@@ -5,7 +5,7 @@
 // Beyond a plain reading of the header, two faults are mended: the CRC-16 is checked, so a
 // damaged archive does not load as a good song, and the packed data are taken from the header
 // size + 2, which is right whether or not the header has an extended area.
-#include "music/YmMusic.h"
+#include "formats/archive.h"
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -36,19 +36,17 @@ constexpr ymu32 maxUnpackedSize = 8u << 20;
 
 } // namespace
 
-ymu8* YmMusic::unwrapArchive(yms32 size)
+const char* ym::unwrapArchive(Song& song)
 {
-    ymu8* p = fileBuffer;
+    const ymu8* p = song.fileBuffer;
+    const yms32 size = song.bufferSize;
     // Anything that does not even hold the method text is no archive: the parser decides.
-    if (size < 0 || !ym::startsLhaMember(p, size_t(size), "-lh5-"))
-        return fileBuffer;
-
-    auto fail = [&](const char* message, ymu8* output) -> ymu8* {
-        free(output);
-        free(fileBuffer);
-        fileBuffer = nullptr;
-        setLastError(message);
+    if (!p || size < 0 || !ym::startsLhaMember(p, size_t(size), "-lh5-"))
         return nullptr;
+
+    auto fail = [&](const char* message, ymu8* output) -> const char* {
+        free(output);
+        return message;
     };
 
     // The method and level come before the checks of the header's sizes.
@@ -90,8 +88,8 @@ ymu8* YmMusic::unwrapArchive(yms32 size)
     if (!ok || ym::crc16(output, unpackedSize) != header.crc)
         return fail(msgDepacking, output);
 
-    free(fileBuffer);
-    fileBuffer = nullptr;
-    bufferSize = yms32(unpackedSize);
-    return output;
+    free(song.fileBuffer);
+    song.fileBuffer = output;
+    song.bufferSize = yms32(unpackedSize);
+    return nullptr;
 }

@@ -1,23 +1,54 @@
-// Loading a song from a file or from a memory block into the music.
+// Loading a song from a file or from a memory block.
 //
-// Both ways stop and unload the previous song first, whatever the outcome, copy the whole song
-// into fileBuffer, unwrap a level-0 "-lh5-" archive, parse the plain song, reset the chip and
-// leave the music playing. A failure leaves the music empty (not ready, no song buffer) with a
-// static message in lastError.
-#include "music/YmMusic.h"
+// The bytes are read and parsed into a Song first; the music is stopped and releases its song
+// first on every attempt, whatever the outcome, and adopts the new one only when the whole parse
+// has succeeded (the chip reset, the song playing). A failure leaves the music empty (not
+// ready, no song data) with a static message in lastError.
+#include "formats/loader.h"
 
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "formats/archive.h"
 #include "formats/loadMessages.h"
-#include "formats/loader.h"
+#include "formats/parseSong.h"
+#include "music/YmMusic.h"
 
 // The readers and records rely on exact 8, 16 and 32-bit types; with the fixed-width types of
-// ymTypes.h that is settled when compiling, so the run-time check has nothing left to find.
+// ymTypes.h that is settled when compiling, so no load can fail on it.
 static_assert(sizeof(ymu8) == 1 && sizeof(ymu16) == 2 && sizeof(ymu32) == 4 &&
                   sizeof(yms8) == 1 && sizeof(yms16) == 2 && sizeof(yms32) == 4,
               "Basic types size are not correct (check ymTypes)");
+
+namespace ym {
+
+namespace {
+
+// malloc(0) may give null, which is no failure: an empty song still gets a buffer of its own.
+ymu8* allocateSong(yms32 size)
+{
+    return static_cast<ymu8*>(malloc(size > 0 ? size_t(size) : 1));
+}
+
+bool isRegularFile(const char* path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::status(path, error));
+}
+
+SongFile failed(const char* message)
+{
+    SongFile f;
+    f.error = message;
+    return f;
+}
+
+} // namespace
 
 yms64 fileLength(FILE* file)
 {
@@ -30,128 +61,121 @@ yms64 fileLength(FILE* file)
     return length;
 }
 
-yms32 YmMusic::checkTypeSizes()
+SongFile::SongFile(SongFile&& other) noexcept
+    : bytes(std::exchange(other.bytes, nullptr)), size(other.size), error(other.error)
 {
-    setLastError("");
-    return 1;
 }
+
+SongFile::~SongFile()
+{
+    free(bytes);
+}
+
+SongFile readSongFile(const char* path)
+{
+    if (!path || !isRegularFile(path))
+        return failed(msgFileNotFound);
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return failed(msgFileNotFound);
+    // A directory put in the file's place since the check opens on some systems but reads
+    // nothing: it is no song file.
+    if (fgetc(file) == EOF && ferror(file)) {
+        fclose(file);
+        return failed(msgFileNotFound);
+    }
+    const yms64 length = fseek(file, 0, SEEK_SET) == 0 ? fileLength(file) : -1;
+    if (length < 0 || length > INT32_MAX) {
+        fclose(file);
+        return failed(length < 0 ? msgFileCorrupted : msgFileTooLarge);
+    }
+    SongFile f;
+    f.size = yms32(length);
+    f.bytes = allocateSong(f.size);
+    if (!f.bytes) {
+        fclose(file);
+        return failed(msgMallocError);
+    }
+    if (fread(f.bytes, 1, size_t(f.size), file) != size_t(f.size)) {
+        fclose(file);
+        return failed(msgFileCorrupted);
+    }
+    fclose(file);
+    return f;
+}
+
+const char* readSong(ymu8* buffer, yms32 size, Song& song)
+{
+    song.fileBuffer = buffer;
+    song.bufferSize = size;
+    if (const char* error = unwrapArchive(song))
+        return error;
+    return parseSong(song);
+}
+
+const char* parseSongBytes(const void* data, size_t size, Song& song)
+{
+    if (!data || size > size_t(INT32_MAX))
+        return !data ? msgInvalidBlock : msgFileTooLarge;
+    ymu8* buffer = allocateSong(yms32(size));
+    if (!buffer)
+        return msgMallocError;
+    if (size > 0)
+        memcpy(buffer, data, size);
+    return readSong(buffer, yms32(size), song);
+}
+
+} // namespace ym
 
 namespace {
 
-// Steps shared by both loaders once fileBuffer holds size bytes: unwrap, parse, reset, play.
-yms32 finishLoad(YmMusic& m, yms32 size)
+// The steps shared by both loads once the bytes are in memory: parse, then adopt.
+yms32 finishLoad(YmMusic& music, ymu8* buffer, yms32 size)
 {
-    m.fileBuffer = m.unwrapArchive(size);
-    if (!m.fileBuffer)
-        return 0;  // lastError is set by the unwrapping
-    if (!m.parseSong()) {
-        free(m.fileBuffer);
-        m.fileBuffer = nullptr;
-        m.frameData = nullptr;
-        return 0;  // lastError is the parser's message
+    ym::Song parsed;
+    if (const char* error = ym::readSong(buffer, size, parsed)) {
+        music.setLastError(error);
+        return 0;  // the parsed song and whatever it holds go here
     }
-    m.chip.reset();
-    m.ready = 1;
-    m.paused = 0;
+    music.adopt(std::move(parsed));
     return 1;
-}
-
-// For the length of one load: the frames buffer of the song being replaced is set aside before
-// the unload would free it, for deInterleave to fill again, and freed at the end of the load if
-// it was not taken.
-class SpareFrames {
-public:
-    explicit SpareFrames(YmMusic& music) : m(music)
-    {
-        if (m.fileBuffer && m.orderedFramesSize > 0) {
-            m.spareFrames = m.fileBuffer;
-            m.spareFramesSize = m.orderedFramesSize;
-            m.fileBuffer = nullptr;
-            m.frameData = nullptr;
-            m.orderedFramesSize = 0;
-        }
-    }
-    ~SpareFrames()
-    {
-        free(m.spareFrames);
-        m.spareFrames = nullptr;
-        m.spareFramesSize = 0;
-    }
-    SpareFrames(const SpareFrames&) = delete;
-    SpareFrames& operator=(const SpareFrames&) = delete;
-
-private:
-    YmMusic& m;
-};
-
-// malloc(0) may give null, which is no failure: an empty song still gets a buffer of its own.
-ymu8* allocateSong(yms32 size)
-{
-    return static_cast<ymu8*>(malloc(size > 0 ? size_t(size) : 1));
 }
 
 } // namespace
 
-yms32 YmMusic::load(const char* path)
+yms32 YmMusic::loadFile(ym::SongFile&& file)
 {
     stop();
-    SpareFrames spare(*this);
     unload();
-    if (!checkTypeSizes())
-        return 0;
-    FILE* file = path ? fopen(path, "rb") : nullptr;
-    if (!file) {
-        setLastError(msgFileNotFound);
+    setLastError("");
+    if (file.error) {
+        setLastError(file.error);
         return 0;
     }
-    // A directory opens on some systems but reads nothing: it is no song file.
-    if (fgetc(file) == EOF && ferror(file)) {
-        fclose(file);
-        setLastError(msgFileNotFound);
-        return 0;
-    }
-    yms64 length = fseek(file, 0, SEEK_SET) == 0 ? fileLength(file) : -1;
-    if (length < 0 || length > INT32_MAX) {
-        fclose(file);
-        setLastError(length < 0 ? msgFileCorrupted : msgFileTooLarge);
-        return 0;
-    }
-    bufferSize = yms32(length);
-    fileBuffer = allocateSong(bufferSize);
-    if (!fileBuffer) {
-        fclose(file);
-        setLastError(msgMallocError);
-        return 0;
-    }
-    if (fread(fileBuffer, 1, size_t(bufferSize), file) != size_t(bufferSize)) {
-        free(fileBuffer);
-        fileBuffer = nullptr;
-        fclose(file);
-        setLastError(msgFileCorrupted);
-        return 0;
-    }
-    fclose(file);
-    return finishLoad(*this, bufferSize);
+    ymu8* bytes = std::exchange(file.bytes, nullptr);
+    return finishLoad(*this, bytes, file.size);
+}
+
+yms32 YmMusic::load(const char* path)
+{
+    return loadFile(ym::readSongFile(path));
 }
 
 yms32 YmMusic::loadMemory(const void* data, yms32 size)
 {
     stop();
-    SpareFrames spare(*this);
     unload();
-    if (!checkTypeSizes())
-        return 0;
+    setLastError("");
     if (!data || size < 0) {
         setLastError(msgInvalidBlock);
         return 0;
     }
-    bufferSize = size;
-    fileBuffer = allocateSong(size);
-    if (!fileBuffer) {
+    ymu8* buffer = static_cast<ymu8*>(malloc(size > 0 ? size_t(size) : 1));
+    if (!buffer) {
         setLastError(msgMallocError);
         return 0;
     }
     if (size > 0)
-        memcpy(fileBuffer, data, size_t(size));
-    return finishLoad(*this, size);
+        memcpy(buffer, data, size_t(size));
+    return finishLoad(*this, buffer, size);
 }

@@ -1,6 +1,6 @@
 // The "MIX1" digi-mix format: a header, a table of blocks, three texts and the 8-bit samples of
-// all blocks (layout below, big-endian). The digi-mix player (music/mixPlayer.cpp) plays what
-// this leaves in the music.
+// all blocks (layout below, big-endian). The digi-mix player (music/mixPlayer.h) plays the
+// song this makes.
 //
 //   offset       width   content
 //   0            4       tag "MIX1"
@@ -12,10 +12,11 @@
 //   24 + 12 * B          title, author, comment: zero-ended texts
 //   after them   S       the samples
 //
-// The whole file is checked before anything is set, so a refused file leaves the music as the
-// unload left it. Besides a file cut short, it refuses blocks the player cannot play: see
+// The whole file is checked before anything is read into the song. Besides a file cut short, it refuses blocks the player cannot play: see
 // formats/sampleSongMessages.h.
 #include "formats/mixFormat.h"
+
+#include "formats/parseSong.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -23,7 +24,7 @@
 #include "formats/fieldReaders.h"
 #include "formats/loadMessages.h"
 #include "formats/sampleSongMessages.h"
-#include "music/YmMusic.h"
+#include "music/mixPlayer.h"
 
 namespace {
 
@@ -67,30 +68,32 @@ const char* checkMixBlocks(const ymu8* records, ymu32 count, ymu32 sampleBytes)
 
 } // namespace
 
+namespace ym {
+
 void convertToSigned(ymu8* bytes, yms32 count)
 {
     for (yms32 i = 0; i < count; i++)
         bytes[i] ^= 0x80;
 }
 
-const char* YmMusic::parseMix()
+const char* parseMix(Song& song, const char*& error)
 {
     // Check the whole file first.
-    ByteCursor probe(fileBuffer, bufferSize);
+    ByteCursor probe(song.fileBuffer, song.bufferSize);
     probe.skip(mixHeaderBytes);
     const ymu32 attributeWord = readBe32(probe);
     const ymu32 sampleBytes = readBe32(probe);
     const ymu32 blockCount = readBe32(probe);
     if (!probe.ok()) {
-        setLastError(msgTruncated);
+        error = msgTruncated;
         return nullptr;
     }
     if (blockCount == 0) {
-        setLastError(msgMixNoBlocks);
+        error = msgMixNoBlocks;
         return nullptr;
     }
     if (blockCount > maxMixBlocks) {
-        setLastError(msgMixTooManyBlocks);
+        error = msgMixTooManyBlocks;
         return nullptr;
     }
     const ymu8* records = probe.take(ymu64(blockCount) * mixBlockBytes);
@@ -98,62 +101,54 @@ const char* YmMusic::parseMix()
         skipString(probe);
     probe.skip(sampleBytes);
     if (!probe.ok()) {
-        setLastError(msgTruncated);
+        error = msgTruncated;
         return nullptr;
     }
     if (const char* refusal = checkMixBlocks(records, blockCount, sampleBytes)) {
-        setLastError(refusal);
+        error = refusal;
         return nullptr;
     }
 
-    // Then read it into the music.
-    ByteCursor cursor(fileBuffer, bufferSize);
-    cursor.skip(ymu64(records - fileBuffer) + ymu64(blockCount) * mixBlockBytes);
-    songKind = songMix;
-    setAttributes(0);
-    if (attributeWord & 1)
-        setAttributes(attrSignedSamples);
-    mixBlockCount = yms32(blockCount);
-    mixBlocks = static_cast<MixBlock*>(malloc(size_t(blockCount) * sizeof(MixBlock)));
-    if (!mixBlocks) {
-        setLastError(msgMallocError);
+    // Then read it into the song.
+    ByteCursor cursor(song.fileBuffer, song.bufferSize);
+    cursor.skip(ymu64(records - song.fileBuffer) + ymu64(blockCount) * mixBlockBytes);
+    song.songKind = songMix;
+    song.attributes = (attributeWord & 1) ? ymu32(attrSignedSamples) : 0;
+    song.mixBlockCount = yms32(blockCount);
+    song.mixBlocks = static_cast<MixBlock*>(malloc(size_t(blockCount) * sizeof(MixBlock)));
+    if (!song.mixBlocks) {
+        error = msgMallocError;
         return nullptr;
     }
     for (ymu32 j = 0; j < blockCount; j++)
-        mixBlocks[j] = blockAt(records + j * mixBlockBytes);
-    title = readString(cursor);
-    author = readString(cursor);
-    comment = readString(cursor);
+        song.mixBlocks[j] = blockAt(records + j * mixBlockBytes);
+    song.title = readString(cursor);
+    song.author = readString(cursor);
+    song.comment = readString(cursor);
     // malloc(0) may give null; a song with S = 0 has no block that passed the checks.
-    mixSampleData = static_cast<ymu8*>(malloc(sampleBytes));
-    if (!title || !author || !comment || !mixSampleData) {
-        setLastError(msgMallocError);
+    song.mixSampleData = static_cast<ymu8*>(malloc(sampleBytes));
+    if (!song.title || !song.author || !song.comment || !song.mixSampleData) {
+        error = msgMallocError;
         return nullptr;
     }
-    memcpy(mixSampleData, cursor.take(sampleBytes), sampleBytes);
-    if (!(getAttributes() & attrSignedSamples)) {
-        convertToSigned(mixSampleData, yms32(sampleBytes));
-        setAttributes(attrSignedSamples);
+    memcpy(song.mixSampleData, cursor.take(sampleBytes), sampleBytes);
+    if (!(song.attributes & attrSignedSamples)) {
+        convertToSigned(song.mixSampleData, yms32(sampleBytes));
+        song.attributes = attrSignedSamples;
     }
-    setAttributes(getAttributes() | attrSeekable);
+    song.attributes |= attrSeekable;
 
-    buildMixTimeKeys();
-    if (!mixTimeKeys) {
-        for (yms32 j = 0; j < mixBlockCount; j++) {
-            if (mixBlocks[j].repeatCount) {
-                setLastError(msgMallocError);
-                return nullptr;
-            }
-        }
+    // Every block has at least one pass, so a song that got here has keys to allocate.
+    if (!buildMixTimeKeys(song)) {
+        error = msgMallocError;
+        return nullptr;
     }
-    mixBlockIndex = -1;
-    // The first pass starts at the start of its first sample, not at a fraction left over from
-    // the previous song.
-    mixPos = 0;
-    formatName = dupString("MIX1");
-    if (!formatName) {
-        setLastError(msgMallocError);
+    song.formatName = dupString("MIX1");
+    if (!song.formatName) {
+        error = msgMallocError;
         return nullptr;
     }
     return "Digi-Mix driver";
 }
+
+} // namespace ym

@@ -23,5 +23,7 @@ inline constexpr char msgMixReplayRate[] = "MIX1 block replay rate is too low !"
 inline constexpr char msgTrackerVoices[] = "Tracker song needs 1 to 8 voices !";
 // "YMT1", "YMT2": a frame count of 0.
 inline constexpr char msgTrackerNoFrames[] = "Tracker song has no frames !";
+// "YMT1", "YMT2": the work buffer for putting interleaved frames in order cannot be had.
+inline constexpr char msgTrackerDeInterleave[] = "Malloc error in deInterleaveTracker()";
 
 #endif

@@ -1,6 +1,6 @@
 // The "YMT1" and "YMT2" tracker formats: a header, three texts, the samples and the frames
-// (layout below, big-endian). The tracker player (music/trackerPlayer.cpp) plays what this
-// leaves in the music.
+// (layout below, big-endian). The tracker player (music/trackerPlayer.h) plays the song
+// this makes.
 //
 //   offset       width      content
 //   0            4          tag "YMT1" or "YMT2"
@@ -16,11 +16,12 @@
 //                           repeat length R (2), a field read and dropped (2), then L bytes
 //   after them   4 * V * F  frames, stored byte by byte when the interleaved bit is set
 //
-// The whole file is checked before anything is set, so a refused file leaves the music as the
-// unload left it. Besides a file cut short, it refuses songs without voices or frames and songs
-// of more voices than the player has (formats/sampleSongMessages.h). Sample numbers and sizes
+// The whole file is checked before anything is read into the song. Besides a file cut short,
+// it refuses songs without voices or frames and songs of more voices than the player has (formats/sampleSongMessages.h). Sample numbers and sizes
 // are not checked here: the player switches off a voice that asks for a sample the song does
 // not have or one of size 0.
+#include "formats/parseSong.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -28,12 +29,11 @@
 #include "formats/loadMessages.h"
 #include "formats/sampleSongMessages.h"
 #include "formats/songTags.h"
-#include "music/YmMusic.h"
+#include "music/trackerPlayer.h"
 
 namespace {
 
 const ymu32 trackerHeaderBytes = 12;  // tag and check string, before the cursor starts
-const ymu32 maxTrackerVoices = 8;
 
 struct TrackerHeader {
     ymu16 voiceCount;
@@ -64,7 +64,7 @@ const char* checkTracker(const ymu8* file, yms32 size, bool ymt2)
     const TrackerHeader h = readHeader(probe);
     if (!probe.ok())
         return msgTruncated;
-    if (h.voiceCount == 0 || h.voiceCount > maxTrackerVoices)
+    if (h.voiceCount == 0 || h.voiceCount > ymu32(ym::maxTrackerVoices))
         return msgTrackerVoices;
     for (int text = 0; text < 3; text++)
         skipString(probe);
@@ -85,40 +85,59 @@ const char* checkTracker(const ymu8* file, yms32 size, bool ymt2)
 
 } // namespace
 
-const char* YmMusic::parseTracker()
+namespace ym {
+
+bool deInterleaveTrackerFrames(ymu8* data, size_t bytesPerFrame, size_t frames)
 {
-    const bool ymt2 = bufferSize >= 4 && peekBe32(fileBuffer) == ym::tagYmt2;
-    if (const char* refusal = checkTracker(fileBuffer, bufferSize, ymt2)) {
-        setLastError(refusal);
+    const size_t total = bytesPerFrame * frames;
+    if (total == 0)
+        return true;
+    ymu8* work = static_cast<ymu8*>(malloc(total));
+    if (!work)
+        return false;
+    const ymu8* in = data;
+    for (size_t c = 0; c < bytesPerFrame; c++)
+        for (size_t f = 0; f < frames; f++)
+            work[f * bytesPerFrame + c] = *in++;
+    memcpy(data, work, total);
+    free(work);
+    return true;
+}
+
+const char* parseTracker(Song& song, const char*& error)
+{
+    const bool ymt2 = song.bufferSize >= 4 && peekBe32(song.fileBuffer) == tagYmt2;
+    if (const char* refusal = checkTracker(song.fileBuffer, song.bufferSize, ymt2)) {
+        error = refusal;
         return nullptr;
     }
 
-    ByteCursor cursor(fileBuffer, bufferSize);
+    ByteCursor cursor(song.fileBuffer, song.bufferSize);
     const TrackerHeader h = readHeader(cursor);
-    songKind = songTracker;
-    trackerVoiceCount = h.voiceCount;
-    setFrameRate(h.frameRate);
-    frameCount = yms32(h.frameCount);
-    loopStartFrame = yms32(h.loopStartFrame);
-    attributes = h.attributeWord;
-    title = readString(cursor);
-    author = readString(cursor);
-    comment = readString(cursor);
-    if (!title || !author || !comment) {
-        setLastError(msgMallocError);
+    song.songKind = songTracker;
+    song.trackerVoiceCount = h.voiceCount;
+    song.frameRate = h.frameRate;
+    song.frameCount = yms32(h.frameCount);
+    song.loopStartFrame = yms32(h.loopStartFrame);
+    song.attributes = h.attributeWord;
+    song.title = readString(cursor);
+    song.author = readString(cursor);
+    song.comment = readString(cursor);
+    if (!song.title || !song.author || !song.comment) {
+        error = msgMallocError;
         return nullptr;
     }
 
     if (h.sampleCount > 0) {
-        drums = static_cast<DrumSample*>(malloc(h.sampleCount * sizeof(DrumSample)));
-        if (!drums) {
-            setLastError(msgMallocError);
+        song.drums = static_cast<DrumSample*>(malloc(h.sampleCount * sizeof(DrumSample)));
+        if (!song.drums) {
+            error = msgMallocError;
             return nullptr;
         }
-        memset(drums, 0, h.sampleCount * sizeof(DrumSample));
-        drumCount = h.sampleCount;
-        for (yms32 i = 0; i < drumCount; i++) {
-            DrumSample& sample = drums[i];
+        memset(song.drums, 0, h.sampleCount * sizeof(DrumSample));
+        song.drumCount = h.sampleCount;
+        for (yms32 i = 0; i < song.drumCount; i++) {
+            DrumSample& sample = song.drums[i];
             sample.size = readBe16(cursor);
             sample.repeatLength = sample.size;
             if (ymt2) {
@@ -130,7 +149,7 @@ const char* YmMusic::parseTracker()
             if (sample.size) {
                 sample.data = static_cast<ymu8*>(malloc(sample.size));
                 if (!sample.data) {
-                    setLastError(msgMallocError);
+                    error = msgMallocError;
                     return nullptr;
                 }
                 memcpy(sample.data, cursor.take(sample.size), sample.size);
@@ -138,21 +157,31 @@ const char* YmMusic::parseTracker()
         }
     }
 
-    trackerFreqShift = 0;
+    song.trackerFreqShift = 0;
     if (ymt2) {
-        trackerFreqShift = yms32(attributes >> 28);
-        attributes &= 0x0FFFFFFFu;
+        song.trackerFreqShift = yms32(song.attributes >> 28);
+        song.attributes &= 0x0FFFFFFFu;
     }
-    formatName = dupString(ymt2 ? "YM-T2" : "YM-T1");
-    if (!formatName) {
-        setLastError(msgMallocError);
+    song.formatName = dupString(ymt2 ? "YM-T2" : "YM-T1");
+    if (!song.formatName) {
+        error = msgMallocError;
         return nullptr;
     }
-    frameData = fileBuffer + (cursor.position() - fileBuffer);
-    chip.setInternalClock(2000000);
-    if (!initTracker(100))
-        return nullptr;
-    frameSize = 16;
-    setSeekable(1);
+    song.frameData = song.fileBuffer + (cursor.position() - song.fileBuffer);
+    song.chipClock = defaultChipClock;
+    buildTrackerVolumeTable(song, 100);
+    if (song.attributes & attrInterleaved) {
+        // frameData points into the song's own buffer.
+        ymu8* frames = song.fileBuffer + (song.frameData - song.fileBuffer);
+        if (!deInterleaveTrackerFrames(frames, size_t(h.voiceCount) * 4, h.frameCount)) {
+            error = msgTrackerDeInterleave;
+            return nullptr;
+        }
+        song.attributes &= ~ymu32(attrInterleaved);
+    }
+    song.frameSize = 16;
+    song.attributes |= attrSeekable;
     return "Universal Tracker";
 }
+
+} // namespace ym

@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mismatch("the load message");
     if (rawOk) {
         checkSongRegions(*packed);
-        if (raw->songKind != packed->songKind || raw->frameCount != packed->frameCount ||
-            raw->bufferSize != packed->bufferSize || raw->drumCount != packed->drumCount ||
-            raw->mixBlockCount != packed->mixBlockCount)
+        if (raw->song.songKind != packed->song.songKind || raw->song.frameCount != packed->song.frameCount ||
+            raw->song.bufferSize != packed->song.bufferSize || raw->song.drumCount != packed->song.drumCount ||
+            raw->song.mixBlockCount != packed->song.mixBlockCount)
             mismatch("the song's fields");
         static int16_t a[2048], b[2048];
         ymMusicCompute(raw, a, 2048);

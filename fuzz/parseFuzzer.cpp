@@ -1,5 +1,5 @@
-// parseSong alone, on a music whose fileBuffer and bufferSize are set up as the loader leaves
-// them, for one family of formats; then, when the parse succeeds, the song is played. The tag
+// parseSong alone, on a song whose buffer is set up as the loader leaves it, for one family of
+// formats; then, when the parse succeeds, a music adopts the song and plays it. The tag
 // (and the check string where the format has one) is put in front of the input, so that every
 // mutation reaches the family's parser instead of "Unknow YM format !".
 //
@@ -11,8 +11,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <utility>
+
 #include "fuzz/playSong.h"
 #include "fuzz/songRegions.h"
+#include "formats/parseSong.h"
 #include "music/YmMusic.h"
 
 namespace {
@@ -54,25 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t head = tag.checked ? 12 : 4;
     size_t total = head + bodySize;
 
-    YmMusic* music = new YmMusic();
-    music->fileBuffer = static_cast<ymu8*>(malloc(total));
-    memcpy(music->fileBuffer, tag.text, 4);
+    ym::Song song;
+    song.fileBuffer = static_cast<ymu8*>(malloc(total));
+    memcpy(song.fileBuffer, tag.text, 4);
     if (tag.checked)
-        memcpy(music->fileBuffer + 4, "TuRbInE!", 8);
+        memcpy(song.fileBuffer + 4, "TuRbInE!", 8);
     if (bodySize)
-        memcpy(music->fileBuffer + head, body, bodySize);
-    music->bufferSize = yms32(total);
+        memcpy(song.fileBuffer + head, body, bodySize);
+    song.bufferSize = yms32(total);
 
-    // What the loader does around the parse.
-    if (music->parseSong()) {
-        music->chip.reset();
-        music->ready = 1;
-        music->paused = 0;
+    YmMusic* music = new YmMusic();
+    if (!ym::parseSong(song)) {
+        music->adopt(std::move(song));
         checkSongRegions(*music);
         playSong(music, seekHintOf(data, size));
-    } else {
-        free(music->fileBuffer);
-        music->fileBuffer = nullptr;
     }
     delete music;
     return 0;

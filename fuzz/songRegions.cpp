@@ -25,20 +25,20 @@ void checkSongRegions(const YmMusic& music)
 {
     if (!music.ready)
         return;
-    if (music.frameCount > 0) {
-        if (isRegisterFrameKind(music.songKind))
-            requireOwned(music.frameData, ymu64(music.frameCount) * ymu64(music.frameSize),
+    if (music.song.frameCount > 0) {
+        if (isRegisterFrameKind(music.song.songKind))
+            requireOwned(music.song.frameData, ymu64(music.song.frameCount) * ymu64(music.song.frameSize),
                          "the register frames");
-        if (isTrackerKind(music.songKind)) {
-            if (music.trackerVoiceCount < 1 || music.trackerVoiceCount > 8) {
+        if (isTrackerKind(music.song.songKind)) {
+            if (music.song.trackerVoiceCount < 1 || music.song.trackerVoiceCount > 8) {
                 fprintf(stderr, "songRegions: a ready tracker song has %d voices\n",
-                        int(music.trackerVoiceCount));
+                        int(music.song.trackerVoiceCount));
                 abort();
             }
-            requireOwned(music.frameData, ymu64(music.frameCount) * 4 * ymu64(music.trackerVoiceCount),
+            requireOwned(music.song.frameData, ymu64(music.song.frameCount) * 4 * ymu64(music.song.trackerVoiceCount),
                          "the tracker frames");
         }
     }
-    for (yms32 i = 0; i < music.drumCount; i++)
-        requireOwned(music.drums[i].data, music.drums[i].size, "a drum sample");
+    for (yms32 i = 0; i < music.song.drumCount; i++)
+        requireOwned(music.song.drums[i].data, music.song.drums[i].size, "a drum sample");
 }

@@ -10,11 +10,12 @@
 // loops to frame 0, a "YM2!" drum number past the 40 built-in drums starts no drum, a "YM5!" or
 // "YM6!" drum number not below drumCount starts none either, and a song without frames ends at
 // its first step.
-#include "music/YmMusic.h"
 
-#include "data/builtinDrums.h"
-#include "music/frameEffects.h"
 #include "music/framePlayer.h"
+
+#include "chip/outputRate.h"
+#include "data/builtinDrums.h"
+#include "music/silence.h"
 
 using ym::effectTimerHz;
 using ym::timerPredivisors;
@@ -75,8 +76,46 @@ yms32 frameEffects(const ymu8* row, yms32 songKind, FrameEffect* out)
     return n;
 }
 
-void YmMusic::stepFrame()
+namespace ym {
+
+void FramePlayer::render(YmChip& chip, const Song& song, yms32 loopMode, yms32& finished,
+                         ymsample* buffer, yms32 count)
 {
+    // The loaders refuse a frame rate whose period is 0; a song whose fields say otherwise
+    // plays silence rather than divide by zero.
+    const yms32 period = song.frameRate > 0 ? outputRate / song.frameRate : 0;
+    if (period <= 0) {
+        fillSilence(buffer, count);
+        return;
+    }
+    do {
+        if (samplesIntoFrame >= period) {
+            // Left over from a song with a longer period: this pass renders nothing, plays the
+            // next frame and starts the period afresh.
+            stepFrame(chip, song, loopMode, finished);
+            samplesIntoFrame = 0;
+            continue;
+        }
+        yms32 n = period - samplesIntoFrame;
+        if (n > count)
+            n = count;
+        samplesIntoFrame += n;
+        if (samplesIntoFrame >= period) {
+            stepFrame(chip, song, loopMode, finished);
+            samplesIntoFrame -= period;
+        }
+        if (n > 0) {
+            chip.render(buffer, n);
+            buffer += n;
+        }
+        count -= n;
+    } while (count > 0);
+}
+
+void FramePlayer::stepFrame(YmChip& chip, const Song& song, yms32 loopMode, yms32& finished)
+{
+    const yms32 frameCount = song.frameCount;
+    const yms32 songKind = song.songKind;
     if (framePos < 0)
         framePos = 0;
     if (framePos >= frameCount) {
@@ -85,9 +124,10 @@ void YmMusic::stepFrame()
             chip.reset();
             return;
         }
-        framePos = loopStartFrame >= 0 && loopStartFrame < frameCount ? loopStartFrame : 0;
+        const yms32 loopStart = song.loopStartFrame;
+        framePos = loopStart >= 0 && loopStart < frameCount ? loopStart : 0;
     }
-    const ymu8* row = frameData + yms64(framePos) * frameSize;
+    const ymu8* row = song.frameData + yms64(framePos) * song.frameSize;
 
     for (yms32 r = 0; r <= 10; r++)
         chip.setRegister(r, row[r]);
@@ -115,23 +155,24 @@ void YmMusic::stepFrame()
     FrameEffect effects[2];
     yms32 count = frameEffects(row, songKind, effects);
     for (yms32 i = 0; i < count; i++)
-        startEffect(effects[i]);
+        startEffect(chip, song, effects[i]);
     framePos += 1;
 }
 
-void YmMusic::startEffect(const FrameEffect& e)
+void FramePlayer::startEffect(YmChip& chip, const Song& song, const FrameEffect& e)
 {
     switch (e.type) {
     case EffectType::sid:
         chip.startSid(e.channel, e.frequencyHz, e.value);
         break;
     case EffectType::drum:
-        if (songKind == songYm2) {
+        if (song.songKind == songYm2) {
             if (e.value < builtinDrumCount)
                 chip.startDrum(e.channel, builtinDrums[e.value].data, builtinDrums[e.value].size,
                                e.frequencyHz);
-        } else if (e.value < drumCount) {
-            chip.startDrum(e.channel, drums[e.value].data, drums[e.value].size, e.frequencyHz);
+        } else if (e.value < song.drumCount) {
+            const DrumSample& drum = song.drums[e.value];
+            chip.startDrum(e.channel, drum.data, drum.size, e.frequencyHz);
         }
         break;
     case EffectType::sidSine:
@@ -144,3 +185,5 @@ void YmMusic::startEffect(const FrameEffect& e)
         break;
     }
 }
+
+} // namespace ym

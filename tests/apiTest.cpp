@@ -6,14 +6,6 @@
 #include "api/ymMusic.h"
 #include "formats/songWriter.h"
 
-namespace {
-
-struct MusicDeleter {
-    void operator()(YmMusic* m) const { ymMusicDestroy(m); }
-};
-
-} // namespace
-
 TEST(ApiEmptyMusic, RendersSilenceAndReportsNothing)
 {
     YmMusic* music = ymMusicCreate();

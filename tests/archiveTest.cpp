@@ -15,6 +15,8 @@
 #include "lh5/Lh5Packer.h"
 #include "lh5/crc16.h"
 #include "music/YmMusic.h"
+#include "formats/archive.h"
+#include "support/songBuffer.h"
 #include "support/registerSongs.h"
 #include "support/testPaths.h"
 
@@ -24,23 +26,24 @@ using Bytes = std::vector<ymu8>;
 
 Bytes fixture(const std::string& name) { return readFileBytes(testDataPath("lha/" + name)); }
 
-// Runs unwrapArchive on a buffer of exactly the block's size, as the loader leaves it, so a
-// read past the block is a read past the allocation. Returns the music afterwards, with
-// fileBuffer holding what unwrapArchive returned.
+// Runs unwrapArchive on a song buffer of exactly the block's size, as the loader leaves it, so
+// a read past the block is a read past the allocation. Returns a music holding the unwrapped
+// song, or on failure no song and the message as its last error.
 std::unique_ptr<YmMusic> unwrap(const Bytes& block)
 {
     std::unique_ptr<YmMusic> m = newMusic();
-    m->fileBuffer = static_cast<ymu8*>(malloc(block.empty() ? 1 : block.size()));
-    if (!block.empty())
-        memcpy(m->fileBuffer, block.data(), block.size());
-    m->bufferSize = yms32(block.size());
-    m->fileBuffer = m->unwrapArchive(yms32(block.size()));
+    ym::Song song;
+    giveSongBytes(song, block);
+    if (const char* error = ym::unwrapArchive(song))
+        m->setLastError(error);
+    else
+        m->song = std::move(song);
     return m;
 }
 
 Bytes bufferOf(const YmMusic& m)
 {
-    return m.fileBuffer ? Bytes(m.fileBuffer, m.fileBuffer + m.bufferSize) : Bytes();
+    return m.song.fileBuffer ? Bytes(m.song.fileBuffer, m.song.fileBuffer + m.song.bufferSize) : Bytes();
 }
 
 std::unique_ptr<YmMusic> load(const Bytes& file)
@@ -117,7 +120,7 @@ TEST(Unwrap, OwnArchivesUnpackWhereverTheDataStart)
     for (const Bytes* archive : {&plain, &extended, &oversized}) {
         std::unique_ptr<YmMusic> m = unwrap(*archive);
         EXPECT_STREQ(m->getLastError(), "");
-        EXPECT_EQ(m->bufferSize, yms32(data.size()));
+        EXPECT_EQ(m->song.bufferSize, yms32(data.size()));
         EXPECT_TRUE(bufferOf(*m) == data);
     }
 }
@@ -127,8 +130,8 @@ TEST(Unwrap, EmptyMemberGivesAnEmptySong)
 {
     std::unique_ptr<YmMusic> m = unwrap(packed({}));
     EXPECT_STREQ(m->getLastError(), "");
-    EXPECT_NE(m->fileBuffer, nullptr);
-    EXPECT_EQ(m->bufferSize, 0);
+    EXPECT_NE(m->song.fileBuffer, nullptr);
+    EXPECT_EQ(m->song.bufferSize, 0);
     EXPECT_EQ(load(packed({}))->getLastError(), std::string("Unknow YM format !"));
 }
 
@@ -178,7 +181,7 @@ TEST(Unwrap, RefusedArchivesSayWhy)
 
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = unwrap(c.block);
-        EXPECT_EQ(m->fileBuffer, nullptr) << c.name;
+        EXPECT_EQ(m->song.fileBuffer, nullptr) << c.name;
         EXPECT_STREQ(m->getLastError(), c.message) << c.name;
     }
 }
@@ -208,11 +211,11 @@ TEST(ArchivedSongs, LoadLikeTheirRawFiles)
             std::unique_ptr<YmMusic> m = load(archive);
             EXPECT_EQ(m->ready, 1) << name;
             EXPECT_STREQ(m->getLastError(), "") << name;
-            EXPECT_EQ(m->bufferSize, yms32(raw.size())) << name;
-            EXPECT_EQ(m->songKind, plain->songKind) << name;
-            EXPECT_EQ(m->frameCount, plain->frameCount) << name;
-            EXPECT_STREQ(m->formatName, plain->formatName) << name;
-            EXPECT_STREQ(m->title, plain->title) << name;
+            EXPECT_EQ(m->song.bufferSize, yms32(raw.size())) << name;
+            EXPECT_EQ(m->song.songKind, plain->song.songKind) << name;
+            EXPECT_EQ(m->song.frameCount, plain->song.frameCount) << name;
+            EXPECT_STREQ(m->song.formatName, plain->song.formatName) << name;
+            EXPECT_STREQ(m->song.title, plain->song.title) << name;
             EXPECT_TRUE(render(*m, 4000) == expected) << name;
         }
     }
@@ -229,7 +232,7 @@ TEST(ArchivedSongs, FailedUnwrapLeavesTheMusicEmpty)
     for (const Bytes& bad : {damaged, fixture("jlha-l1-lh5.lzh")}) {
         EXPECT_EQ(m->loadMemory(bad.data(), yms32(bad.size())), 0);
         EXPECT_EQ(m->ready, 0);
-        EXPECT_EQ(m->fileBuffer, nullptr);
+        EXPECT_EQ(m->song.fileBuffer, nullptr);
     }
     EXPECT_STREQ(m->getLastError(), "LHARC Header must be 0 !");
     const Bytes good = fixture("jlha-l0-ym6-effects.lzh");

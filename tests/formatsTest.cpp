@@ -36,14 +36,14 @@ std::unique_ptr<YmMusic> attempt(const std::vector<ymu8>& file, yms32* result = 
 
 std::vector<ymu8> drumBytes(const YmMusic& music, int n)
 {
-    const DrumSample& d = music.drums[n];
+    const DrumSample& d = music.song.drums[n];
     return d.data ? std::vector<ymu8>(d.data, d.data + d.size) : std::vector<ymu8>();
 }
 
 std::vector<ymu8> frameBytesOf(const YmMusic& music)
 {
-    return std::vector<ymu8>(music.frameData,
-                             music.frameData + size_t(music.frameCount) * size_t(music.frameSize));
+    return std::vector<ymu8>(music.song.frameData,
+                             music.song.frameData + size_t(music.song.frameCount) * size_t(music.song.frameSize));
 }
 
 } // namespace
@@ -125,8 +125,8 @@ TEST_P(RefusedFiles, FailWithTheirMessageAndLeaveTheMusicEmpty)
     EXPECT_EQ(result, 0);
     EXPECT_STREQ(music->getLastError(), c.message);
     EXPECT_EQ(music->ready, 0);
-    EXPECT_EQ(music->fileBuffer, nullptr);
-    EXPECT_EQ(music->formatName, nullptr);  // refused before any field was set
+    EXPECT_EQ(music->song.fileBuffer, nullptr);
+    EXPECT_EQ(music->song.formatName, nullptr);  // refused before any field was set
 }
 
 const std::string zeros16(16, '\0');
@@ -184,23 +184,23 @@ TEST_P(RegisterFormatFields, ParseSetsWhatThePlayerNeeds)
     std::unique_ptr<YmMusic> music = loadedMusic(song);
     ASSERT_EQ(music->ready, 1);
 
-    EXPECT_EQ(music->songKind, c.songKind);
-    EXPECT_EQ(music->frameCount, 3);
-    EXPECT_EQ(music->loopStartFrame, c.loopStartFrame);
-    EXPECT_EQ(music->frameRate, fileHeader ? 60 : 50);
+    EXPECT_EQ(music->song.songKind, c.songKind);
+    EXPECT_EQ(music->song.frameCount, 3);
+    EXPECT_EQ(music->song.loopStartFrame, c.loopStartFrame);
+    EXPECT_EQ(music->song.frameRate, fileHeader ? 60 : 50);
     EXPECT_EQ(music->chip.internalClock, fileHeader ? 1000000u : 2000000u);
-    EXPECT_EQ(music->frameSize, fileHeader ? 16 : 14);
-    EXPECT_EQ(music->attributes, ymu32(attrSeekable));
-    EXPECT_EQ(music->drumCount, 0);
-    EXPECT_EQ(music->drums, nullptr);
-    EXPECT_STREQ(music->title, fileHeader ? "A title" : "Unknown");
-    EXPECT_STREQ(music->author, fileHeader ? "An author" : "Unknown");
-    EXPECT_STREQ(music->comment, c.comment);
-    EXPECT_STREQ(music->formatName, c.formatName);
-    EXPECT_STREQ(music->driverName, "YM-Chip driver");
+    EXPECT_EQ(music->song.frameSize, fileHeader ? 16 : 14);
+    EXPECT_EQ(music->song.attributes, ymu32(attrSeekable));
+    EXPECT_EQ(music->song.drumCount, 0);
+    EXPECT_EQ(music->song.drums, nullptr);
+    EXPECT_STREQ(music->song.title, fileHeader ? "A title" : "Unknown");
+    EXPECT_STREQ(music->song.author, fileHeader ? "An author" : "Unknown");
+    EXPECT_STREQ(music->song.comment, c.comment);
+    EXPECT_STREQ(music->song.formatName, c.formatName);
+    EXPECT_STREQ(music->song.driverName, "YM-Chip driver");
     // Every text is a copy of its own, even where two read the same.
-    EXPECT_NE(music->title, music->author);
-    EXPECT_EQ(music->frameData, music->fileBuffer);  // the frames were reordered into it
+    EXPECT_NE(music->song.title, music->song.author);
+    EXPECT_EQ(music->song.frameData, music->song.fileBuffer);  // the frames were reordered into it
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,11 +218,11 @@ TEST(RegisterDumps, FrameCountIgnoresBytesPastTheLastWholeFrame)
         std::vector<ymu8> file = writeRegisterSong(blankSong(RegisterFormat::ym2, 5));
         file.insert(file.end(), size_t(extra), 0xAA);
         std::unique_ptr<YmMusic> music = attempt(file);
-        EXPECT_EQ(music->frameCount, 5) << extra << " extra bytes";
+        EXPECT_EQ(music->song.frameCount, 5) << extra << " extra bytes";
     }
     std::unique_ptr<YmMusic> none = attempt(bytesOf("YM3!"));
     EXPECT_EQ(none->ready, 1);
-    EXPECT_EQ(none->frameCount, 0);
+    EXPECT_EQ(none->song.frameCount, 0);
 }
 
 TEST(RegisterDumps, Ym3bLoopFrameIsLittleEndianInTheLastFourBytes)
@@ -231,9 +231,9 @@ TEST(RegisterDumps, Ym3bLoopFrameIsLittleEndianInTheLastFourBytes)
     file[0] = 'Y', file[3] = 'b';
     file.insert(file.end(), {0x10, 0x00, 0x00, 0x00});
     std::unique_ptr<YmMusic> music = attempt(file);
-    EXPECT_EQ(music->formatName, std::string("YM 3b (loop)"));
-    EXPECT_EQ(music->frameCount, 20);
-    EXPECT_EQ(music->loopStartFrame, 16);
+    EXPECT_EQ(music->song.formatName, std::string("YM 3b (loop)"));
+    EXPECT_EQ(music->song.frameCount, 20);
+    EXPECT_EQ(music->song.loopStartFrame, 16);
 }
 
 TEST(RegisterDumps, InterleavedPlanesBecomeFramesInOrder)
@@ -252,7 +252,7 @@ TEST(RegisterDumps, InterleavedPlanesBecomeFramesInOrder)
         for (int j = 0; j < 14; j++)
             expected.push_back(ymu8(f * 0x80 + j));
     EXPECT_EQ(frameBytesOf(*music), expected);
-    EXPECT_EQ(music->attributes & attrInterleaved, 0u);
+    EXPECT_EQ(music->song.attributes & attrInterleaved, 0u);
 }
 
 TEST(Ym5AndYm6, InterleavedAndPlainFramesLoadTheSame)
@@ -268,8 +268,8 @@ TEST(Ym5AndYm6, InterleavedAndPlainFramesLoadTheSame)
         std::unique_ptr<YmMusic> plain = loadedMusic(song);
         EXPECT_EQ(frameBytesOf(*interleaved), song.frames) << frameCount;
         EXPECT_EQ(frameBytesOf(*plain), song.frames) << frameCount;
-        EXPECT_EQ(interleaved->attributes, ymu32(attrSeekable));
-        EXPECT_EQ(plain->attributes, ymu32(attrSeekable));
+        EXPECT_EQ(interleaved->song.attributes, ymu32(attrSeekable));
+        EXPECT_EQ(plain->song.attributes, ymu32(attrSeekable));
     }
 }
 
@@ -278,7 +278,7 @@ TEST(Ym5AndYm6, OtherAttributeBitsAreKeptWithTheSeekableBit)
     RegisterSong song = blankSong(RegisterFormat::ym5, 1);
     song.otherAttributes = 0x100 | attrSignedSamples;
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    EXPECT_EQ(music->attributes, 0x100u | attrSignedSamples | attrSeekable);
+    EXPECT_EQ(music->song.attributes, 0x100u | attrSignedSamples | attrSeekable);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -293,11 +293,11 @@ TEST(Ym5AndYm6, FourBitDrumsBecomeEightBitLevels)
     song.drums = {all16, {0x00, 0x0F, 0xF3}};
     song.fourBitDrums = true;
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->drumCount, 2);
+    ASSERT_EQ(music->song.drumCount, 2);
     EXPECT_EQ(drumBytes(*music, 0), (std::vector<ymu8>{0, 1, 2, 2, 4, 6, 9, 12, 17, 24, 35, 48,
                                                        72, 103, 165, 255}));
     EXPECT_EQ(drumBytes(*music, 1), (std::vector<ymu8>{0, 255, 2}));  // high half ignored
-    EXPECT_EQ(music->attributes & attrFourBitDrums, 0u);
+    EXPECT_EQ(music->song.attributes & attrFourBitDrums, 0u);
 }
 
 TEST(Ym5AndYm6, EightBitDrumsAreCopiedAndTheFourBitFlagOfADrumlessSongStays)
@@ -310,9 +310,9 @@ TEST(Ym5AndYm6, EightBitDrumsAreCopiedAndTheFourBitFlagOfADrumlessSongStays)
     RegisterSong drumless = blankSong(RegisterFormat::ym6, 1);
     drumless.fourBitDrums = true;
     std::unique_ptr<YmMusic> kept = loadedMusic(drumless);
-    EXPECT_EQ(kept->drumCount, 0);
-    EXPECT_EQ(kept->drums, nullptr);
-    EXPECT_EQ(kept->attributes, ymu32(attrFourBitDrums | attrSeekable));
+    EXPECT_EQ(kept->song.drumCount, 0);
+    EXPECT_EQ(kept->song.drums, nullptr);
+    EXPECT_EQ(kept->song.attributes, ymu32(attrFourBitDrums | attrSeekable));
 }
 
 TEST(Ym5AndYm6, DrumOfLengthZeroHasNoDataAndUsesOnlyItsLengthBytes)
@@ -322,12 +322,12 @@ TEST(Ym5AndYm6, DrumOfLengthZeroHasNoDataAndUsesOnlyItsLengthBytes)
     song.title = "T";
     setFrameBytes(song, 1, {{0, 0x42}});
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->drumCount, 2);
-    EXPECT_EQ(music->drums[0].size, 0u);
-    EXPECT_EQ(music->drums[0].data, nullptr);
+    ASSERT_EQ(music->song.drumCount, 2);
+    EXPECT_EQ(music->song.drums[0].size, 0u);
+    EXPECT_EQ(music->song.drums[0].data, nullptr);
     EXPECT_EQ(drumBytes(*music, 1), (std::vector<ymu8>{7, 8, 9}));
-    EXPECT_STREQ(music->title, "T");
-    EXPECT_EQ(music->frameData[16], 0x42);
+    EXPECT_STREQ(music->song.title, "T");
+    EXPECT_EQ(music->song.frameData[16], 0x42);
 }
 
 TEST(Ym5AndYm6, AdditionalDataIsSkippedUnread)
@@ -336,9 +336,9 @@ TEST(Ym5AndYm6, AdditionalDataIsSkippedUnread)
     song.additionalData = {0, 0, 0, 9, 1, 2, 3};  // would read as a drum of 9 bytes
     song.drums = {{0x55, 0x66}};
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->drumCount, 1);
+    ASSERT_EQ(music->song.drumCount, 1);
     EXPECT_EQ(drumBytes(*music, 0), (std::vector<ymu8>{0x55, 0x66}));
-    EXPECT_STREQ(music->title, "title");
+    EXPECT_STREQ(music->song.title, "title");
 }
 
 TEST(Ym5AndYm6, DrumsAndTextsAreCopiesThatOutliveTheFileBuffer)
@@ -351,14 +351,14 @@ TEST(Ym5AndYm6, DrumsAndTextsAreCopiesThatOutliveTheFileBuffer)
     // The caller's block and the music's song buffer may both go: nothing points into them.
     const ymu8* begin = file.data();
     const ymu8* end = begin + file.size();
-    for (const void* p : {static_cast<const void*>(music->title),
-                          static_cast<const void*>(music->comment),
-                          static_cast<const void*>(music->drums[0].data)}) {
+    for (const void* p : {static_cast<const void*>(music->song.title),
+                          static_cast<const void*>(music->song.comment),
+                          static_cast<const void*>(music->song.drums[0].data)}) {
         const ymu8* q = static_cast<const ymu8*>(p);
         EXPECT_FALSE(q >= begin && q < end);
     }
     memset(file.data(), 0, file.size());
-    EXPECT_STREQ(music->author, "author");
+    EXPECT_STREQ(music->song.author, "author");
     EXPECT_EQ(drumBytes(*music, 0), (std::vector<ymu8>{1, 2, 3}));
 }
 
@@ -390,7 +390,7 @@ TEST_P(LyingFiles, AreRefusedWithoutReadingPastTheirEnd)
     EXPECT_EQ(result, 0);
     EXPECT_STREQ(music->getLastError(), GetParam().message);
     EXPECT_EQ(music->ready, 0);
-    EXPECT_EQ(music->fileBuffer, nullptr);
+    EXPECT_EQ(music->song.fileBuffer, nullptr);
 }
 
 // The writer's layout of that song: header 34 bytes, one drum record (4 + 3), the texts
@@ -445,7 +445,7 @@ TEST(Ym5AndYm6, AFrameRateEqualToTheOutputRateIsPlayable)
     RegisterSong song = blankSong(RegisterFormat::ym5, 1);
     song.frameRate = 44100;  // a period of one sample
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    EXPECT_EQ(music->frameRate, 44100);
+    EXPECT_EQ(music->song.frameRate, 44100);
 }
 
 // ---------------------------------------------------------------------------------------------

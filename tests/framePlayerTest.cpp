@@ -14,6 +14,7 @@
 #include "data/builtinDrums.h"
 #include "music/framePlayer.h"
 #include "support/registerSongs.h"
+#include "support/songBuffer.h"
 
 namespace {
 
@@ -76,9 +77,9 @@ void expectEffects(const YmMusic& music, const Effects& e, bool builtin)
         EXPECT_EQ(voice.drumActive != 0, v == e.drumVoice);
         if (v == e.drumVoice) {
             const ymu8* data = builtin ? builtinDrums[e.drumNumber].data
-                                       : music.drums[e.drumNumber].data;
+                                       : music.song.drums[e.drumNumber].data;
             ymu32 size = builtin ? builtinDrums[e.drumNumber].size
-                                 : music.drums[e.drumNumber].size;
+                                 : music.song.drums[e.drumNumber].size;
             EXPECT_EQ(voice.drumData, data);
             EXPECT_EQ(voice.drumSize, size);
             EXPECT_EQ(voice.drumStep, drumStepFor(e.drumHz));
@@ -124,7 +125,7 @@ TEST_P(Ym2Frames, WriteTheirRegistersAndDrum)
     const Ym2Case& c = GetParam();
     auto music = loadedMusic(oneFrameSong(RegisterFormat::ym2, c.frame));
     markEnvelopeRegisters(*music);
-    music->stepFrame();
+    stepFrame(*music);
     for (const auto& r : c.registers)
         EXPECT_EQ(music->chip.getRegister(r.first), r.second) << "register " << r.first;
     Effects e;
@@ -134,7 +135,7 @@ TEST_P(Ym2Frames, WriteTheirRegistersAndDrum)
         e.drumHz = c.drumHz;
     }
     expectEffects(*music, e, true);
-    EXPECT_EQ(music->framePos, 1);
+    EXPECT_EQ(music->framePlayer.framePos, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,11 +178,11 @@ TEST(Ym2Drums, EveryDrumFrameRestartsTheDrum)
     setFrameBytes(song, 0, {{10, 0x89}, {12, 50}, {13, 255}});
     setFrameBytes(song, 1, {{10, 0x89}, {12, 50}, {13, 255}});
     auto music = loadedMusic(song);
-    music->stepFrame();
+    stepFrame(*music);
     std::vector<ymsample> out(300);
     music->chip.render(out.data(), 300);
     EXPECT_GT(music->chip.voices[2].drumPos, 0u);
-    music->stepFrame();
+    stepFrame(*music);
     EXPECT_EQ(music->chip.voices[2].drumPos, 0u);
     EXPECT_EQ(music->chip.voices[2].drumActive, 1);
 }
@@ -208,7 +209,7 @@ TEST_P(EffectFrames, StartTheirEffects)
 {
     const EffectCase& c = GetParam();
     auto music = loadedMusic(oneFrameSong(c.format, c.frame, c.drumsInSong));
-    music->stepFrame();
+    stepFrame(*music);
     expectEffects(*music, c.expected, false);
 }
 
@@ -294,12 +295,12 @@ TEST(Effects, ASidLastsOneFrameWhileADrumPlaysOn)
     song.drums = {std::vector<ymu8>(4000, 200)};
     setFrameBytes(song, 0, {{1, 0x20}, {6, 0x20}, {14, 10}, {3, 0x50}, {8, 0x40}, {15, 100}});
     auto music = loadedMusic(song);
-    music->stepFrame();
+    stepFrame(*music);
     ASSERT_EQ(music->chip.voices[1].sidActive, 1);
     ASSERT_EQ(music->chip.voices[0].drumActive, 1);
     std::vector<ymsample> out(100);
     music->chip.render(out.data(), 100);
-    music->stepFrame();  // frame 1 starts nothing
+    stepFrame(*music);  // frame 1 starts nothing
     EXPECT_EQ(music->chip.voices[1].sidActive, 0);
     EXPECT_EQ(music->chip.voices[0].drumActive, 1);
     EXPECT_GT(music->chip.voices[0].drumPos, 0u);
@@ -308,7 +309,7 @@ TEST(Effects, ASidLastsOneFrameWhileADrumPlaysOn)
 TEST(Effects, Ym3FramesStartNoEffects)
 {
     auto music = loadedMusic(oneFrameSong(RegisterFormat::ym3, {{1, 0x30}, {3, 0x30}, {10, 0x81}}));
-    music->stepFrame();
+    stepFrame(*music);
     expectEffects(*music, {}, false);
 }
 
@@ -324,19 +325,19 @@ TEST(Ym3Frames, EnvelopeRunsOnThroughByte13Of255AndRestartsOnAnyOtherValue)
     auto music = loadedMusic(song);
     std::vector<ymsample> out(500);
 
-    music->stepFrame();
+    stepFrame(*music);
     EXPECT_EQ(music->chip.envShape, 8);
     music->chip.render(out.data(), 500);
     ymu32 running = music->chip.envPos;
     ASSERT_NE(running, 0u);
 
-    music->stepFrame();
+    stepFrame(*music);
     EXPECT_EQ(music->chip.envPos, running);
     EXPECT_EQ(music->chip.envShape, 8);
     EXPECT_EQ(music->chip.getRegister(11), 0x30);
     EXPECT_EQ(music->chip.getRegister(12), 0x02);
 
-    music->stepFrame();
+    stepFrame(*music);
     EXPECT_EQ(music->chip.envPos, 0u);
     EXPECT_EQ(music->chip.envShape, 12);
 }
@@ -357,7 +358,7 @@ std::vector<int> playedFrames(YmMusic& music, int steps)
 {
     std::vector<int> played;
     for (int i = 0; i < steps; i++) {
-        music.stepFrame();
+        stepFrame(music);
         played.push_back(music.chip.getRegister(0));
     }
     return played;
@@ -367,29 +368,29 @@ TEST(Looping, TheLastFrameIsFollowedByTheLoopStart)
 {
     auto music = loadedMusic(countingSong(ym6, 100, 20));
     music->setLoopMode(1);
-    music->framePos = 98;
+    music->framePlayer.framePos = 98;
     EXPECT_EQ(playedFrames(*music, 4), (std::vector<int>{98, 99, 20, 21}));
-    EXPECT_EQ(music->framePos, 22);
+    EXPECT_EQ(music->framePlayer.framePos, 22);
     EXPECT_EQ(music->finished, 0);
 }
 
 TEST(Looping, WithoutLoopTheStepAfterTheLastFrameEndsTheSongAndResetsTheChip)
 {
     auto music = loadedMusic(countingSong(RegisterFormat::ym3b, 100, 20));
-    music->framePos = 99;
-    music->stepFrame();
+    music->framePlayer.framePos = 99;
+    stepFrame(*music);
     EXPECT_EQ(music->chip.getRegister(0), 99);
     EXPECT_EQ(music->finished, 0);
     music->chip.startSid(1, 1000, 15);
-    music->stepFrame();
+    stepFrame(*music);
     EXPECT_EQ(music->finished, 1);
-    EXPECT_EQ(music->framePos, 100);
+    EXPECT_EQ(music->framePlayer.framePos, 100);
     EXPECT_EQ(music->chip.getRegister(0), 0);
     EXPECT_EQ(music->chip.getRegister(7), 255);
     EXPECT_EQ(music->chip.voices[1].sidActive, 0);
-    music->stepFrame();  // a further step ends it again and stays there
+    stepFrame(*music);  // a further step ends it again and stays there
     EXPECT_EQ(music->finished, 1);
-    EXPECT_EQ(music->framePos, 100);
+    EXPECT_EQ(music->framePlayer.framePos, 100);
 }
 
 TEST(Looping, LoopStartsOutsideTheFramesLoopToFrameZero)
@@ -398,7 +399,7 @@ TEST(Looping, LoopStartsOutsideTheFramesLoopToFrameZero)
         SCOPED_TRACE(loop);
         auto music = loadedMusic(countingSong(ym5, 5, loop));
         music->setLoopMode(1);
-        music->framePos = 4;
+        music->framePlayer.framePos = 4;
         EXPECT_EQ(playedFrames(*music, 3), (std::vector<int>{4, 0, 1}));
     }
     // The little-endian loop frame of "YM3b" can name any frame too.
@@ -411,15 +412,15 @@ TEST(Looping, ASongWithoutFramesEndsAtItsFirstStepEvenWhenLooping)
 {
     auto music = loadedMusic(blankSong(RegisterFormat::ym2, 0));
     music->setLoopMode(1);
-    music->stepFrame();
+    stepFrame(*music);
     EXPECT_EQ(music->finished, 1);
-    EXPECT_EQ(music->framePos, 0);
+    EXPECT_EQ(music->framePlayer.framePos, 0);
 }
 
 TEST(Looping, ANegativeFramePositionPlaysFrameZero)
 {
     auto music = loadedMusic(countingSong(ym6, 4, 0));
-    music->framePos = -7;
+    music->framePlayer.framePos = -7;
     EXPECT_EQ(playedFrames(*music, 2), (std::vector<int>{0, 1}));
 }
 

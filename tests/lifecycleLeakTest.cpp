@@ -46,31 +46,31 @@ void play(YmMusic* music)
 void expectOwnsNothing(const YmMusic& music)
 {
     EXPECT_EQ(music.ready, 0);
-    EXPECT_EQ(music.fileBuffer, nullptr);
-    EXPECT_EQ(music.drums, nullptr);
-    EXPECT_EQ(music.mixBlocks, nullptr);
-    EXPECT_EQ(music.mixSampleData, nullptr);
-    EXPECT_EQ(music.mixTimeKeys, nullptr);
-    EXPECT_EQ(music.title, nullptr);
-    EXPECT_EQ(music.author, nullptr);
-    EXPECT_EQ(music.comment, nullptr);
-    EXPECT_EQ(music.formatName, nullptr);
-    EXPECT_EQ(music.driverName, nullptr);
+    EXPECT_EQ(music.song.fileBuffer, nullptr);
+    EXPECT_EQ(music.song.drums, nullptr);
+    EXPECT_EQ(music.song.mixBlocks, nullptr);
+    EXPECT_EQ(music.song.mixSampleData, nullptr);
+    EXPECT_EQ(music.song.mixTimeKeys, nullptr);
+    EXPECT_EQ(music.song.title, nullptr);
+    EXPECT_EQ(music.song.author, nullptr);
+    EXPECT_EQ(music.song.comment, nullptr);
+    EXPECT_EQ(music.song.formatName, nullptr);
+    EXPECT_EQ(music.song.driverName, nullptr);
 }
 
 // The owned buffers the kind of song in the music must have, and none of the other kinds'.
 void expectOwnsOnlyItsOwn(const YmMusic& music)
 {
     ASSERT_EQ(music.ready, 1);
-    EXPECT_NE(music.fileBuffer, nullptr);
-    EXPECT_NE(music.title, nullptr);
-    EXPECT_NE(music.driverName, nullptr);
-    bool mix = isMixKind(music.songKind);
-    EXPECT_EQ(mix, music.mixBlocks != nullptr);
-    EXPECT_EQ(mix, music.mixSampleData != nullptr);
-    EXPECT_EQ(mix, music.mixTimeKeys != nullptr);
-    if (music.drumCount == 0) {
-        EXPECT_EQ(music.drums, nullptr);
+    EXPECT_NE(music.song.fileBuffer, nullptr);
+    EXPECT_NE(music.song.title, nullptr);
+    EXPECT_NE(music.song.driverName, nullptr);
+    bool mix = isMixKind(music.song.songKind);
+    EXPECT_EQ(mix, music.song.mixBlocks != nullptr);
+    EXPECT_EQ(mix, music.song.mixSampleData != nullptr);
+    EXPECT_EQ(mix, music.song.mixTimeKeys != nullptr);
+    if (music.song.drumCount == 0) {
+        EXPECT_EQ(music.song.drums, nullptr);
     }
 }
 
@@ -179,7 +179,7 @@ TEST(Lifecycle, FailedLoadMidSongIsReleasedByTheNextLoadAndByDestroy)
         ASSERT_TRUE(load(music, good));
         load(music, broken.bytes);  // fails or, for a cut in the frames' padding, may succeed
         if (!music->ready) {
-            EXPECT_EQ(music->fileBuffer, nullptr);
+            EXPECT_EQ(music->song.fileBuffer, nullptr);
             EXPECT_STRNE(ymMusicGetLastError(music), "");
         }
         ASSERT_TRUE(load(music, good)) << ymMusicGetLastError(music);

@@ -3,11 +3,16 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "api/ymMusic.h"
 #include "formats/loader.h"
 #include "lh5/Lh5Packer.h"
 #include "support/registerSongs.h"
@@ -48,10 +53,10 @@ void expectEmpty(const YmMusic& music)
 {
     EXPECT_EQ(music.ready, 0);
     EXPECT_EQ(music.paused, 1);
-    EXPECT_EQ(music.fileBuffer, nullptr);
-    EXPECT_EQ(music.drums, nullptr);
-    EXPECT_EQ(music.drumCount, 0);
-    EXPECT_EQ(music.title, nullptr);
+    EXPECT_EQ(music.song.fileBuffer, nullptr);
+    EXPECT_EQ(music.song.drums, nullptr);
+    EXPECT_EQ(music.song.drumCount, 0);
+    EXPECT_EQ(music.song.title, nullptr);
 }
 
 } // namespace
@@ -65,11 +70,11 @@ TEST(Loading, AFileAndTheSameBytesInMemoryLoadToTheSameSong)
     auto fromMemory = newMusic();
     ASSERT_EQ(fromMemory->loadMemory(bytes.data(), yms32(bytes.size())), 1);
     for (YmMusic* m : {fromFile.get(), fromMemory.get()}) {
-        EXPECT_EQ(m->bufferSize, yms32(bytes.size()));
-        EXPECT_EQ(m->songKind, songYm6);
-        EXPECT_EQ(m->frameCount, 5);
-        EXPECT_EQ(m->drumCount, 1);
-        EXPECT_EQ(m->frameData[0], 0x42);
+        EXPECT_EQ(m->song.bufferSize, yms32(bytes.size()));
+        EXPECT_EQ(m->song.songKind, songYm6);
+        EXPECT_EQ(m->song.frameCount, 5);
+        EXPECT_EQ(m->song.drumCount, 1);
+        EXPECT_EQ(m->song.frameData[0], 0x42);
         EXPECT_STREQ(m->getLastError(), "");
     }
 }
@@ -91,7 +96,7 @@ TEST(Loading, ASuccessfulLoadResetsTheChipAndPlaysAtOnce)
     EXPECT_EQ(music->chip.voices[0].sidActive, 0);
     std::vector<ymsample> out(882);
     EXPECT_EQ(music->compute(out.data(), 882), 1);  // no play() needed
-    EXPECT_EQ(music->framePos, 1);
+    EXPECT_EQ(music->framePlayer.framePos, 1);
     EXPECT_EQ(music->chip.getRegister(7), 0x3E);
 }
 
@@ -103,8 +108,8 @@ TEST(Loading, TheCallersBlockIsCopied)
     bytes.assign(bytes.size(), 0xEE);
     bytes.clear();
     bytes.shrink_to_fit();
-    EXPECT_EQ(music->frameData[0], 0x42);
-    EXPECT_EQ(music->drums[0].data[3], 4);
+    EXPECT_EQ(music->song.frameData[0], 0x42);
+    EXPECT_EQ(music->song.drums[0].data[3], 4);
 }
 
 struct FailedLoad {
@@ -144,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](YmMusic& m) { return m.load("/nonexistent/folder/song.ym"); },
                    "File not Found"},
         FailedLoad{"directory", [](YmMusic& m) { return m.load("/tmp"); }, "File not Found"},
+        FailedLoad{"device", [](YmMusic& m) { return m.load("/dev/zero"); }, "File not Found"},
         FailedLoad{"file of length 0",
                    [](YmMusic& m) {
                        TempFile empty({});
@@ -180,6 +186,75 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(Loading, AfterAFailedLoadTheCountsDurationAndSeekAnswerFromTheSongBefore)
+{
+    // A failed load releases the song's data (texts, frames) but keeps its description, so
+    // that the interface's counts, duration, seekable and seek still answer from the song
+    // before, though nothing plays. The refused file itself leaves nothing of itself: not even
+    // a header it had read before the refusal (here a frame count and rate of its own).
+    RegisterSong before = blankSong(RegisterFormat::ym6, 500);  // 10 s at 50 Hz
+    const std::vector<ymu8> good = writeRegisterSong(before);
+    RegisterSong other = blankSong(RegisterFormat::ym6, 100);
+    other.frameRate = 25;
+    std::vector<ymu8> refused = writeRegisterSong(other);
+    refused.resize(refused.size() - 1);  // "File is truncated !" after its header was read
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "ymMusicLoad" : "ymMusicLoadMemory");
+        YmMusic* music = ymMusicCreate();
+        ASSERT_EQ(ymMusicLoadMemory(music, good.data(), int32_t(good.size())), 1);
+        TempFile file(refused);
+        EXPECT_EQ(fromFile ? ymMusicLoad(music, file.path())
+                           : ymMusicLoadMemory(music, refused.data(), int32_t(refused.size())),
+                  0);
+        EXPECT_STREQ(ymMusicGetLastError(music), "File is truncated !");
+        YmMusicInfo info;
+        ymMusicGetInfo(music, &info);
+        EXPECT_EQ(info.durationMs, 10000u);
+        EXPECT_EQ(info.durationSeconds, 10);
+        EXPECT_EQ(info.title, nullptr);
+        EXPECT_EQ(info.formatName, nullptr);
+        EXPECT_EQ(ymMusicIsSeekable(music), 1);
+        EXPECT_EQ(ymMusicSeek(music, 3000), 3000u);
+        std::vector<int16_t> out(1000, 7);
+        EXPECT_EQ(ymMusicCompute(music, out.data(), 1000), 1);
+        EXPECT_EQ(out, std::vector<int16_t>(1000, 0));
+        ymMusicDestroy(music);
+    }
+}
+
+TEST(Loading, AFifoWithoutWriterFailsAtOnceAndBlocksNoOtherCall)
+{
+    // Only regular files are opened; the file is read before the music's lock is taken.
+    char folder[] = "/tmp/ymLoaderFifoXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/song.ym";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    YmMusic* music = ymMusicCreate();
+    std::vector<ymu8> bytes = writeRegisterSong(drumSong());
+    ASSERT_EQ(ymMusicLoadMemory(music, bytes.data(), int32_t(bytes.size())), 1);
+
+    auto load = std::async(std::launch::async, [&] { return ymMusicLoad(music, fifo.c_str()); });
+    auto pause = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 1000; i++)
+            ymMusicPause(music);
+        return true;
+    });
+    const bool loadReturned = load.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool pauseReturned = pause.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!loadReturned) {
+        // Let the stuck reader go, so that the test can end.
+        int writer = open(fifo.c_str(), O_RDWR);
+        close(writer);
+    }
+    EXPECT_TRUE(loadReturned);
+    EXPECT_TRUE(pauseReturned);
+    EXPECT_EQ(load.get(), 0);
+    EXPECT_STREQ(ymMusicGetLastError(music), "File not Found");
+    ymMusicDestroy(music);
+    unlink(fifo.c_str());
+    rmdir(folder);
+}
+
 TEST(Loading, ASuccessfulLoadAfterAFailedOneClearsTheMessage)
 {
     auto music = newMusic();
@@ -195,7 +270,7 @@ TEST(FileLength, GivesTheLengthAndKeepsThePosition)
     FILE* f = fopen(file.path(), "rb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(fseek(f, 100, SEEK_SET), 0);
-    EXPECT_EQ(fileLength(f), 1234);
+    EXPECT_EQ(ym::fileLength(f), 1234);
     EXPECT_EQ(ftell(f), 100);
     fclose(f);
 }
@@ -204,7 +279,7 @@ TEST(FileLength, AStreamThatCannotSeekHasNoLength)
 {
     FILE* pipe = popen("true", "r");
     ASSERT_NE(pipe, nullptr);
-    EXPECT_EQ(fileLength(pipe), -1);
+    EXPECT_EQ(ym::fileLength(pipe), -1);
     pclose(pipe);
 }
 
@@ -230,17 +305,15 @@ TEST(Loading, SongAfterSongEachHasExactlyItsOwnFrames)
         if (step.archived)
             bytes = ym::Lh5Packer::packArchive(bytes.data(), bytes.size(), "song.ym");
         ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1) << step.frames;
-        EXPECT_EQ(music->frameCount, yms32(step.frames));
-        EXPECT_EQ(std::vector<ymu8>(music->frameData, music->frameData + song.frames.size()),
+        EXPECT_EQ(music->song.frameCount, yms32(step.frames));
+        EXPECT_EQ(std::vector<ymu8>(music->song.frameData, music->song.frameData + song.frames.size()),
                   song.frames)
             << step.frames;
-        EXPECT_EQ(music->spareFrames, nullptr);
 
         // A failed load in between leaves nothing behind either.
         const std::vector<ymu8> truncated(bytes.begin(), bytes.begin() + 30);
         EXPECT_EQ(music->loadMemory(truncated.data(), yms32(truncated.size())), 0);
         expectEmpty(*music);
-        EXPECT_EQ(music->spareFrames, nullptr);
         ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1);
     }
 }

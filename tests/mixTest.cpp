@@ -17,7 +17,7 @@ namespace {
 
 ParsedSong parse(const std::vector<ymu8>& bytes)
 {
-    return parseWith(bytes, &YmMusic::parseMix);
+    return parseWith(bytes, &ym::parseMix);
 }
 
 // A signed song of the given blocks over the given samples.
@@ -36,7 +36,7 @@ std::unique_ptr<YmMusic> song(std::vector<MixBlock> blocks, std::vector<ymu8> sa
 std::vector<ymsample> render(YmMusic& m, yms32 count, ymsample fill = 0x5555)
 {
     std::vector<ymsample> out(size_t(count), fill);
-    m.renderMix(out.data(), count);
+    renderMix(m, out.data(), count);
     return out;
 }
 
@@ -61,20 +61,20 @@ TEST(MixFormat, ReadsHeaderTextsBlocksAndSamples)
     ParsedSong p = parse(writeMixSong(layout));
     YmMusic& m = *p.music;
     ASSERT_STREQ(p.driver, "Digi-Mix driver");
-    EXPECT_EQ(m.songKind, 64);
+    EXPECT_EQ(m.song.songKind, 64);
     EXPECT_EQ(m.getAttributes(), 10u);
-    EXPECT_STREQ(m.title, "Waves");
-    EXPECT_STREQ(m.author, "Us");
-    EXPECT_STREQ(m.comment, "");
-    EXPECT_STREQ(m.formatName, "MIX1");
-    EXPECT_EQ(m.mixBlockIndex, -1);
-    ASSERT_EQ(m.mixBlockCount, 2);
-    EXPECT_EQ(m.mixBlocks[1].sampleStart, 1u);
-    EXPECT_EQ(m.mixBlocks[1].sampleLength, 3u);
-    EXPECT_EQ(m.mixBlocks[1].repeatCount, 5);
-    EXPECT_EQ(m.mixBlocks[1].replayFreq, 8000);
+    EXPECT_STREQ(m.song.title, "Waves");
+    EXPECT_STREQ(m.song.author, "Us");
+    EXPECT_STREQ(m.song.comment, "");
+    EXPECT_STREQ(m.song.formatName, "MIX1");
+    EXPECT_EQ(m.mixPlayer.mixBlockIndex, -1);
+    ASSERT_EQ(m.song.mixBlockCount, 2);
+    EXPECT_EQ(m.song.mixBlocks[1].sampleStart, 1u);
+    EXPECT_EQ(m.song.mixBlocks[1].sampleLength, 3u);
+    EXPECT_EQ(m.song.mixBlocks[1].repeatCount, 5);
+    EXPECT_EQ(m.song.mixBlocks[1].replayFreq, 8000);
     // The samples start right after the third text's zero byte (offset 24 + 12 * 2 + 9).
-    EXPECT_EQ(memcmp(m.mixSampleData, layout.samples.data(), 4), 0);
+    EXPECT_EQ(memcmp(m.song.mixSampleData, layout.samples.data(), 4), 0);
 }
 
 TEST(MixFormat, StoresSamplesSignedWhateverTheFileHolds)
@@ -93,13 +93,13 @@ TEST(MixFormat, StoresSamplesSignedWhateverTheFileHolds)
         layout.samples = {0x80, 0x00, 0xFF};
         ParsedSong p = parse(writeMixSong(layout));
         ASSERT_NE(p.driver, nullptr);
-        EXPECT_EQ(std::vector<ymu8>(p.music->mixSampleData, p.music->mixSampleData + 3), c.stored)
+        EXPECT_EQ(std::vector<ymu8>(p.music->song.mixSampleData, p.music->song.mixSampleData + 3), c.stored)
             << "attribute word " << c.attributeWord;
         EXPECT_EQ(p.music->getAttributes(), 10u);
     }
     ymu8 bytes[2] = {1, 2};
-    convertToSigned(bytes, 0);
-    convertToSigned(bytes, -1);
+    ym::convertToSigned(bytes, 0);
+    ym::convertToSigned(bytes, -1);
     EXPECT_EQ(bytes[0], 1);
     EXPECT_EQ(bytes[1], 2);
 }
@@ -147,10 +147,10 @@ TEST(MixFormat, RefusesFilesThePlayerCannotPlaySafely)
         EXPECT_EQ(p.driver, nullptr) << c.what;
         EXPECT_STREQ(p.music->getLastError(), c.message) << c.what;
         // Nothing was set: the music is as the unload left it.
-        EXPECT_EQ(p.music->mixBlocks, nullptr) << c.what;
-        EXPECT_EQ(p.music->mixSampleData, nullptr) << c.what;
-        EXPECT_EQ(p.music->title, nullptr) << c.what;
-        EXPECT_EQ(p.music->songKind, 0) << c.what;
+        EXPECT_EQ(p.music->song.mixBlocks, nullptr) << c.what;
+        EXPECT_EQ(p.music->song.mixSampleData, nullptr) << c.what;
+        EXPECT_EQ(p.music->song.title, nullptr) << c.what;
+        EXPECT_EQ(p.music->song.songKind, 0) << c.what;
     }
 
     // The edges that still play: a block that ends on the last sample, at 11 Hz (step 1).
@@ -161,11 +161,11 @@ TEST(MixFormat, RefusesFilesThePlayerCannotPlaySafely)
 TEST(MixTimeKeys, OneKeyPerPassWithRepeatsClampedTo32)
 {
     std::unique_ptr<YmMusic> m = twoBlockSong();
-    EXPECT_EQ(m->mixBlocks[1].repeatCount, 32);
-    ASSERT_EQ(m->mixTimeKeyCount, 34);
-    EXPECT_EQ(m->mixDurationMs, 34000u);
+    EXPECT_EQ(m->song.mixBlocks[1].repeatCount, 32);
+    ASSERT_EQ(m->song.mixTimeKeyCount, 34);
+    EXPECT_EQ(m->song.mixDurationMs, 34000u);
     const auto key = [&](int i) {
-        const MixTimeKey& k = m->mixTimeKeys[i];
+        const MixTimeKey& k = m->song.mixTimeKeys[i];
         return std::vector<ymu32>{k.timeMs, k.repeatLeft, k.blockIndex};
     };
     EXPECT_EQ(key(0), (std::vector<ymu32>{0, 2, 0}));
@@ -177,9 +177,9 @@ TEST(MixTimeKeys, OneKeyPerPassWithRepeatsClampedTo32)
     // The first block plays at step 2048 (each sample for two output samples), the second
     // at 743.
     render(*m, 0);
-    EXPECT_EQ(m->mixStep, 2048u);
-    m->seekMix(2000);
-    EXPECT_EQ(m->mixStep, 743u);
+    EXPECT_EQ(m->mixPlayer.mixStep, 2048u);
+    seekMix(*m, 2000);
+    EXPECT_EQ(m->mixPlayer.mixStep, 743u);
 }
 
 TEST(MixTimeKeys, SeekSelectsThePassAndAWholeSampleInIt)
@@ -200,29 +200,64 @@ TEST(MixTimeKeys, SeekSelectsThePassAndAWholeSampleInIt)
     };
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = twoBlockSong();
-        m->mixBlockIndex = 7;
-        m->mixPos = 12345;
-        m->mixRepeatLeft = 9;
-        m->seekMix(c.timeMs);
-        EXPECT_EQ(m->mixBlockIndex, c.block) << c.timeMs << " ms";
-        EXPECT_EQ(m->mixPos, c.pos) << c.timeMs << " ms";
-        EXPECT_EQ(m->mixRepeatLeft, c.repeatLeft) << c.timeMs << " ms";
+        m->mixPlayer.mixBlockIndex = 7;
+        m->mixPlayer.mixPos = 12345;
+        m->mixPlayer.mixRepeatLeft = 9;
+        seekMix(*m, c.timeMs);
+        EXPECT_EQ(m->mixPlayer.mixBlockIndex, c.block) << c.timeMs << " ms";
+        EXPECT_EQ(m->mixPlayer.mixPos, c.pos) << c.timeMs << " ms";
+        EXPECT_EQ(m->mixPlayer.mixRepeatLeft, c.repeatLeft) << c.timeMs << " ms";
     }
 }
 
-TEST(MixTimeKeys, BlockWithRepeatCountZeroPlaysOnceButHasNoKey)
+TEST(MixTimeKeys, BlockWithRepeatCountZeroPlaysOnceAndCountsOnce)
 {
-    // 441 samples at 44,100 Hz last 10 ms.
-    std::unique_ptr<YmMusic> m = song({{0, 2, 0, 44100}, {2, 441, 1, 44100}},
-                                      std::vector<ymu8>(443, 1));
-    m->mixSampleData[0] = 5;
-    m->mixSampleData[1] = 6;
-    ASSERT_EQ(m->mixTimeKeyCount, 1);
-    EXPECT_EQ(m->mixTimeKeys[0].blockIndex, 1);
-    EXPECT_EQ(m->mixDurationMs, 10u);
-    std::vector<ymsample> out = render(*m, 3);
-    EXPECT_EQ(out, (std::vector<ymsample>{5 * 256, 6 * 256, 1 * 256}));
-    EXPECT_EQ(m->mixBlockIndex, 1);
+    // A repeat count of 0 plays the block once: the duration and the time keys count that one
+    // pass, so that a seek lands where it says. 441 samples at 44,100 Hz last 10 ms.
+    std::unique_ptr<YmMusic> m = song({{0, 441, 0, 44100}, {441, 441, 1, 44100}},
+                                      std::vector<ymu8>(882, 1));
+    m->song.mixSampleData[0] = 5;
+    m->song.mixSampleData[1] = 6;
+    m->song.mixSampleData[441] = 7;
+    ASSERT_EQ(m->song.mixTimeKeyCount, 2);
+    EXPECT_EQ(m->song.mixTimeKeys[0].blockIndex, 0);
+    EXPECT_EQ(m->song.mixTimeKeys[0].repeatLeft, 1);
+    EXPECT_EQ(m->song.mixTimeKeys[1].blockIndex, 1);
+    EXPECT_EQ(m->song.mixTimeKeys[1].timeMs, 10u);
+    EXPECT_EQ(m->song.mixDurationMs, 20u);
+    std::vector<ymsample> out = render(*m, 443);
+    EXPECT_EQ(out[0], 5 * 256);
+    EXPECT_EQ(out[1], 6 * 256);
+    EXPECT_EQ(out[441], 7 * 256) << "the second block starts after one pass of the first";
+    EXPECT_EQ(m->mixPlayer.mixBlockIndex, 1);
+
+    // Seeking to 10 ms lands on the second block's first sample; playing it through ends the
+    // song after 441 samples.
+    seekMix(*m, 10);
+    EXPECT_EQ(m->mixPlayer.mixBlockIndex, 1);
+    EXPECT_EQ(m->mixPlayer.mixPos, 0u);
+    EXPECT_EQ(render(*m, 1)[0], 7 * 256);
+
+    // The same through the interface: two blocks of 1 s report 2,000 ms, and play it.
+    MixSongLayout layout;
+    layout.blocks = {{0, 8000, 0, 8000}, {0, 8000, 1, 8000}};
+    layout.samples = std::vector<ymu8>(8000, 3);
+    const std::vector<ymu8> bytes = writeMixSong(layout);
+    YmMusic* music = ymMusicCreate();
+    ASSERT_EQ(ymMusicLoadMemory(music, bytes.data(), yms32(bytes.size())), 1);
+    YmMusicInfo info{};
+    ymMusicGetInfo(music, &info);
+    EXPECT_EQ(info.durationMs, 2000u);
+    std::vector<ymsample> second(44100);
+    ASSERT_EQ(ymMusicCompute(music, second.data(), 44100), 1);
+    ASSERT_EQ(ymMusicCompute(music, second.data(), 44100), 1);
+    EXPECT_EQ(second[44099], 3 * 256) << "the second second still plays";
+    // At 8,000 Hz the step is 743 / 4096, so each block lasts a few samples over 44,100.
+    std::vector<ymsample> after(100);
+    EXPECT_EQ(ymMusicCompute(music, after.data(), 100), 1);
+    EXPECT_EQ(after[99], 0) << "the song has ended inside this request";
+    EXPECT_EQ(ymMusicCompute(music, after.data(), 100), 0);
+    ymMusicDestroy(music);
 }
 
 TEST(MixPlayer, InterpolatesInsideThePassOnly)
@@ -242,7 +277,7 @@ TEST(MixPlayer, InterpolatesInsideThePassOnly)
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = song({{0, 2, 1, 44100}}, c.samples);
         render(*m, 0);
-        m->mixPos = c.pos;
+        m->mixPlayer.mixPos = c.pos;
         EXPECT_EQ(render(*m, 1)[0], c.out) << "pos " << c.pos;
     }
 }
@@ -279,7 +314,7 @@ TEST(MixPlayer, SongEndsWithSilenceOrLoopsToTheOvershoot)
         std::unique_ptr<YmMusic> m = song({{0, 3, 1, 30000}}, {10, 20, 30}, c.loop);
         EXPECT_EQ(render(*m, 7), c.out) << "loop " << c.loop;
         EXPECT_EQ(m->finished, c.finished) << "loop " << c.loop;
-        EXPECT_EQ(m->mixBlockIndex, 0);
+        EXPECT_EQ(m->mixPlayer.mixBlockIndex, 0);
     }
 }
 
@@ -303,7 +338,7 @@ TEST(MixPlayer, SeekPlaysOnAsPlaybackFromTheStartWould)
     std::vector<ymsample> all = render(*whole, 1323);
 
     std::unique_ptr<YmMusic> sought = song(blocks, samples);
-    sought->seekMix(15);  // halfway into the second pass of block 0
+    seekMix(*sought, 15);  // halfway into the second pass of block 0
     std::vector<ymsample> rest = render(*sought, 662);
     EXPECT_EQ(rest, std::vector<ymsample>(all.begin() + 661, all.end()));
 }
@@ -311,12 +346,12 @@ TEST(MixPlayer, SeekPlaysOnAsPlaybackFromTheStartWould)
 TEST(MixPlayer, CountZeroAfterLoadingMakesTheFirstBlockCurrent)
 {
     std::unique_ptr<YmMusic> m = song({{1, 2, 3, 22050}}, {1, 2, 3});
-    m->renderMix(nullptr, 0);
-    EXPECT_EQ(m->mixBlockIndex, 0);
-    EXPECT_EQ(m->mixRepeatLeft, 3);
-    EXPECT_EQ(m->mixSamplePtr, m->mixSampleData + 1);
-    EXPECT_EQ(m->mixSampleLength, 2u * 4096);
-    EXPECT_EQ(m->mixStep, 2048u);
+    renderMix(*m, nullptr, 0);
+    EXPECT_EQ(m->mixPlayer.mixBlockIndex, 0);
+    EXPECT_EQ(m->mixPlayer.mixRepeatLeft, 3);
+    EXPECT_EQ(m->mixPlayer.mixSamplePtr, m->song.mixSampleData + 1);
+    EXPECT_EQ(m->mixPlayer.mixSampleLength, 2u * 4096);
+    EXPECT_EQ(m->mixPlayer.mixStep, 2048u);
 }
 
 TEST(MixPlayer, LongestBlockEndsItsPassInsteadOfWrapping)
@@ -326,7 +361,7 @@ TEST(MixPlayer, LongestBlockEndsItsPassInsteadOfWrapping)
     std::unique_ptr<YmMusic> m =
         song({{0, (1u << 20) - 1, 1, 65535}}, std::vector<ymu8>((1u << 20) - 1, 0));
     render(*m, 0);
-    m->mixPos = m->mixSampleLength - 1;
+    m->mixPlayer.mixPos = m->mixPlayer.mixSampleLength - 1;
     render(*m, 2);
     EXPECT_EQ(m->finished, 1);
 }

@@ -31,15 +31,15 @@ TEST(MusicObject, StartsEmptyPausedAndNotSeekable)
     EXPECT_EQ(m->ready, 0);
     EXPECT_EQ(m->paused, 1);
     EXPECT_EQ(m->finished, 0);
-    EXPECT_EQ(m->framePos, 0);
-    EXPECT_EQ(m->mixBlockIndex, -1);
-    EXPECT_EQ(m->samplesIntoFrame, 0);
+    EXPECT_EQ(m->framePlayer.framePos, 0);
+    EXPECT_EQ(m->mixPlayer.mixBlockIndex, -1);
+    EXPECT_EQ(m->framePlayer.samplesIntoFrame, 0);
     EXPECT_EQ(m->loopMode, 0);
     EXPECT_STREQ(m->getLastError(), "");
     EXPECT_EQ(m->isSeekable(), 0u);
-    EXPECT_EQ(m->fileBuffer, nullptr);
-    EXPECT_EQ(m->drums, nullptr);
-    EXPECT_EQ(m->title, nullptr);
+    EXPECT_EQ(m->song.fileBuffer, nullptr);
+    EXPECT_EQ(m->song.drums, nullptr);
+    EXPECT_EQ(m->song.title, nullptr);
     // The chip is built at 2 MHz; everything renders at the one output rate.
     EXPECT_EQ(m->chip.internalClock, 2000000u);
     EXPECT_EQ(m->chip.lowpassOn, 1);
@@ -52,15 +52,15 @@ TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)
     m->ready = 1;
     m->paused = 0;
     m->finished = 1;
-    m->framePos = 57;
-    m->mixBlockIndex = 3;
-    m->samplesIntoFrame = 300;
+    m->framePlayer.framePos = 57;
+    m->mixPlayer.mixBlockIndex = 3;
+    m->framePlayer.samplesIntoFrame = 300;
     m->stop();
     EXPECT_EQ(m->paused, 1);
-    EXPECT_EQ(m->framePos, 0);
-    EXPECT_EQ(m->mixBlockIndex, -1);
+    EXPECT_EQ(m->framePlayer.framePos, 0);
+    EXPECT_EQ(m->mixPlayer.mixBlockIndex, -1);
     EXPECT_EQ(m->finished, 1);
-    EXPECT_EQ(m->samplesIntoFrame, 300);
+    EXPECT_EQ(m->framePlayer.samplesIntoFrame, 300);
     m->play();
     EXPECT_EQ(m->paused, 0);
     EXPECT_EQ(m->finished, 1); // play does not revive a finished song
@@ -68,15 +68,14 @@ TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)
     EXPECT_EQ(m->paused, 1);
 }
 
-TEST(MusicObject, SeekableBitLeavesTheOtherAttributesAlone)
+TEST(MusicObject, SeekableIsTheSeekableBitOfTheSongsAttributes)
 {
     auto m = newMusic();
-    m->setAttributes(attrInterleaved | attrFourBitDrums);
-    m->setSeekable(1);
+    m->song.attributes = attrInterleaved | attrFourBitDrums;
+    EXPECT_EQ(m->isSeekable(), 0u);
+    m->song.attributes |= attrSeekable;
     EXPECT_EQ(m->getAttributes(), ymu32(attrInterleaved | attrFourBitDrums | attrSeekable));
     EXPECT_NE(m->isSeekable(), 0u);
-    m->setSeekable(0);
-    EXPECT_EQ(m->getAttributes(), ymu32(attrInterleaved | attrFourBitDrums));
 }
 
 // Every owned buffer goes back exactly once (the sanitizer builds catch a leak or a double
@@ -84,23 +83,23 @@ TEST(MusicObject, SeekableBitLeavesTheOtherAttributesAlone)
 TEST(MusicObject, UnloadReleasesTheSongAndKeepsItsDescription)
 {
     auto m = newMusic();
-    m->title = ownedText("t");
-    m->author = ownedText("a");
-    m->comment = ownedText("c");
-    m->formatName = ownedText("YM 6");
-    m->driverName = ownedText("YM-Chip driver");
-    m->fileBuffer = static_cast<ymu8*>(malloc(64));
-    m->frameData = m->fileBuffer;
-    m->drumCount = 2;
-    m->drums = static_cast<DrumSample*>(calloc(2, sizeof(DrumSample)));
-    m->drums[0].size = 10;
-    m->drums[0].data = static_cast<ymu8*>(malloc(10));
-    m->mixBlocks = static_cast<MixBlock*>(calloc(1, sizeof(MixBlock)));
-    m->mixSampleData = static_cast<ymu8*>(malloc(8));
-    m->mixTimeKeys = static_cast<MixTimeKey*>(calloc(1, sizeof(MixTimeKey)));
-    m->songKind = songYm6;
-    m->frameCount = 4;
-    m->frameRate = 50;
+    m->song.title = ownedText("t");
+    m->song.author = ownedText("a");
+    m->song.comment = ownedText("c");
+    m->song.formatName = ownedText("YM 6");
+    m->song.driverName = ownedText("YM-Chip driver");
+    m->song.fileBuffer = static_cast<ymu8*>(malloc(64));
+    m->song.frameData = m->song.fileBuffer;
+    m->song.drumCount = 2;
+    m->song.drums = static_cast<DrumSample*>(calloc(2, sizeof(DrumSample)));
+    m->song.drums[0].size = 10;
+    m->song.drums[0].data = static_cast<ymu8*>(malloc(10));
+    m->song.mixBlocks = static_cast<MixBlock*>(calloc(1, sizeof(MixBlock)));
+    m->song.mixSampleData = static_cast<ymu8*>(malloc(8));
+    m->song.mixTimeKeys = static_cast<MixTimeKey*>(calloc(1, sizeof(MixTimeKey)));
+    m->song.songKind = songYm6;
+    m->song.frameCount = 4;
+    m->song.frameRate = 50;
     m->ready = 1;
     m->paused = 0;
     m->finished = 1;
@@ -111,17 +110,17 @@ TEST(MusicObject, UnloadReleasesTheSongAndKeepsItsDescription)
     EXPECT_EQ(m->ready, 0);
     EXPECT_EQ(m->paused, 1);
     EXPECT_EQ(m->finished, 0);
-    EXPECT_EQ(m->title, nullptr);
-    EXPECT_EQ(m->driverName, nullptr);
-    EXPECT_EQ(m->fileBuffer, nullptr);
-    EXPECT_EQ(m->drums, nullptr);
-    EXPECT_EQ(m->drumCount, 0);
-    EXPECT_EQ(m->mixBlocks, nullptr);
-    EXPECT_EQ(m->mixSampleData, nullptr);
-    EXPECT_EQ(m->mixTimeKeys, nullptr);
-    EXPECT_EQ(m->songKind, songYm6);
-    EXPECT_EQ(m->frameCount, 4);
-    EXPECT_EQ(m->frameRate, 50);
+    EXPECT_EQ(m->song.title, nullptr);
+    EXPECT_EQ(m->song.driverName, nullptr);
+    EXPECT_EQ(m->song.fileBuffer, nullptr);
+    EXPECT_EQ(m->song.drums, nullptr);
+    EXPECT_EQ(m->song.drumCount, 0);
+    EXPECT_EQ(m->song.mixBlocks, nullptr);
+    EXPECT_EQ(m->song.mixSampleData, nullptr);
+    EXPECT_EQ(m->song.mixTimeKeys, nullptr);
+    EXPECT_EQ(m->song.songKind, songYm6);
+    EXPECT_EQ(m->song.frameCount, 4);
+    EXPECT_EQ(m->song.frameRate, 50);
     EXPECT_EQ(m->loopMode, 1);
     EXPECT_STREQ(m->getLastError(), "previous");
     m->unload(); // a second unload finds nothing to release

@@ -16,7 +16,7 @@ namespace {
 
 ParsedSong parse(const std::vector<ymu8>& bytes)
 {
-    return parseWith(bytes, &YmMusic::parseTracker);
+    return parseWith(bytes, &ym::parseTracker);
 }
 
 std::unique_ptr<YmMusic> song(const TrackerSongLayout& layout)
@@ -39,9 +39,9 @@ ymsample loudest(int b) { return ymsample(252 * (b - 128)); }
 TrackerVoice voiceOn(const YmMusic& m, yms32 frequency, yms32 loop, yms32 volume = 63)
 {
     TrackerVoice v{};
-    v.sampleData = m.drums[0].data;
-    v.sampleSize = m.drums[0].size;
-    v.repeatLength = m.drums[0].repeatLength;
+    v.sampleData = m.song.drums[0].data;
+    v.sampleSize = m.song.drums[0].size;
+    v.repeatLength = m.song.drums[0].repeatLength;
     v.volume = volume;
     v.frequency = frequency;
     v.loop = loop;
@@ -92,28 +92,28 @@ TEST(TrackerFormat, ReadsHeaderTextsSamplesAndFrames)
         ParsedSong p = parse(writeTrackerSong(layout));
         YmMusic& m = *p.music;
         ASSERT_STREQ(p.driver, "Universal Tracker") << c.formatName;
-        EXPECT_STREQ(m.formatName, c.formatName);
-        EXPECT_EQ(m.songKind, 32);
+        EXPECT_STREQ(m.song.formatName, c.formatName);
+        EXPECT_EQ(m.song.songKind, 32);
         EXPECT_EQ(m.getAttributes(), c.attributes) << c.formatName;
-        EXPECT_EQ(m.trackerFreqShift, c.shift) << c.formatName;
-        EXPECT_STREQ(m.title, "t");
-        EXPECT_STREQ(m.author, "a");
-        EXPECT_STREQ(m.comment, "c");
-        EXPECT_EQ(m.trackerVoiceCount, 2);
-        EXPECT_EQ(m.frameRate, 60);
-        EXPECT_EQ(m.frameCount, 2);
-        EXPECT_EQ(m.loopStartFrame, 1);
-        EXPECT_EQ(m.frameSize, 16);
-        ASSERT_EQ(m.drumCount, 2);
-        EXPECT_EQ(std::vector<ymu8>(m.drums[0].data, m.drums[0].data + 3),
+        EXPECT_EQ(m.song.trackerFreqShift, c.shift) << c.formatName;
+        EXPECT_STREQ(m.song.title, "t");
+        EXPECT_STREQ(m.song.author, "a");
+        EXPECT_STREQ(m.song.comment, "c");
+        EXPECT_EQ(m.song.trackerVoiceCount, 2);
+        EXPECT_EQ(m.song.frameRate, 60);
+        EXPECT_EQ(m.song.frameCount, 2);
+        EXPECT_EQ(m.song.loopStartFrame, 1);
+        EXPECT_EQ(m.song.frameSize, 16);
+        ASSERT_EQ(m.song.drumCount, 2);
+        EXPECT_EQ(std::vector<ymu8>(m.song.drums[0].data, m.song.drums[0].data + 3),
                   (std::vector<ymu8>{1, 2, 3}));
-        EXPECT_EQ(m.drums[0].repeatLength, c.firstRepeat) << c.formatName;
-        EXPECT_EQ(m.drums[1].size, 0u);
-        EXPECT_EQ(m.drums[1].data, nullptr);
-        EXPECT_EQ(m.drums[1].repeatLength, 0u);
+        EXPECT_EQ(m.song.drums[0].repeatLength, c.firstRepeat) << c.formatName;
+        EXPECT_EQ(m.song.drums[1].size, 0u);
+        EXPECT_EQ(m.song.drums[1].data, nullptr);
+        EXPECT_EQ(m.song.drums[1].repeatLength, 0u);
         // The frames follow the last sample and are in frame order after the parse.
-        EXPECT_EQ(m.frameData - m.fileBuffer, c.frameOffset) << c.formatName;
-        EXPECT_EQ(std::vector<ymu8>(m.frameData, m.frameData + 16), frames) << c.formatName;
+        EXPECT_EQ(m.song.frameData - m.song.fileBuffer, c.frameOffset) << c.formatName;
+        EXPECT_EQ(std::vector<ymu8>(m.song.frameData, m.song.frameData + 16), frames) << c.formatName;
     }
 }
 
@@ -153,10 +153,10 @@ TEST(TrackerFormat, RefusesSongsThePlayerCannotPlaySafely)
         EXPECT_EQ(p.driver, nullptr) << c.what;
         EXPECT_STREQ(p.music->getLastError(), c.message) << c.what;
         // Nothing was set: the music is as the unload left it.
-        EXPECT_EQ(p.music->drums, nullptr) << c.what;
-        EXPECT_EQ(p.music->drumCount, 0) << c.what;
-        EXPECT_EQ(p.music->title, nullptr) << c.what;
-        EXPECT_EQ(p.music->songKind, 0) << c.what;
+        EXPECT_EQ(p.music->song.drums, nullptr) << c.what;
+        EXPECT_EQ(p.music->song.drumCount, 0) << c.what;
+        EXPECT_EQ(p.music->song.title, nullptr) << c.what;
+        EXPECT_EQ(p.music->song.songKind, 0) << c.what;
     }
 
     TrackerSongLayout eight = base;
@@ -177,18 +177,18 @@ TEST(TrackerVolumeTable, ScalesByVolumeAndSharesOutAmongVoices)
     };
     YmMusic m;
     for (const Case& c : cases) {
-        m.trackerVoiceCount = c.voices;
-        ASSERT_EQ(m.initTracker(100), 1);
-        EXPECT_EQ(m.trackerVolumeTable[c.row][c.column], c.value)
+        m.song.trackerVoiceCount = c.voices;
+        ym::buildTrackerVolumeTable(m.song, 100);
+        EXPECT_EQ(m.song.trackerVolumeTable[c.row][c.column], c.value)
             << c.voices << " voices, entry (" << c.row << ", " << c.column << ")";
     }
     for (yms32 voices = 1; voices <= 8; voices++) {
-        m.trackerVoiceCount = voices;
-        m.initTracker(100);
+        m.song.trackerVoiceCount = voices;
+        ym::buildTrackerVolumeTable(m.song, 100);
         for (int b = 0; b < 256; b++)
-            EXPECT_EQ(m.trackerVolumeTable[0][b], 0) << voices << " voices, column " << b;
+            EXPECT_EQ(m.song.trackerVolumeTable[0][b], 0) << voices << " voices, column " << b;
         for (int r = 0; r < 64; r++)
-            EXPECT_EQ(m.trackerVolumeTable[r][128], 0) << voices << " voices, row " << r;
+            EXPECT_EQ(m.song.trackerVolumeTable[r][128], 0) << voices << " voices, row " << r;
     }
 }
 
@@ -202,10 +202,10 @@ TEST(TrackerVoice, StepFollowsFrequencyAndShift)
     };
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = song(oneSampleSong({1, 2, 3, 4}));
-        m->trackerFreqShift = c.shift;
+        m->song.trackerFreqShift = c.shift;
         TrackerVoice v = voiceOn(*m, c.frequency, 0);
         ymsample out = 0;
-        m->mixTrackerVoice(v, &out, 1);
+        mixTrackerVoice(*m, v, &out, 1);
         EXPECT_EQ(v.samplePos, c.step) << c.frequency << " Hz, shift " << c.shift;
     }
 }
@@ -231,8 +231,8 @@ TEST(TrackerVoice, SampleEndsOrRepeatsItsTail)
         std::unique_ptr<YmMusic> m = song(oneSampleSong(bytes, 40, true));
         TrackerVoice v = voiceOn(*m, 44100, c.loop);
         std::vector<ymsample> out(200, 0);
-        m->mixTrackerVoice(v, out.data(), 150);
-        m->mixTrackerVoice(v, out.data() + 150, 50);
+        mixTrackerVoice(*m, v, out.data(), 150);
+        mixTrackerVoice(*m, v, out.data() + 150, 50);
         EXPECT_EQ(out, c.out) << "loop " << c.loop;
         EXPECT_EQ(v.running, c.running) << "loop " << c.loop;
     }
@@ -243,7 +243,7 @@ TEST(TrackerVoice, AddsIntoTheBufferWithWrappingSixteenBitSums)
     std::unique_ptr<YmMusic> m = song(oneSampleSong({255}, 0));
     TrackerVoice v = voiceOn(*m, 44100, 0);
     ymsample out[2] = {32767, 0};
-    m->mixTrackerVoice(v, out, 2);
+    mixTrackerVoice(*m, v, out, 2);
     EXPECT_EQ(out[0], ymsample(32767 + 32004 - 65536));
     EXPECT_EQ(out[1], 0);  // the one-byte sample ended after one output sample
 }
@@ -266,10 +266,10 @@ TEST(TrackerVoice, SwitchesOffWhatItCannotPlay)
     };
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = song(oneSampleSong({200, 200, 200, 200}, c.repeatLength, true));
-        m->trackerFreqShift = c.shift;
+        m->song.trackerFreqShift = c.shift;
         TrackerVoice v = voiceOn(*m, c.frequency, c.loop);
         ymsample out = 0;
-        m->mixTrackerVoice(v, &out, 1);
+        mixTrackerVoice(*m, v, &out, 1);
         EXPECT_EQ(out, c.sounds ? loudest(200) : 0) << c.what;
         EXPECT_EQ(v.running, c.running) << c.what;
     }
@@ -280,11 +280,11 @@ TEST(TrackerVoice, LongSampleEndsInsteadOfWrappingBackIntoIt)
     // 65,535 bytes end at 0xFFFF0000 in 16.16; a step just below 2^31 from the last position
     // passes 2^32.
     std::unique_ptr<YmMusic> m = song(oneSampleSong(std::vector<ymu8>(65535, 128)));
-    m->trackerFreqShift = 15;
+    m->song.trackerFreqShift = 15;
     TrackerVoice v = voiceOn(*m, 44099, 0);
     v.samplePos = 0xFFFF0000u - 1;
     ymsample out[2] = {};
-    m->mixTrackerVoice(v, out, 2);
+    mixTrackerVoice(*m, v, out, 2);
     EXPECT_EQ(v.running, 0);
 }
 
@@ -305,15 +305,15 @@ TEST(TrackerFrames, FrameStartsStopsOrRetunesEachVoice)
     for (const std::vector<ymu8>& f : frames)
         layout.frames.insert(layout.frames.end(), f.begin(), f.end());
     std::unique_ptr<YmMusic> m = song(layout);
-    TrackerVoice& v = m->trackerVoices[0];
+    TrackerVoice& v = m->trackerPlayer.trackerVoices[0];
     ymsample out[3] = {};
 
-    m->readTrackerFrame(m->trackerVoices);
+    readTrackerFrame(*m, m->trackerPlayer.trackerVoices);
     EXPECT_EQ(v.running, 1);
-    m->mixTrackerVoice(v, out, 3);
+    mixTrackerVoice(*m, v, out, 3);
     EXPECT_EQ(v.samplePos, 3u << 16);
 
-    m->readTrackerFrame(m->trackerVoices);
+    readTrackerFrame(*m, m->trackerPlayer.trackerVoices);
     EXPECT_EQ(v.running, 1);
     EXPECT_EQ(v.samplePos, 3u << 16);
     EXPECT_EQ(v.volume, 10);
@@ -321,7 +321,7 @@ TEST(TrackerFrames, FrameStartsStopsOrRetunesEachVoice)
 
     const yms32 runningAfter[] = {0, 0, 1, 0, 1, 0};
     for (int f = 0; f < 6; f++) {
-        m->readTrackerFrame(m->trackerVoices);
+        readTrackerFrame(*m, m->trackerPlayer.trackerVoices);
         EXPECT_EQ(v.running, runningAfter[f]) << "frame " << f + 2;
     }
 }
@@ -332,17 +332,10 @@ TEST(TrackerFrames, InterleavedFramesAreStoredColumnByColumn)
     ymu8 stored[24];
     for (int k = 0; k < 24; k++)
         stored[k] = ymu8(k);
-    YmMusic m;
-    m.trackerVoiceCount = 2;
-    m.frameCount = 3;
-    m.frameData = stored;
-    m.setAttributes(attrInterleaved | attrSeekable);
-    ASSERT_EQ(m.deInterleaveTracker(), 1);
+    ASSERT_TRUE(ym::deInterleaveTrackerFrames(stored, 8, 3));
     for (int f = 0; f < 3; f++)
         for (int c = 0; c < 8; c++)
             EXPECT_EQ(stored[f * 8 + c], c * 3 + f) << "frame " << f << ", byte " << c;
-    EXPECT_EQ(m.getAttributes(), ymu32(attrSeekable));
-    m.frameData = nullptr;
 }
 
 TEST(TrackerSong, TenFramesOf882SamplesLoopToFrameZeroOrEnd)
@@ -371,7 +364,7 @@ TEST(TrackerSong, TenFramesOf882SamplesLoopToFrameZeroOrEnd)
         const int total = 11 * 882;
         std::vector<ymsample> out(total, 0x5555);
         for (int at = 0; at < total; at += 1000)
-            m->renderTracker(out.data() + at, std::min(1000, total - at));
+            renderTracker(*m, out.data() + at, std::min(1000, total - at));
         for (int n = 0; n < total; n += 441) {
             const int frame = n / 882;
             const ymsample expected = frame >= c.silentFrom ? 0 : ymsample((frame % 10 + 1) * 508);
@@ -379,9 +372,9 @@ TEST(TrackerSong, TenFramesOf882SamplesLoopToFrameZeroOrEnd)
             ASSERT_EQ(out[n + 440], expected) << "loop " << c.loop << ", sample " << n + 440;
         }
         EXPECT_EQ(m->finished, c.finished);
-        EXPECT_EQ(m->framePos, c.framePos);
+        EXPECT_EQ(m->trackerPlayer.framePos, c.framePos);
         ymsample after[4] = {1, 1, 1, 1};
-        m->renderTracker(after, 4);
+        renderTracker(*m, after, 4);
         if (c.finished) {
             EXPECT_EQ(std::vector<ymsample>(after, after + 4), std::vector<ymsample>(4, 0));
         }
@@ -399,7 +392,7 @@ TEST(TrackerSong, OutputIsTheSumOfTheRunningVoices)
     std::unique_ptr<YmMusic> m = song(layout);
     m->setLoopMode(1);
     std::vector<ymsample> out(882 * 2);
-    m->renderTracker(out.data(), yms32(out.size()));
+    renderTracker(*m, out.data(), yms32(out.size()));
     EXPECT_EQ(out[0], 16002 - 16128);
     EXPECT_EQ(out[881], 16002 - 16128);
     EXPECT_EQ(out[882], -16128);
@@ -436,4 +429,42 @@ TEST(TrackerSongTime, SeekByFrameAfterTheCurrentFrameEnds)
     EXPECT_EQ(ymMusicSeek(music, 200), 0u);  // at the end: back to the start
     EXPECT_EQ(ymMusicGetPos(music), 0u);
     ymMusicDestroy(music);
+}
+
+TEST(TrackerSongTime, TimesCount20MsAFrameWhateverTheHeadersRate)
+{
+    // Tracker frames always last 882 samples (20 ms): duration, position and seek follow what
+    // plays, not the header's frame rate, and the sound is the same at every rate.
+    std::vector<ymsample> at50;
+    for (ymu16 rate : {50, 25, 100, 0}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz in the header");
+        TrackerSongLayout layout = oneSampleSong({255});
+        layout.frameRate = rate;
+        layout.frames.clear();
+        for (int f = 0; f < 100; f++) {
+            std::vector<ymu8> bytes = voiceBytes(0, ymu8(0x40 | (f % 60 + 1)), 44100);
+            layout.frames.insert(layout.frames.end(), bytes.begin(), bytes.end());
+        }
+        const std::vector<ymu8> file = writeTrackerSong(layout);
+        YmMusic* music = ymMusicCreate();
+        ASSERT_EQ(ymMusicLoadMemory(music, file.data(), int32_t(file.size())), 1);
+        YmMusicInfo info;
+        ymMusicGetInfo(music, &info);
+        EXPECT_EQ(info.durationMs, 2000u);
+        std::vector<ymsample> out(882 * 10 + 441);
+        ymMusicCompute(music, out.data(), yms32(out.size()));
+        EXPECT_EQ(ymMusicGetPos(music), 220u);  // frame 10 is sounding
+        EXPECT_EQ(ymMusicSeek(music, 1010), 1010u);
+        std::vector<ymsample> afterSeek(882 * 2);
+        ymMusicCompute(music, afterSeek.data(), yms32(afterSeek.size()));
+        // Frame 10 plays out, then frames 50 and 51 are read.
+        EXPECT_EQ(ymMusicGetPos(music), 1040u);
+        EXPECT_EQ(ymMusicSeek(music, 2000), 0u);
+        out.insert(out.end(), afterSeek.begin(), afterSeek.end());
+        if (rate == 50)
+            at50 = out;
+        else
+            EXPECT_TRUE(out == at50) << "the sound does not depend on the header's rate";
+        ymMusicDestroy(music);
+    }
 }

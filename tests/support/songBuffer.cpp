@@ -3,13 +3,27 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "music/YmMusic.h"
+#include <utility>
 
-void giveSongBytes(YmMusic& music, const std::vector<ymu8>& bytes)
+void giveSongBytes(ym::Song& song, const std::vector<ymu8>& bytes)
 {
-    free(music.fileBuffer);
-    music.fileBuffer = static_cast<ymu8*>(malloc(bytes.size() ? bytes.size() : 1));
+    free(song.fileBuffer);
+    song.fileBuffer = static_cast<ymu8*>(malloc(bytes.size() ? bytes.size() : 1));
     if (!bytes.empty())
-        memcpy(music.fileBuffer, bytes.data(), bytes.size());
-    music.bufferSize = yms32(bytes.size());
+        memcpy(song.fileBuffer, bytes.data(), bytes.size());
+    song.bufferSize = yms32(bytes.size());
+}
+
+ParsedSong parseWith(const std::vector<ymu8>& bytes, FormatParser parser)
+{
+    ParsedSong p{std::make_unique<YmMusic>(), nullptr};
+    ym::Song song;
+    giveSongBytes(song, bytes);
+    const char* error = nullptr;
+    p.driver = parser(song, error);
+    if (p.driver)
+        p.music->adopt(std::move(song));
+    else
+        p.music->setLastError(error);
+    return p;
 }

@@ -1,5 +1,5 @@
-// Hands song bytes to a music the way the loader does before it parses: a malloc copy in
-// fileBuffer, owned by the music from then on.
+// Song bytes into a parsed song, the way the loader hands them to a parser, and the players'
+// verbs on a music's own song, for the suites that drive one player directly.
 #ifndef YM_TESTS_SUPPORT_SONG_BUFFER_H
 #define YM_TESTS_SUPPORT_SONG_BUFFER_H
 
@@ -7,23 +7,48 @@
 #include <vector>
 
 #include "ymTypes.h"
+#include "formats/parseSong.h"
 #include "music/YmMusic.h"
 
-void giveSongBytes(YmMusic& music, const std::vector<ymu8>& bytes);
+// A malloc copy of bytes in song.fileBuffer (owned by the song from then on).
+void giveSongBytes(ym::Song& song, const std::vector<ymu8>& bytes);
 
-// A fresh music that has run one format parser (parseMix or parseTracker) on the bytes, and the
-// driver text the parser returned (null when it refused the file).
+// A fresh music, and the driver text one format parser (ym::parseMix or ym::parseTracker)
+// returned on the bytes. When the parser accepts them the music has adopted the song; when it
+// refuses them (driver null) the music is untouched but for its last error.
 struct ParsedSong {
     std::unique_ptr<YmMusic> music;
     const char* driver;
 };
 
-inline ParsedSong parseWith(const std::vector<ymu8>& bytes, const char* (YmMusic::*parser)())
+using FormatParser = const char* (*)(ym::Song&, const char*&);
+
+ParsedSong parseWith(const std::vector<ymu8>& bytes, FormatParser parser);
+
+// The players' verbs on the music's song, chip, loop mode and finished state.
+inline void stepFrame(YmMusic& m)
 {
-    ParsedSong p{std::make_unique<YmMusic>(), nullptr};
-    giveSongBytes(*p.music, bytes);
-    p.driver = ((*p.music).*parser)();
-    return p;
+    m.framePlayer.stepFrame(m.chip, m.song, m.loopMode, m.finished);
+}
+inline void renderMix(YmMusic& m, ymsample* buffer, yms32 count)
+{
+    m.mixPlayer.render(m.song, m.loopMode, m.finished, buffer, count);
+}
+inline void seekMix(YmMusic& m, ymu32 timeMs)
+{
+    m.mixPlayer.seek(m.song, timeMs);
+}
+inline void renderTracker(YmMusic& m, ymsample* buffer, yms32 count)
+{
+    m.trackerPlayer.render(m.song, m.loopMode, m.finished, buffer, count);
+}
+inline void readTrackerFrame(YmMusic& m, TrackerVoice* voices)
+{
+    m.trackerPlayer.readFrame(m.song, m.loopMode, m.finished, voices);
+}
+inline void mixTrackerVoice(YmMusic& m, TrackerVoice& voice, ymsample* buffer, yms32 count)
+{
+    ym::TrackerPlayer::mixVoice(m.song, voice, buffer, count);
 }
 
 #endif

@@ -1,0 +1,55 @@
+// The digi-mix player: plays the blocks of a "MIX1" song in order, each as many passes in a
+// row as its repeat count says, resampling every block from its own replay rate to the output
+// with linear interpolation in 20.12 fixed point. No chip is involved.
+//
+// Positions, lengths and steps are 20.12: bits 31..12 a sample index, bits 11..0 a fraction
+// in 4096ths of a sample. The parser (formats/mixFormat.cpp) only hands over blocks that this
+// arithmetic can play: 1 to 65,535 blocks, each of 1 to 1,048,575 samples inside the sample
+// data, at a replay rate that gives a step of at least 1.
+#ifndef YM_MUSIC_MIX_PLAYER_H
+#define YM_MUSIC_MIX_PLAYER_H
+
+#include "ymTypes.h"
+#include "music/Song.h"
+
+namespace ym {
+
+// Clamps every repeat count of the song's blocks to 32, then lays out the time keys: one per
+// pass in playing order (a block of repeat count 0 plays once and has one key). Each pass lasts
+// sampleLength * 1000 / replayFreq ms, truncated once per pass; mixDurationMs is the sum. False
+// when the key table cannot be allocated.
+bool buildMixTimeKeys(Song& song);
+
+class MixPlayer {
+public:
+    // Before the first block of a song: the next render starts it from its first sample.
+    void start()
+    {
+        mixBlockIndex = -1;
+        mixPos = 0;
+    }
+    // Before the first block again; the fraction of the position stays.
+    void rewind() { mixBlockIndex = -1; }
+    // Writes count samples. Once a song without loop has ended, the rest is silence.
+    void render(const Song& song, yms32 loopMode, yms32& finished, ymsample* buffer,
+                yms32 count);
+    // Puts playback at the pass that sounds at timeMs; times at or past the end change nothing.
+    void seek(const Song& song, ymu32 timeMs);
+    // Ends the current pass and makes the next one current.
+    void nextBlock(const Song& song, yms32 loopMode, yms32& finished);
+
+    // State, read by the tests; written by the verbs above only.
+    yms32 mixRepeatLeft = 0;
+    yms32 mixBlockIndex = -1;
+    const ymu8* mixSamplePtr = nullptr;
+    ymu32 mixSampleLength = 0;  // 20.12
+    ymu32 mixStep = 0;          // 20.12
+    ymu32 mixPos = 0;           // 20.12
+
+private:
+    void loadBlock(const Song& song, yms32 index);
+};
+
+} // namespace ym
+
+#endif

@@ -1,0 +1,64 @@
+// The tracker player: mixes up to 8 sample voices of a "YMT1" or "YMT2" song straight into
+// the output buffer, without the chip.
+//
+// A frame lasts a fixed 882 output samples (20 ms, whatever the header's frame rate says) and
+// gives each voice a sample, a volume, a loop flag and a replay rate. Sample bytes are unsigned
+// with 128 as the zero level; positions are 16.16 (bits 31..16 the byte index, 15..0 the
+// fraction). Volume costs no multiplication per sample: the song's trackerVolumeTable holds
+// every sample byte scaled by every volume, and its scale also divides the output among the
+// voices so that their sum stays within 16 bits.
+//
+// What a song cannot make the player do: a frame that starts a sample the song does not have,
+// or one of size 0, switches the voice off; so does a step of 2^31 or more (32,768 bytes or more
+// per output sample) and, for a looping voice, a step longer than its repeating tail, after
+// which a rewound position would still lie past the end of the sample.
+#ifndef YM_MUSIC_TRACKER_PLAYER_H
+#define YM_MUSIC_TRACKER_PLAYER_H
+
+#include "ymTypes.h"
+#include "chip/outputRate.h"
+#include "music/Song.h"
+#include "music/TrackerVoice.h"
+
+namespace ym {
+
+// Tracker frames play at 50 a second, 882 output samples each; song times count them so.
+inline constexpr yms32 trackerFrameRate = 50;
+inline constexpr yms32 trackerFrameSamples = outputRate / trackerFrameRate;
+inline constexpr yms32 maxTrackerVoices = 8;
+
+// The voices a song's voice count names, at most maxTrackerVoices (0 for a negative count).
+yms32 usedTrackerVoices(yms32 voiceCount);
+
+// Fills song.trackerVolumeTable for volume percent: row r, column b holds
+// (r * scale * (b - 128)) / 64 with scale = volume * 256 / (voices * 100): with volume 100, 256
+// for one voice, 64 for four.
+void buildTrackerVolumeTable(Song& song, yms32 volume);
+
+class TrackerPlayer {
+public:
+    // Every voice off, a new frame at the next render.
+    void start();
+    // Back to frame 0.
+    void rewind() { framePos = 0; }
+    // Writes count samples: silence, with the running voices added on top, reading a new frame
+    // every 882 samples. The frame that ends a song without loop is read but never heard.
+    void render(const Song& song, yms32 loopMode, yms32& finished, ymsample* buffer, yms32 count);
+    yms32 position() const { return framePos; }
+    void setPosition(yms32 frame) { framePos = frame; }
+
+    // Reads frame framePos into voices and moves on. A voice with frequency 0 goes off; a
+    // sample number of 255 keeps the voice's sample, position and running state.
+    void readFrame(const Song& song, yms32 loopMode, yms32& finished, TrackerVoice* voices);
+    // Adds count samples of one voice to the buffer, 16-bit additions that wrap.
+    static void mixVoice(const Song& song, TrackerVoice& voice, ymsample* buffer, yms32 count);
+
+    // State, read by the tests; written by the verbs above only.
+    TrackerVoice trackerVoices[maxTrackerVoices] = {};
+    yms32 trackerSamplesLeft = 0;
+    yms32 framePos = 0;
+};
+
+} // namespace ym
+
+#endif
