@@ -6,7 +6,9 @@
 
 #include "api/ymMusic.h"
 #include "commands.h"
-#include "music/YmMusic.h"
+#include "formats/loader.h"
+#include "music/frameEffects.h"
+#include "music/trackerPlayer.h"
 #include "songFacts.h"
 
 namespace {
@@ -16,13 +18,13 @@ namespace {
 const uint32_t mixWindowRate = 100;
 
 // Frame rate, loop frame, clock, effects, blocks and voices from the song as the engine's
-// parser reads it into a music of its own; the music is never played.
+// parser reads it, without a music.
 void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
 {
-    auto parsed = std::make_unique<YmMusic>();
-    if (!parsed->loadMemory(file.data(), yms32(file.size())))
+    auto parsed = std::make_unique<ym::Song>();
+    if (ym::parseSongBytes(file.data(), file.size(), *parsed))
         return;
-    YmMusic& m = *parsed;
+    const ym::Song& m = *parsed;
     if (isMixKind(m.songKind)) {
         song.kind = ShowKind::mix;
         song.frameRate = mixWindowRate;
@@ -39,10 +41,11 @@ void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
         song.kind = ShowKind::tracker;
         song.voiceCount = m.trackerVoiceCount;
         TrackerVoice voices[8] = {};
-        m.setLoopMode(1);
+        ym::TrackerPlayer player;
+        yms32 finished = 0;
         for (yms32 f = 0; f < m.frameCount; f++) {
-            m.framePos = f;
-            m.readTrackerFrame(voices);
+            player.setPosition(f);
+            player.readFrame(m, 1, finished, voices);
             for (int v = 0; v < song.voiceCount; v++) {
                 ShowVoice shown;
                 if (voices[v].running) {
@@ -56,7 +59,7 @@ void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
         }
         return;
     }
-    song.chipClock = m.chip.internalClock;
+    song.chipClock = m.chipClock;
     for (yms32 f = 0; f < m.frameCount; f++) {
         FrameEffect found[2];
         yms32 n = frameEffects(m.frameData + size_t(f) * size_t(m.frameSize), m.songKind, found);
