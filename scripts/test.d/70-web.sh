@@ -15,4 +15,5 @@ cd web
 if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
 fi
-YM_WASM_BUILD_DIR="$wasm" YM_NATIVE_BUILD_DIR="$native" node --test tests/
+# One file at a time: the browser test counts missed render quanta, which a busy machine makes.
+YM_WASM_BUILD_DIR="$wasm" YM_NATIVE_BUILD_DIR="$native" node --test --test-concurrency=1 tests/

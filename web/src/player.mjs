@@ -288,6 +288,12 @@ document.addEventListener('keydown', (e) => {
   e.preventDefault();
 });
 
+// A focused button would also take the space as a click when it is released.
+document.addEventListener('keyup', (e) => {
+  if (e.key === ' ')
+    e.preventDefault();
+});
+
 document.addEventListener('dragover', (e) => {
   e.preventDefault();
   document.body.classList.add('dragging');
