@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -35,10 +36,18 @@ ymu8* allocateSong(yms32 size)
     return static_cast<ymu8*>(malloc(size > 0 ? size_t(size) : 1));
 }
 
-bool isRegularFile(const char* path)
+// Null when path names a regular file, else the load message: "File not Found", or "MALLOC
+// Error" when the path's own copy cannot be allocated. Nothing is thrown.
+const char* checkRegularFile(const char* path)
 {
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::status(path, error));
+    try {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(std::filesystem::status(path, error)))
+            return nullptr;
+        return msgFileNotFound;
+    } catch (const std::bad_alloc&) {
+        return msgMallocError;
+    }
 }
 
 SongFile failed(const char* message)
@@ -73,8 +82,10 @@ SongFile::~SongFile()
 
 SongFile readSongFile(const char* path)
 {
-    if (!path || !isRegularFile(path))
+    if (!path)
         return failed(msgFileNotFound);
+    if (const char* refusal = checkRegularFile(path))
+        return failed(refusal);
     FILE* file = fopen(path, "rb");
     if (!file)
         return failed(msgFileNotFound);
