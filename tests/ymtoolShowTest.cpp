@@ -215,7 +215,7 @@ TEST_F(YmtoolShow, LoopAndEndLinesStandAtTheirFrames)
 }
 
 // Drum, SID and sync-buzzer markers appear in exactly the frames and channel rows that start
-// them, in "YM5!" and "YM6!" layouts; the other frames' rows are empty.
+// them, in "YM2!", "YM5!" and "YM6!" layouts; the other frames' rows are empty.
 TEST_F(YmtoolShow, EffectMarkersStandInTheFramesThatCarryThem)
 {
     struct Marker {
@@ -239,6 +239,10 @@ TEST_F(YmtoolShow, EffectMarkersStandInTheFramesThatCarryThem)
          {{20, {{3, 0x30}, {8, 0x20}, {15, 90}}},           // drum 0 on C
           {70, {{1, 0x20}, {6, 0x40}, {14, 30}, {9, 12}}}}, // SID on B
          {{20, 2, palette::drum}, {70, 1, palette::sid}}},
+        {RegisterFormat::ym2,
+         {{33, {{10, 0x83}, {12, 50}}},                     // built-in drum 3, always on C
+          {34, {{10, 0x83}, {12, 0}}}},                     // no timer: nothing starts
+         {{33, 2, palette::drum}}},
     };
     for (const Case& c : cases) {
         RegisterSong song = blankSong(c.format, 100);

@@ -186,5 +186,6 @@ int runShow(const ShowOptions& o)
         w.join();
     if (terminal)
         std::fprintf(stderr, "\n");
+    releasePictureCaches();
     return failed ? exitFailure : exitOk;
 }

@@ -105,7 +105,7 @@ void drawChannel(cairo_t* cr, const ShowSong& song, const ShowLayout& l, size_t 
     forEachRun(first, end, [&](uint32_t f) {
         ChannelState st = channelState(song.registers[f], c);
         NoteKey k;
-        if (st.tone && st.loud() && st.period > 0)
+        if (st.sounds())
             k = {int(st.period), st.volume, st.envelope};
         return k;
     }, [&](uint32_t start, uint32_t stop, const NoteKey& k) {

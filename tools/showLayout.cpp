@@ -22,7 +22,7 @@ std::vector<PitchRange> pitchRanges(const ShowSong& song, const ShowLayout& l)
         int low = 1000, high = -1000;
         for (uint32_t f = l.firstFrame(); f < end; f++) {
             ChannelState s = channelState(song.registers[f], c);
-            if (!s.tone || !s.loud())
+            if (!s.sounds())
                 continue;
             int n = int(std::lround(notePitch(song.chipClock, s.period)));
             low = std::min(low, n);

@@ -28,6 +28,9 @@ struct ChannelState {
     bool tone, noise; // enabled in the mixer
     // Heard at all: a volume above 0 or the envelope.
     bool loud() const { return envelope || volume > 0; }
+    // A tone that draws a note: enabled, heard, and of a period above 0 (a period of 0 is
+    // above hearing).
+    bool sounds() const { return tone && loud() && period > 0; }
 };
 ChannelState channelState(const std::array<uint8_t, 14>& registers, int channel);
 

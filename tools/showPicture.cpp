@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 
 #include "showDraw.h"
 #include "timeText.h"
@@ -25,7 +26,7 @@ void drawHeader(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     const double s = l.scale, x = 12 * s;
     drawText(cr, x, 26 * s, song.title.empty() ? "(untitled)" : song.title, 21 * s, palette::text, Align::left, true);
     std::string facts = (song.author.empty() ? "unknown author" : song.author) + "   \u00b7   " + song.format +
-                        "   \u00b7   " + formatTimeMs(song.durationMs);
+                        "   \u00b7   " + formatTimeMs(song.durationMs, true);
     if (song.kind != ShowKind::mix) {
         facts += "   \u00b7   " + std::to_string(song.frameRate) + " frames/s, " + std::to_string(song.frameCount) +
                  " frames";
@@ -227,4 +228,10 @@ bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const std:
         return false;
     }
     return true;
+}
+
+void releasePictureCaches()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
 }

@@ -14,4 +14,8 @@ enum class PictureFormat { png, svg };
 bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const std::string& path,
                       PictureFormat format, bool force, std::string& error);
 
+// Gives back the font and glyph caches that drawing keeps, once no picture is being drawn any
+// more, so that a leak checker sees only real leaks.
+void releasePictureCaches();
+
 #endif
