@@ -4,22 +4,16 @@
 
 #ifdef YMTOOL_PATH
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <cairo.h>
 
-#include "formats/sampleSongWriter.h"
 #include "showLayout.h"
 #include "showPalette.h"
 #include "support/registerSongs.h"
-#include "support/testPaths.h"
+#include "support/ymtoolFixture.h"
 
 // Colours print as #RRGGBB in failure messages.
 std::ostream& operator<<(std::ostream& o, ShowColour c)
@@ -55,46 +49,17 @@ struct Picture {
     }
 };
 
-struct ShowRun {
-    int code;
-    std::string err;
-};
-
-class YmtoolShow : public ::testing::Test {
+// ymtool show in the fixture's folder.
+class YmtoolShow : public Ymtool {
 protected:
-    static void SetUpTestSuite()
-    {
-        char name[] = "/tmp/ymtoolShowTest.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    static void TearDownTestSuite()
-    {
-        if (!std::getenv("YM_KEEP_SHOW_PICTURES"))
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
-
-    static std::string path(const std::string& name) { return dir + "/" + name; }
+    static ToolRun show(const std::string& args) { return run("show " + args); }
 
     static std::string write(const std::string& name, const std::vector<ymu8>& bytes)
     {
-        std::ofstream(path(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        writeFile(path(name), bytes);
         return path(name);
     }
-
-    static ShowRun show(const std::string& args)
-    {
-        std::string cmd = "cd '" + dir + "' && '" YMTOOL_PATH "' show " + args + " 2>stderr </dev/null >/dev/null";
-        int status = std::system(cmd.c_str());
-        std::vector<ymu8> err = readFileBytes(path("stderr"));
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end())};
-    }
-
-    static std::string dir;
 };
-
-std::string YmtoolShow::dir;
 
 // What the layout needs to know of a register-frame song: its frames as the chip holds them.
 ShowSong shownSong(const RegisterSong& song)
@@ -115,7 +80,7 @@ ShowSong shownSong(const RegisterSong& song)
 
 // frames frames; channel A plays a tone of period `period` at `volume` (tone only, the other
 // channels silent).
-RegisterSong toneSong(size_t frames, int period, int volume, ymu32 clock = 2000000)
+RegisterSong noteSong(size_t frames, int period, int volume, ymu32 clock = 2000000)
 {
     RegisterSong song = blankSong(RegisterFormat::ym6, frames);
     song.chipClock = clock;
@@ -154,7 +119,7 @@ TEST_F(YmtoolShow, AToneIsDrawnOnTheRowOfItsNote)
         int note;
     } cases[] = {{a4At2MHz, 2000000, 69}, {142, 1000000, 69}, {568, 2000000, 57}, {c5At2MHz, 2000000, 72}};
     for (const Case& c : cases) {
-        RegisterSong song = toneSong(100, c.period, 15, c.clock);
+        RegisterSong song = noteSong(100, c.period, 15, c.clock);
         std::string in = write("tone.ym", writeRegisterSong(song));
         ASSERT_EQ(show("tone.ym -o tone.png --force").code, 0);
         Picture p(path("tone.png"));
@@ -175,7 +140,7 @@ TEST_F(YmtoolShow, AToneIsDrawnOnTheRowOfItsNote)
 // full volume.
 TEST_F(YmtoolShow, VolumeZeroDrawsNothing)
 {
-    RegisterSong song = toneSong(100, a4At2MHz, 0);
+    RegisterSong song = noteSong(100, a4At2MHz, 0);
     for (size_t f = 50; f < 100; f++)
         setFrameBytes(song, f, {{8, 8}});
     write("quiet.ym", writeRegisterSong(song));
@@ -195,7 +160,7 @@ TEST_F(YmtoolShow, VolumeZeroDrawsNothing)
 TEST_F(YmtoolShow, LoopAndEndLinesStandAtTheirFrames)
 {
     for (ymu32 loop : {30u, 77u}) {
-        RegisterSong song = toneSong(100, a4At2MHz, 0);
+        RegisterSong song = noteSong(100, a4At2MHz, 0);
         song.loopStartFrame = loop;
         write("loop.ym", writeRegisterSong(song));
         ASSERT_EQ(show("loop.ym -o loop.png --force").code, 0);
@@ -272,7 +237,7 @@ TEST_F(YmtoolShow, EffectMarkersStandInTheFramesThatCarryThem)
 // gone.
 TEST_F(YmtoolShow, FromAndToCropTheSameContent)
 {
-    RegisterSong song = toneSong(150, a4At2MHz, 15);
+    RegisterSong song = noteSong(150, a4At2MHz, 15);
     for (size_t f = 50; f < 150; f++)
         setFrameBytes(song, f, {{0, ymu8(c5At2MHz)}, {1, 0}});
     setFrameBytes(song, 60, {{3, 0x10}, {8, 0x2F}, {15, 50}});  // SID on A, slot 2
@@ -309,7 +274,7 @@ TEST_F(YmtoolShow, BadFilesGiveTheirLoadMessage)
     std::vector<ymu8> junk(40, 'x');
     write("old.ym", ym4);
     write("junk.ym", junk);
-    write("good.ym", writeRegisterSong(toneSong(20, a4At2MHz, 15)));
+    write("good.ym", writeRegisterSong(noteSong(20, a4At2MHz, 15)));
     struct Case {
         const char* file;
         const char* message;
@@ -317,12 +282,12 @@ TEST_F(YmtoolShow, BadFilesGiveTheirLoadMessage)
                  {"junk.ym", "Unknow YM format !"},
                  {"missing.ym", "File not Found"}};
     for (const Case& c : cases) {
-        ShowRun r = show(std::string(c.file) + " -o bad.png");
+        ToolRun r = show(std::string(c.file) + " -o bad.png");
         EXPECT_EQ(r.code, 1) << c.file;
         EXPECT_NE(r.err.find(std::string(c.file) + ": " + c.message), std::string::npos) << r.err;
         EXPECT_NE(access(path("bad.png").c_str(), F_OK), 0) << c.file;
     }
-    ShowRun r = show("old.ym good.ym missing.ym -o many/");
+    ToolRun r = show("old.ym good.ym missing.ym -o many/");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Picture(path("many/good.png")).ok());
     EXPECT_NE(access(path("many/old.png").c_str(), F_OK), 0);
@@ -331,9 +296,9 @@ TEST_F(YmtoolShow, BadFilesGiveTheirLoadMessage)
 // A picture that exists is kept unless --force is given; a usage error exits 2.
 TEST_F(YmtoolShow, OutputsAreNotOverwrittenWithoutForce)
 {
-    write("keep.ym", writeRegisterSong(toneSong(20, a4At2MHz, 15)));
+    write("keep.ym", writeRegisterSong(noteSong(20, a4At2MHz, 15)));
     write("keep.png", {'k', 'e', 'e', 'p'});
-    ShowRun r = show("keep.ym -o keep.png");
+    ToolRun r = show("keep.ym -o keep.png");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("keep.png: exists"), std::string::npos) << r.err;
     EXPECT_EQ(readFileBytes(path("keep.png")).size(), 4u);
@@ -348,11 +313,7 @@ TEST_F(YmtoolShow, OutputsAreNotOverwrittenWithoutForce)
 // per voice whose bar is the sample's colour while the voice plays.
 TEST_F(YmtoolShow, SampleSongsDrawTheirBlocksAndVoices)
 {
-    MixSongLayout mix;
-    for (int i = 0; i < 4000; ++i)
-        mix.samples.push_back(ymu8((i * 7) & 0xff));
-    mix.blocks = {{0, 2000, 2, 11025}, {2000, 2000, 1, 8000}};
-    write("mix.ym", writeMixSong(mix));
+    // The fixture's mix.ym: blocks {0, 2000, 2, 11025} and {2000, 2000, 1, 8000}.
     ASSERT_EQ(show("mix.ym -o mix.png --force").code, 0);
     Picture pm(path("mix.png"));
     ASSERT_TRUE(pm.ok());
@@ -368,9 +329,9 @@ TEST_F(YmtoolShow, SampleSongsDrawTheirBlocksAndVoices)
     t.samples = {{std::vector<ymu8>(256, 200), 0}};
     for (int f = 0; f < 40; ++f)  // voice 1 plays sample 0 at volume 63, voice 2 is silent after frame 20
         t.frames.insert(t.frames.end(), {0, 63, 0x10, 0x00, 0, 40, ymu8(f < 20 ? 0x10 : 0), 0});
-    write("tracker.ym", writeTrackerSong(t));
-    ASSERT_EQ(show("tracker.ym -o tracker.png --force").code, 0);
-    Picture pt(path("tracker.png"));
+    write("voices.ym", writeTrackerSong(t));
+    ASSERT_EQ(show("voices.ym -o voices.png --force").code, 0);
+    Picture pt(path("voices.png"));
     ASSERT_TRUE(pt.ok());
     ShowSong ts;
     ts.kind = ShowKind::tracker;
