@@ -114,6 +114,7 @@ const char* parseMix(Song& song, const char*& error)
     cursor.skip(ymu64(records - song.fileBuffer) + ymu64(blockCount) * mixBlockBytes);
     song.songKind = songMix;
     song.attributes = (attributeWord & 1) ? ymu32(attrSignedSamples) : 0;
+    song.fileAttributes = song.attributes;
     song.mixBlockCount = yms32(blockCount);
     song.mixBlocks = static_cast<MixBlock*>(malloc(size_t(blockCount) * sizeof(MixBlock)));
     if (!song.mixBlocks) {

@@ -142,6 +142,7 @@ const char* parseYm5Or6(Song& song, bool ym6, const char*& error)
 
     song.frameCount = yms32(frames);
     song.attributes = attributeWord | attrSeekable;
+    song.fileAttributes = attributeWord;
     song.chipClock = clock;
     song.frameRate = rate;
     song.loopStartFrame = yms32(loopFrame);

@@ -120,6 +120,7 @@ const char* parseTracker(Song& song, const char*& error)
     song.frameCount = yms32(h.frameCount);
     song.loopStartFrame = yms32(h.loopStartFrame);
     song.attributes = h.attributeWord;
+    song.fileAttributes = h.attributeWord;
     song.title = readString(cursor);
     song.author = readString(cursor);
     song.comment = readString(cursor);

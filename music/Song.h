@@ -68,6 +68,9 @@ struct SongDescription {
     yms32 frameRate = 0;         // frames per second, as the file says
     yms32 frameSize = 0;         // bytes of one register frame: 14 or 16
     ymu32 attributes = 0;
+    // The attribute word as the file stores it ("YM5!", "YM6!", "YMT1", "YMT2"; for "MIX1" its
+    // bit 0 as attrSignedSamples), before the parse clears or sets bits; 0 for the others.
+    ymu32 fileAttributes = 0;
     ymu32 chipClock = defaultChipClock;  // Hz
     yms32 bufferSize = 0;        // bytes in fileBuffer
     yms32 mixBlockCount = 0;

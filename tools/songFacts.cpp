@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "data/builtinDrums.h"
-#include "formats/fieldReaders.h"
+#include "formats/loader.h"
 #include "lhaArchive.h"
 
 namespace {
@@ -22,80 +23,37 @@ uint32_t effectiveLoopFrame(int64_t stored, uint32_t frames)
     return stored >= 0 && stored < int64_t(frames) ? uint32_t(stored) : 0;
 }
 
-// The drum records of a "YM5!" or "YM6!" file after the header: a 4-byte size, then the bytes.
-void readDrumSizes(ByteCursor& cursor, ymu16 count, SongFacts& facts)
+// Frames, frame rate, loop frame, chip clock, attributes and drums of a plain song, as the
+// engine's parser reads it; the fields stay empty for a song the parser refuses, and the frame
+// fields for a digi-mix song.
+void readFrameFacts(const std::vector<uint8_t>& bytes, SongFacts& facts)
 {
-    for (ymu16 i = 0; i < count; ++i) {
-        ymu32 size = readBe32(cursor);
-        if (!cursor.skip(size))
-            return;
-        facts.drumSizes.push_back(size);
-    }
-}
-
-// Frames, frame rate, loop frame, chip clock, attributes and drums from the header of a plain
-// song; the fields stay empty for a header cut short, and the frame fields for a digi-mix song.
-void readFrameFacts(const std::vector<uint8_t>& song, SongFacts& facts)
-{
-    if (song.size() < 4)
+    auto song = std::make_unique<ym::Song>();
+    if (ym::parseSongBytes(bytes.data(), bytes.size(), *song))
         return;
-    auto tag = [&](const char* t) { return std::memcmp(song.data(), t, 4) == 0; };
-    ByteCursor cursor(song.data(), yms64(song.size()));
-    cursor.skip(12); // tag and check string
-    if (tag("YM2!") || tag("YM3!") || tag("YM3b")) {
-        // A bare dump of 14-byte frames after the tag; "YM3b" ends with its loop frame, which
-        // the player reads as signed.
-        uint32_t frames = uint32_t((song.size() - 4) / 14);
-        int64_t loop = tag("YM3b") && song.size() >= 8 ? int32_t(readLe32(song.data() + song.size() - 4)) : 0;
-        facts.frames = frames;
-        facts.frameRate = 50;
-        facts.storedLoopFrame = uint32_t(loop);
-        facts.loopFrame = effectiveLoopFrame(loop, frames);
-        facts.chipClock = 2000000;
-        facts.registerFrames = true;
-        if (tag("YM2!")) {
-            facts.builtinDrums = true;
-            for (const BuiltinDrum& d : builtinDrums)
-                facts.drumSizes.push_back(d.size);
-        }
-    } else if (tag("YM5!") || tag("YM6!")) {
-        ymu32 frames = readBe32(cursor);
-        ymu32 attributes = readBe32(cursor);
-        ymu16 drums = readBe16(cursor);
-        ymu32 clock = readBe32(cursor);
-        ymu16 rate = readBe16(cursor);
-        ymu32 loop = readBe32(cursor);
-        cursor.skip(readBe16(cursor)); // additional data
-        if (cursor.ok()) {
-            facts.frames = frames;
-            facts.frameRate = rate;
-            facts.storedLoopFrame = loop;
-            facts.loopFrame = effectiveLoopFrame(yms32(loop), frames);
-            facts.chipClock = clock;
-            facts.registerFrames = true;
-            facts.attributes = attributes;
-            readDrumSizes(cursor, drums, facts);
-        }
-    } else if (tag("YMT1") || tag("YMT2")) {
-        cursor.skip(2); // voices
-        ymu16 rate = readBe16(cursor);
-        ymu32 frames = readBe32(cursor);
-        ymu32 loop = readBe32(cursor);
-        cursor.skip(2); // samples
-        ymu32 attributes = readBe32(cursor);
-        if (cursor.ok()) {
-            facts.frames = frames;
-            facts.frameRate = rate;
-            facts.storedLoopFrame = loop;
-            facts.loopFrame = 0;
-            facts.attributes = attributes;
-        }
-    } else if (tag("MIX1")) {
-        // The digi-mix word has one bit: bit 0, signed samples.
-        ymu32 attributes = readBe32(cursor);
-        if (cursor.ok())
-            facts.attributes = attributes & 1 ? uint32_t(attributeSignedSamples) : 0u;
+    const yms32 kind = song->songKind;
+    if (kind == songYm5 || kind == songYm6 || isTrackerKind(kind) || isMixKind(kind))
+        facts.attributes = song->fileAttributes;
+    if (isMixKind(kind))
+        return;
+    const uint32_t frames = uint32_t(song->frameCount);
+    facts.frames = frames;
+    facts.frameRate = uint32_t(song->frameRate);
+    facts.storedLoopFrame = uint32_t(song->loopStartFrame);
+    if (isTrackerKind(kind)) {
+        facts.loopFrame = 0;
+        return;
     }
+    facts.loopFrame = effectiveLoopFrame(song->loopStartFrame, frames);
+    facts.chipClock = song->chipClock;
+    facts.registerFrames = true;
+    if (kind == songYm2) {
+        facts.builtinDrums = true;
+        for (const BuiltinDrum& d : builtinDrums)
+            facts.drumSizes.push_back(d.size);
+    }
+    for (yms32 i = 0; i < song->drumCount; i++)
+        facts.drumSizes.push_back(song->drums[i].size);
 }
 
 } // namespace
