@@ -267,7 +267,8 @@ TEST_F(YmtoolShow, FromAndToCropTheSameContent)
 }
 
 // A file that does not load gives its name and the loader's message, exit code 1 and no
-// picture; the good files beside it are still drawn.
+// picture, as does a view that starts after the song's end; the good files beside them are
+// still drawn.
 TEST_F(YmtoolShow, BadFilesGiveTheirLoadMessage)
 {
     std::vector<ymu8> ym4 = {'Y', 'M', '4', '!', 0, 0, 0, 0};
@@ -287,6 +288,9 @@ TEST_F(YmtoolShow, BadFilesGiveTheirLoadMessage)
         EXPECT_NE(r.err.find(std::string(c.file) + ": " + c.message), std::string::npos) << r.err;
         EXPECT_NE(access(path("bad.png").c_str(), F_OK), 0) << c.file;
     }
+    ToolRun late = show("good.ym -o late.png --from 5");  // the song lasts 0.4 s
+    EXPECT_EQ(late.code, 1);
+    EXPECT_NE(late.err.find("good.ym: --from 0:05.0 is not before the end of the view"), std::string::npos) << late.err;
     ToolRun r = show("old.ym good.ym missing.ym -o many/");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Picture(path("many/good.png")).ok());

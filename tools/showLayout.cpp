@@ -86,7 +86,7 @@ ShowLayout layoutShow(const ShowSong& song, int width, int height, uint32_t from
     ShowLayout l;
     l.width = width;
     l.height = height;
-    l.scale = std::clamp(height / 900.0, 0.6, 1.6);
+    l.scale = std::clamp(std::min(height / 900.0, width / 1600.0), 0.6, 1.6);
     l.fromMs = fromMs;
     l.toMs = toMs;
     l.frameRate = song.frameRate;

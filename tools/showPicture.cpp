@@ -147,7 +147,13 @@ void drawLegend(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
         items.push_back({palette::loopLine, "loop", false});
     items.push_back({palette::endLine, "end", false});
     double x = 12 * s, y = b.y + b.h / 2;
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 13 * s);
     for (const LegendItem& item : items) {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, item.label, &e);
+        if (x + 21 * s + e.x_advance > l.width)
+            break;  // a narrow picture shows the items that fit
         ShowBox swatch{x, y - 6 * s, 16 * s, 11 * s};
         fillBox(cr, swatch, palette::laneGround);
         if (item.hatched) {
@@ -166,7 +172,7 @@ void drawLegend(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
         x += swatch.w + 5 * s;
         x += drawText(cr, x, y + 4.5 * s, item.label, 13 * s, palette::text) + 18 * s;
     }
-    if (song.kind == ShowKind::registers)
+    if (song.kind == ShowKind::registers && x < l.width - 130 * s)
         drawText(cr, l.width - 12 * s, y + 4.5 * s, "opacity: volume", 12 * s, palette::dimText, Align::right);
 }
 
