@@ -301,7 +301,7 @@ std::vector<ymu8> Lh5Packer::packStream(const ymu8* data, size_t size)
 // 256), "-lh5-", packed size, unpacked size, time stamp, attribute 0x20, level 0, name length
 // and name, CRC-16 of the data. Then the packed data and the end mark, a zero size byte.
 std::vector<ymu8> Lh5Packer::packArchive(const ymu8* data, size_t size,
-                                         const std::string& memberName)
+                                         const std::string& memberName, ymu32 timeStamp)
 {
     const size_t nameLength = memberName.size();
     if (nameLength > 233 || size > 0xFFFFFFFFu)
@@ -315,7 +315,7 @@ std::vector<ymu8> Lh5Packer::packArchive(const ymu8* data, size_t size,
     memcpy(&archive[2], "-lh5-", 5);
     putLe32(archive, 7, ymu32(packed.size()));
     putLe32(archive, 11, ymu32(size));
-    putLe32(archive, 15, memberTimeStamp);
+    putLe32(archive, 15, timeStamp);
     archive[19] = 0x20;
     archive[20] = 0;
     archive[21] = ymu8(nameLength);

@@ -25,11 +25,13 @@ public:
     // header (header checksum and CRC-16 of the data filled in) and the archive's end mark.
     // Empty when the member cannot be described by such a header: a name longer than 233
     // bytes, or data or packed data of 4 GiB and more.
+    // timeStamp is the member's MS-DOS date (high 16 bits) and time (low 16 bits).
     static std::vector<ymu8> packArchive(const ymu8* data, size_t size,
-                                         const std::string& memberName);
+                                         const std::string& memberName,
+                                         ymu32 timeStamp = memberTimeStamp);
 
-    // Time stamp of the members: MS-DOS time and date of 1980-01-01 00:00, so that the same
-    // data always give the same archive.
+    // The time stamp unless another is given: 1980-01-01 00:00, so that the same data always
+    // give the same archive.
     static constexpr ymu32 memberTimeStamp = 0x00210000;
 };
 

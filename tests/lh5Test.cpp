@@ -18,6 +18,7 @@
 #include "lh5/Lh5Packer.h"
 #include "lh5/crc16.h"
 #include "lh5/huffmanLengths.h"
+#include "lh5/lhaHeader.h"
 #include "support/testPaths.h"
 
 namespace {
@@ -606,3 +607,28 @@ TEST(Lh5OtherReaders, LhasaExtractsOurArchives) { checkExtraction("lhasa", "lhas
 TEST(Lh5OtherReaders, SevenZipExtractsOurArchives) { checkExtraction("7z", "7z x -y a.lzh"); }
 
 } // namespace
+
+// -lh6- and -lh7- code as -lh5- does with a wider window: a match 9,000 bytes back, beyond the
+// 8 KiB of -lh5-, decodes with their depackers (archives of another archiver), and the -lh5-
+// depacker cannot decode those streams.
+TEST(Lh5Windows, WiderWindowsReachMatchesFurtherBack)
+{
+    const Bytes expected = readFileBytes(testDataPath("lha/jlha-far.unpacked"));
+    for (const char* name : {"jlha-l1-lh6-far.lzh", "jlha-l2-lh7-far.lzh"}) {
+        SCOPED_TRACE(name);
+        const Bytes archive = readFileBytes(testDataPath(std::string("lha/") + name));
+        ym::LhaHeader h;
+        ASSERT_EQ(ym::readLhaHeader(archive.data(), archive.size(), 2, h), ym::LhaRead::ok);
+        ASSERT_EQ(h.unpackedSize, expected.size());
+        const ymu8* packed = archive.data() + h.dataOffset;
+        Bytes out(expected.size());
+        bool ok = h.method[3] == '6'
+                      ? std::make_unique<ym::Lh6Depacker>()->depack(packed, yms32(h.packedSize), out.data(), yms32(out.size()))
+                      : std::make_unique<ym::Lh7Depacker>()->depack(packed, yms32(h.packedSize), out.data(), yms32(out.size()));
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(out == expected);
+        Bytes narrow(expected.size());
+        bool narrowOk = std::make_unique<ym::Lh5Depacker>()->depack(packed, yms32(h.packedSize), narrow.data(), yms32(narrow.size()));
+        EXPECT_FALSE(narrowOk && narrow == expected);
+    }
+}

@@ -251,6 +251,10 @@ TEST_F(Ymtool, UnpackReadsArchivesOfAnotherArchiver)
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_TRUE(readFileBytes(path("out.bin")) == readFileBytes(base + ".unpacked"));
     }
+    // A level-1 header, which the engine refuses, holding the song of jlha-l0-ym6-effects.
+    ToolRun r = run("unpack '" + testDataPath("lha/jlha-l1-lh5.lzh") + "' out.bin --force");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(readFileBytes(path("out.bin")) == readFileBytes(testDataPath("lha/jlha-l0-ym6-effects.unpacked")));
 }
 
 TEST_F(Ymtool, UnpackRefusesBrokenArchives)
@@ -265,9 +269,9 @@ TEST_F(Ymtool, UnpackRefusesBrokenArchives)
     };
     const Case cases[] = {
         {"CRC changed", 22 + 7, false, "CRC-16 of the unpacked member differs"},
-        {"header level 1", 20, false, "LHARC Header must be 0 !"},
+        {"header level 3", 20, false, "archive header level 3 is not supported"},
         {"packed data cut", 60, true, "the packed data are cut short"},
-        {"method changed", 5, false, "not an -lh5- archive"},
+        {"method changed", 5, false, "archive method -lh4- is not supported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,7 +279,7 @@ TEST_F(Ymtool, UnpackRefusesBrokenArchives)
         if (c.cut)
             bad.resize(c.offset);
         else
-            bad[c.offset] ^= 1;
+            bad[c.offset] ^= c.offset == 20 ? 3 : 1;
         writeFile(path("broken.lzh"), bad);
         std::remove(path("out.bin").c_str());
         ToolRun r = run("unpack broken.lzh out.bin");
@@ -284,9 +288,6 @@ TEST_F(Ymtool, UnpackRefusesBrokenArchives)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(exists(path("out.bin")));
     }
-    ToolRun r = run("unpack '" + testDataPath("lha/jlha-l1-lh5.lzh") + "' out.bin");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("LHARC Header must be 0 !"), std::string::npos) << r.err;
 }
 
 // ---- command line ---------------------------------------------------------------------------

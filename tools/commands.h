@@ -46,9 +46,11 @@ struct InfoOptions {
 };
 
 struct PackOptions {
-    std::string input;
-    std::string output;
+    std::string input;        // "-": standard input
+    std::string output;       // "-": standard output; for unpack a folder (DIR/) for every member
     bool force = false;
+    uint64_t maxSize = uint64_t(256) << 20; // the largest input, and member unpacked
+    std::string name;         // pack: the member's name; empty: the input's
 };
 
 // Flushes standard output. The reason of the first failure is kept: the command's exit

@@ -1,72 +1,178 @@
 #include "lhaArchive.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <climits>
 #include <cstring>
 #include <memory>
 
-#include "formats/fieldReaders.h"
 #include "lh5/Lh5Depacker.h"
 #include "lh5/crc16.h"
 
 namespace {
 
-const size_t fixedHeaderSize = 22; // up to the name
+// The folder of a level-2 header separates its parts with 0xFF and may end with one.
+std::string memberPath(const ym::LhaHeader& h)
+{
+    std::string path;
+    for (size_t i = 0; i < h.folderLength; i++)
+        path += h.folder[i] == 0xFF ? '/' : char(h.folder[i]);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path.append(reinterpret_cast<const char*>(h.name), h.nameLength);
+    return path;
+}
+
+// Copies a stored member's bytes to the sink.
+bool copyStored(const uint8_t* data, uint64_t size, const ByteSink& sink, uint16_t& crc)
+{
+    const size_t piece = 1 << 16;
+    for (uint64_t done = 0; done < size;) {
+        size_t n = size_t(std::min<uint64_t>(piece, size - done));
+        crc = ym::crc16(data + done, ymu32(n), crc);
+        if (!sink(data + done, n))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+enum class Depacked { ok, broken, refused };
+
+template <class Depacker>
+Depacked depackTo(const uint8_t* data, size_t packedSize, uint64_t size, const ByteSink& sink,
+                  uint16_t& crc)
+{
+    auto depacker = std::make_unique<Depacker>();
+    depacker->start(data, yms32(packedSize));
+    for (uint64_t done = 0; done < size;) {
+        yms32 n = yms32(std::min<uint64_t>(Depacker::windowSize, size - done));
+        const uint8_t* chunk = depacker->nextChunk(n);
+        if (!chunk)
+            return Depacked::broken;
+        crc = ym::crc16(chunk, ymu32(n), crc);
+        if (!sink(chunk, size_t(n)))
+            return Depacked::refused;
+        done += uint64_t(n);
+    }
+    return Depacked::ok;
+}
 
 } // namespace
 
-std::optional<LhaHeader> readLhaHeader(const std::vector<uint8_t>& bytes)
+std::string byteSizeText(uint64_t bytes)
 {
-    if (bytes.size() < fixedHeaderSize || bytes[0] == 0 || std::memcmp(&bytes[2], "-lh5-", 5) != 0)
-        return std::nullopt;
-    LhaHeader h;
-    h.packedSize = readLe32(&bytes[7]);
-    h.unpackedSize = readLe32(&bytes[11]);
-    h.level = bytes[20];
-    size_t n = bytes[21];
-    h.dataOffset = fixedHeaderSize + n + 2;
-    if (h.level == 0 && bytes.size() >= h.dataOffset) {
-        h.name.assign(reinterpret_cast<const char*>(&bytes[fixedHeaderSize]), n);
-        h.crc = uint16_t(bytes[fixedHeaderSize + n] | bytes[fixedHeaderSize + n + 1] << 8);
-    }
-    return h;
+    if (bytes >= (uint64_t(1) << 20) && bytes % (uint64_t(1) << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
 }
 
-bool unpackLhaMember(const std::vector<uint8_t>& bytes, const LhaHeader& header, bool strict,
-                     std::vector<uint8_t>& out, std::string& error)
+bool isLhaArchive(const std::vector<uint8_t>& bytes)
 {
-    if (header.level != 0) {
-        error = "LHARC Header must be 0 !";
+    return bytes.size() >= ym::lhaFixedHeaderSize && bytes[0] != 0 && bytes[2] == '-' &&
+           bytes[6] == '-';
+}
+
+bool listArchive(const std::vector<uint8_t>& bytes, std::vector<ArchiveMember>& members,
+                 std::string& error)
+{
+    members.clear();
+    size_t at = 0;
+    while (at < bytes.size()) {
+        ArchiveMember m;
+        m.offset = at;
+        const std::string where = members.empty() ? "the archive header"
+                                                  : "the header of member " +
+                                                        std::to_string(members.size() + 1);
+        switch (ym::readLhaHeader(bytes.data() + at, bytes.size() - at, 2, m.header)) {
+        case ym::LhaRead::end:
+            return true;
+        case ym::LhaRead::truncated:
+            error = where + " is cut short";
+            return false;
+        case ym::LhaRead::badSize:
+            error = where + " is broken (a size field is too small)";
+            return false;
+        case ym::LhaRead::levelTooHigh:
+            error = "archive header level " + std::to_string(m.header.level) + " is not supported";
+            return false;
+        case ym::LhaRead::ok:
+            break;
+        }
+        m.method.assign(m.header.method, sizeof m.header.method);
+        m.path = memberPath(m.header);
+        const uint64_t next = uint64_t(at) + m.header.dataOffset + m.header.packedSize;
+        members.push_back(std::move(m));
+        if (next > bytes.size())
+            return true; // the last member's data are cut short: unpacking it says so
+        at = size_t(next);
+    }
+    return true;
+}
+
+bool isSupportedMethod(const std::string& method)
+{
+    return method == "-lh0-" || method == "-lh5-" || method == "-lh6-" || method == "-lh7-";
+}
+
+bool unpackMember(const std::vector<uint8_t>& archive, const ArchiveMember& member,
+                  uint64_t maxSize, const ByteSink& sink, std::string& error)
+{
+    error.clear();
+    const ym::LhaHeader& h = member.header;
+    if (!isSupportedMethod(member.method)) {
+        error = "archive method " + member.method + " is not supported";
         return false;
     }
-    if (bytes.size() < header.dataOffset) {
-        error = "the archive header is cut short";
+    if (h.unpackedSize > maxSize) {
+        error = "the member declares " + std::to_string(h.unpackedSize) +
+                " bytes, more than the limit of " + byteSizeText(maxSize) + " (--max-size)";
         return false;
     }
-    if (header.unpackedSize > uint32_t(INT32_MAX)) {
-        error = "the member is too large";
+    const size_t start = member.offset + h.dataOffset;
+    if (start > archive.size() || h.packedSize > archive.size() - start) {
+        error = "the packed data are cut short";
         return false;
     }
-    size_t available = bytes.size() - header.dataOffset;
-    size_t packedSize = header.packedSize;
-    if (packedSize > available) {
-        if (strict) {
-            error = "the packed data are cut short";
+    const uint8_t* data = archive.data() + start;
+    uint16_t crc = 0;
+    Depacked result = Depacked::ok;
+    if (member.method == "-lh0-") {
+        if (h.packedSize != h.unpackedSize) {
+            error = "the stored member's sizes differ";
             return false;
         }
-        packedSize = available;
+        result = copyStored(data, h.unpackedSize, sink, crc) ? Depacked::ok : Depacked::refused;
+    } else if (h.packedSize > size_t(INT_MAX)) {
+        error = "the packed data are too large";
+        return false;
+    } else if (member.method == "-lh5-") {
+        result = depackTo<ym::Lh5Depacker>(data, h.packedSize, h.unpackedSize, sink, crc);
+    } else if (member.method == "-lh6-") {
+        result = depackTo<ym::Lh6Depacker>(data, h.packedSize, h.unpackedSize, sink, crc);
+    } else {
+        result = depackTo<ym::Lh7Depacker>(data, h.packedSize, h.unpackedSize, sink, crc);
     }
-    packedSize = std::min<size_t>(packedSize, INT32_MAX);
-    out.assign(header.unpackedSize, 0);
-    auto depacker = std::make_unique<ym::Lh5Depacker>();
-    if (!depacker->depack(bytes.data() + header.dataOffset, yms32(packedSize), out.data(),
-                          yms32(out.size()))) {
-        error = "LH5 Depacking Error !";
+    if (result == Depacked::refused)
+        return false;
+    if (result == Depacked::broken) {
+        error = "the packed data are broken";
         return false;
     }
-    if (strict && ym::crc16(out.data(), ymu32(out.size())) != header.crc) {
+    if (crc != h.crc) {
         error = "CRC-16 of the unpacked member differs from the archive's";
         return false;
     }
     return true;
+}
+
+bool unpackMember(const std::vector<uint8_t>& archive, const ArchiveMember& member,
+                  uint64_t maxSize, std::vector<uint8_t>& out, std::string& error)
+{
+    out.clear();
+    return unpackMember(archive, member, maxSize,
+                        [&](const uint8_t* data, size_t size) {
+                            out.insert(out.end(), data, data + size);
+                            return true;
+                        },
+                        error);
 }

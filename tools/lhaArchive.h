@@ -1,40 +1,58 @@
-// Reading level-0 LHA archives of one member packed with -lh5-, the container songs are
-// distributed in (lh5/Lh5Packer.h writes them). The header, little-endian:
-//   0  1  header size, the bytes from offset 2 to the end of the header (22 + n)
-//   1  1  checksum, the sum of those bytes modulo 256
-//   2  5  method "-lh5-"
-//   7  4  packed size      11 4  unpacked size     15 4  MS-DOS time (time low, date high)
-//   19 1  attribute        20 1  header level (0)  21 1  name length n   22 n  name
-//   22+n 2  CRC-16 of the unpacked bytes
-// then the packed data, and after the last member a zero byte that ends the archive.
+// The LHA archives ymtool reads: every member, headers of levels 0 to 2 (lh5/lhaHeader.h reads
+// them, as the engine does), stored (-lh0-) or packed with -lh5-, -lh6- or -lh7-. The engine
+// itself loads only the first member of a level-0 -lh5- archive; ymtool unpacks the others
+// and hands the member's bytes to the engine. Unlike the engine's loading, unpacking here is
+// strict, as an archiver's: packed data cut short and a CRC-16 that differs are errors.
 #ifndef YM_TOOLS_LHA_ARCHIVE_H
 #define YM_TOOLS_LHA_ARCHIVE_H
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
-struct LhaHeader {
-    uint32_t packedSize = 0;
-    uint32_t unpackedSize = 0;
-    uint8_t level = 0;
-    uint16_t crc = 0;
-    std::string name;
-    size_t dataOffset = 0; // first byte of the packed data
+#include "lh5/lhaHeader.h"
+
+struct ArchiveMember {
+    ym::LhaHeader header;   // name and folder point into the archive's bytes
+    std::string method;     // "-lh5-"
+    std::string path;       // folder and name joined by '/', the bytes as stored
+    size_t offset = 0;      // of the header in the archive
+    bool isFolder() const { return method == "-lhd-"; }
 };
 
-// The member header at the start of bytes when they start the way the engine recognises an
-// archive (a non-zero first byte and "-lh5-" at offset 2) and the fixed part of the header
-// lies within them; nothing for a plain song.
-std::optional<LhaHeader> readLhaHeader(const std::vector<uint8_t>& bytes);
+// Whether bytes start as an LHA archive: a member header with a method "-xxx-" of five
+// characters. A song file never does.
+bool isLhaArchive(const std::vector<uint8_t>& bytes);
 
-// Unpacks the first member of a level-0 archive whose header was read by readLhaHeader.
-// False with a message when the header level is not 0, the member is too large or the
-// packed data are unusable. Strict, as an archiver: also when the packed data are cut short
-// or the CRC-16 of the result differs from the header's. Lenient, as the engine loads: packed
-// data cut short are taken as far as they go and the CRC is not checked.
-bool unpackLhaMember(const std::vector<uint8_t>& bytes, const LhaHeader& header, bool strict,
-                     std::vector<uint8_t>& out, std::string& error);
+// The members of an archive, in order, up to its end mark (or the end of the bytes). False
+// with a message when a header is broken or of a level above 2; members holds those before.
+bool listArchive(const std::vector<uint8_t>& bytes, std::vector<ArchiveMember>& members,
+                 std::string& error);
+
+// Whether ymtool can unpack the member's method.
+bool isSupportedMethod(const std::string& method);
+
+// The default of the largest member ymtool unpacks: the header's unpacked size is checked
+// against it before anything is written.
+const uint64_t defaultMaxMemberSize = uint64_t(256) << 20;
+
+// "256 MiB", or "1000 bytes": a limit in messages.
+std::string byteSizeText(uint64_t bytes);
+
+// Receives the unpacked bytes in order, a piece at a time; false stops the unpacking (the
+// sink has said why in its own error).
+using ByteSink = std::function<bool(const uint8_t* data, size_t size)>;
+
+// Unpacks a member of the archive, handing its bytes to sink as they are decoded, and checks
+// its CRC-16 at the end. False with a message: a method not supported, a declared size above
+// maxSize, packed data cut short or broken, a CRC that differs, or the sink's refusal (error
+// is then left empty).
+bool unpackMember(const std::vector<uint8_t>& archive, const ArchiveMember& member,
+                  uint64_t maxSize, const ByteSink& sink, std::string& error);
+
+// The same into memory.
+bool unpackMember(const std::vector<uint8_t>& archive, const ArchiveMember& member,
+                  uint64_t maxSize, std::vector<uint8_t>& out, std::string& error);
 
 #endif

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "commands.h"
 #include "showCommand.h"
@@ -90,12 +91,54 @@ void addInfo(CLI::App& app, InfoOptions& o)
         ->check(CLI::Range(0, 1000000));
 }
 
-void addPack(CLI::App& app, PackOptions& o, const char* name, const char* what)
+// A size in bytes, with an optional K, M or G (powers of 1024).
+std::optional<uint64_t> parseByteSize(const std::string& text)
 {
-    CLI::App* c = app.add_subcommand(name, what);
-    c->add_option("input", o.input, "File to read")->required();
-    c->add_option("output", o.output, "File to write")->required();
-    c->add_flag("-f,--force", o.force, "Overwrite the output file if it exists");
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+        digits++;
+    if (digits == 0 || digits > 12 || text.size() - digits > 1)
+        return std::nullopt;
+    uint64_t value = std::stoull(text.substr(0, digits));
+    const std::string unit = text.substr(digits);
+    const int shift = unit.empty() ? 0 : unit == "K" || unit == "k" ? 10 : unit == "M" ? 20 : unit == "G" ? 30 : -1;
+    if (shift < 0 || value > (UINT64_MAX >> shift))
+        return std::nullopt;
+    return value << shift;
+}
+
+const CLI::Validator sizeText(
+    [](std::string& text) -> std::string {
+        return parseByteSize(text) ? "" : "not a size (bytes, or a number with K, M or G): " + text;
+    },
+    "SIZE");
+
+void addPack(CLI::App& app, PackOptions& o, bool pack)
+{
+    CLI::App* c = pack ? app.add_subcommand("pack", "Pack a file into a level-0 -lh5- archive of one "
+                                                    "member, the archive the engine loads. The member "
+                                                    "carries the input's modification time "
+                                                    "(SOURCE_DATE_EPOCH, when set, instead).")
+                       : app.add_subcommand("unpack", "Unpack an LHA archive (header levels 0 to 2, "
+                                                      "methods -lh0-, -lh5-, -lh6- and -lh7-): its "
+                                                      "member to a file, or every member into a "
+                                                      "folder given as DIR/. A member is kept only "
+                                                      "when its CRC-16 matches.");
+    c->add_option("input", o.input, "File to read, - for standard input")->required();
+    c->add_option("output", o.output, pack ? "Archive to write, - for standard output"
+                                           : "File to write, - for standard output, or a folder "
+                                             "(ending in / or existing) for every member")
+        ->required();
+    c->add_flag("-f,--force", o.force, "Overwrite output files that exist");
+    c->add_option_function<std::string>(
+         "--max-size", [&o](const std::string& v) { o.maxSize = *parseByteSize(v); },
+         pack ? "Largest input to pack (default 256M)"
+              : "Largest member to unpack, as its header declares it, and largest archive to "
+                "read (default 256M)")
+        ->check(sizeText);
+    if (pack)
+        c->add_option("--name", o.name, "The member's name; by default the input's (for "
+                                        "standard input the output's, ending in .ym)");
 }
 
 int firstOutputError = 0;
@@ -131,10 +174,10 @@ int runCommand(int argc, char** argv)
     addPlay(app, play);
     addRender(app, render);
     addInfo(app, info);
-    addPack(app, pack, "pack", "Pack a file into a level-0 -lh5- archive of one member");
+    addPack(app, pack, true);
     ShowOptions show;
     addShow(app, show);
-    addPack(app, unpack, "unpack", "Unpack the member of a level-0 -lh5- archive");
+    addPack(app, unpack, false);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

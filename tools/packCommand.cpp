@@ -1,85 +1,106 @@
-// ymtool pack and unpack: level-0 -lh5- archives of one member, as songs are distributed.
+// ymtool pack: a level-0 -lh5- archive of one member, the archive the engine loads.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
+#include <ctime>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "archiveOutput.h"
 #include "commands.h"
 #include "lh5/Lh5Packer.h"
-#include "lhaArchive.h"
-#include "songFacts.h"
+#include "songInputs.h"
 
 namespace {
 
-// Writes bytes to a new file (or over one, with force); false with a message.
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool force,
-                    std::string& error)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (force ? O_TRUNC : O_EXCL), 0666);
-    if (fd < 0) {
-        error = errno == EEXIST ? "exists (use --force to overwrite)" : std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = std::strerror(errno);
-            ::close(fd);
-            ::unlink(path.c_str());
-            return false;
-        }
-        done += size_t(n);
-    }
-    if (::close(fd) != 0) {
-        error = std::strerror(errno);
-        ::unlink(path.c_str());
-        return false;
-    }
-    return true;
-}
-
 int fail(const std::string& name, const std::string& error)
 {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: %s\n", name == "-" ? "standard input" : name.c_str(), error.c_str());
     return exitFailure;
+}
+
+std::string baseName(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The member's name: the input's own, or for standard input the output's with ".ym" for its
+// archive extension ("song.lzh" holds "song.ym").
+std::string memberName(const PackOptions& o)
+{
+    if (!o.name.empty())
+        return o.name;
+    if (o.input != "-")
+        return baseName(o.input);
+    std::string name = o.output == "-" ? "song.lzh" : baseName(o.output);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name + ".ym";
+}
+
+// MS-DOS date and time, in 2-second steps from 1980 to 2107; times outside are held at the ends.
+ymu32 dosTimeStamp(std::time_t t, bool utc)
+{
+    std::tm tm{};
+    if (!(utc ? gmtime_r(&t, &tm) : localtime_r(&t, &tm)) || tm.tm_year < 80)
+        return ym::Lh5Packer::memberTimeStamp;
+    if (tm.tm_year > 207)
+        return ymu32(127 << 9 | 12 << 5 | 31) << 16 | ymu32(23 << 11 | 59 << 5 | 29);
+    const ymu32 date = ymu32((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+    const ymu32 time = ymu32(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    return date << 16 | time;
+}
+
+// The member's time: SOURCE_DATE_EPOCH when set (taken as UTC, so that the archive does not
+// depend on the time zone), else the input's modification time in local time, as archivers
+// store it; for a pipe, now.
+bool memberTime(const std::string& input, ymu32& stamp, std::string& error)
+{
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* end = nullptr;
+        errno = 0;
+        long long seconds = std::strtoll(epoch, &end, 10);
+        if (!*epoch || *end || errno != 0 || seconds < 0) {
+            error = "SOURCE_DATE_EPOCH is not a number of seconds: " + std::string(epoch);
+            return false;
+        }
+        stamp = dosTimeStamp(std::time_t(seconds), true);
+        return true;
+    }
+    struct stat st;
+    int got = input == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(input.c_str(), &st);
+    std::time_t t = got == 0 && S_ISREG(st.st_mode) ? st.st_mtime : std::time(nullptr);
+    stamp = dosTimeStamp(t, false);
+    return true;
 }
 
 } // namespace
 
 int runPack(const PackOptions& o)
 {
-    std::vector<uint8_t> data, archive;
-    std::string error;
-    if (!readWholeFile(o.input, data, error))
-        return fail(o.input, error);
-    // The member is named after the input alone, as archivers do.
-    std::string name = std::filesystem::path(o.input).filename().string();
-    archive = ym::Lh5Packer::packArchive(data.data(), data.size(), name);
-    if (archive.empty())
-        return fail(o.input, "cannot be described by a level-0 header (a name of more than 233 "
-                             "bytes, or 4 GiB and more)");
-    if (!writeWholeFile(o.output, archive, o.force, error))
-        return fail(o.output, error);
-    return exitOk;
-}
-
-int runUnpack(const PackOptions& o)
-{
-    std::vector<uint8_t> archive, data;
-    std::string error;
-    if (!readWholeFile(o.input, archive, error))
-        return fail(o.input, error);
-    std::optional<LhaHeader> header = readLhaHeader(archive);
-    if (!header)
-        return fail(o.input, "not an -lh5- archive");
-    if (!unpackLhaMember(archive, *header, true, data, error))
-        return fail(o.input, error);
-    if (!writeWholeFile(o.output, data, o.force, error))
-        return fail(o.output, error);
-    return exitOk;
+    try {
+        std::vector<uint8_t> data;
+        std::string error;
+        if (!readInputBytes(o.input, o.maxSize, data, error))
+            return fail(o.input, error);
+        ymu32 stamp = 0;
+        if (!memberTime(o.input, stamp, error))
+            return fail(o.input, error);
+        std::vector<uint8_t> archive =
+            ym::Lh5Packer::packArchive(data.data(), data.size(), memberName(o), stamp);
+        if (archive.empty())
+            return fail(o.input, "cannot be described by a level-0 header (a name of more than "
+                                 "233 bytes, or 4 GiB and more)");
+        ArchiveOutput out;
+        if (!out.open(o.output, o.force, error) || !out.write(archive.data(), archive.size(), error) ||
+            !out.commit(error))
+            return fail(o.output == "-" ? "standard output" : o.output, error);
+        return exitOk;
+    } catch (const std::bad_alloc&) {
+        return fail(o.input, "out of memory");
+    }
 }

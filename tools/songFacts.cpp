@@ -97,16 +97,18 @@ bool readFileFacts(const std::vector<uint8_t>& file, SongFacts& facts, std::stri
 {
     facts.fileSize = file.size();
     facts.packedSize = facts.unpackedSize = file.size();
-    std::optional<LhaHeader> header = readLhaHeader(file);
-    if (!header) {
+    std::vector<ArchiveMember> members;
+    if (!isLhaArchive(file) || !listArchive(file, members, error) || members.empty()) {
+        error.clear();
         readFrameFacts(file, facts);
         return true;
     }
+    const ArchiveMember& first = members.front();
     facts.archived = true;
-    facts.packedSize = header->packedSize;
-    facts.unpackedSize = header->unpackedSize;
+    facts.packedSize = first.header.packedSize;
+    facts.unpackedSize = first.header.unpackedSize;
     std::vector<uint8_t> song;
-    if (!unpackLhaMember(file, *header, false, song, error))
+    if (!unpackMember(file, first, defaultMaxMemberSize, song, error))
         return false;
     readFrameFacts(song, facts);
     return true;

@@ -1,0 +1,410 @@
+// ymtool pack and unpack, run as a process, on archives of another archiver (tests/data/lha/)
+// and on archives crafted here from our packer's: header levels 0 to 2, extended areas, the
+// four methods, several members, unsafe member paths, size limits and pipes. What ymtool
+// extracts is compared with lhasa's extraction, and the archives the engine loads are loaded
+// in-process too.
+#include <gtest/gtest.h>
+
+#ifdef YMTOOL_PATH
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/ymMusic.h"
+#include "formats/songWriter.h"
+#include "lh5/Lh5Packer.h"
+#include "lh5/crc16.h"
+#include "support/testPaths.h"
+
+namespace {
+
+using Bytes = std::vector<ymu8>;
+
+struct ShellRun {
+    int code = -1;
+    std::string err;
+};
+
+std::string readText(const std::string& path)
+{
+    Bytes b = readFileBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+void putLe16(Bytes& b, size_t at, ymu32 v)
+{
+    b[at] = ymu8(v);
+    b[at + 1] = ymu8(v >> 8);
+}
+
+void putLe32(Bytes& b, size_t at, ymu32 v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + size_t(i)] = ymu8(v >> (8 * i));
+}
+
+// Our packer's archive of data, its end mark taken off, so that members can be joined.
+Bytes member(const Bytes& data, const std::string& name)
+{
+    Bytes a = ym::Lh5Packer::packArchive(data.data(), data.size(), name);
+    a.pop_back();
+    return a;
+}
+
+Bytes withEndMark(Bytes a)
+{
+    a.push_back(0);
+    return a;
+}
+
+// A level-0 member with an extended area after the CRC, the header size and checksum mended.
+Bytes withLevel0Area(Bytes a, const Bytes& area)
+{
+    const size_t end = size_t(a[0]) + 2;
+    a.insert(a.begin() + std::ptrdiff_t(end), area.begin(), area.end());
+    a[0] = ymu8(a[0] + area.size());
+    ymu32 sum = 0;
+    for (size_t i = 2; i < size_t(a[0]) + 2; i++)
+        sum += a[i];
+    a[1] = ymu8(sum);
+    return a;
+}
+
+// The extended area of LHA for Unix and of OS-9/68k: OS id, version, Unix time, mode, uid, gid.
+Bytes unixArea(ymu8 osId)
+{
+    Bytes area(12, 0);
+    area[0] = osId;
+    putLe32(area, 2, 981173106); // 2001-02-03
+    putLe16(area, 6, osId == 'U' ? 0100644 : 0x0003);
+    putLe16(area, 8, 1000);
+    putLe16(area, 10, 100);
+    return area;
+}
+
+// The same member with a level-2 header: a name header and, for OS-9/68k, the two bytes that
+// it writes beyond the header size it declares.
+Bytes asLevel2(const Bytes& level0, ymu8 osId)
+{
+    const size_t n = level0[21];
+    const size_t dataStart = size_t(level0[0]) + 2;
+    Bytes h(26, 0);
+    std::copy(level0.begin() + 2, level0.begin() + 19, h.begin() + 2); // method and sizes
+    putLe32(h, 15, 981173106);
+    h[19] = 0x20;
+    h[20] = 2;
+    h[21] = level0[22 + n];
+    h[22] = level0[23 + n];
+    h[23] = osId;
+    putLe16(h, 24, ymu32(n + 3));
+    h.push_back(0x01);
+    h.insert(h.end(), level0.begin() + 22, level0.begin() + 22 + std::ptrdiff_t(n));
+    h.push_back(0);
+    h.push_back(0); // no further header
+    putLe16(h, 0, ymu32(h.size()));
+    if (osId == 'K')
+        h.insert(h.end(), {0, 0});
+    h.insert(h.end(), level0.begin() + std::ptrdiff_t(dataStart), level0.end());
+    return h;
+}
+
+Bytes song(const char* title, int frames)
+{
+    RegisterSong s;
+    s.format = RegisterFormat::ym6;
+    s.title = title;
+    s.author = "archive test";
+    s.loopStartFrame = 2;
+    for (int i = 0; i < frames; ++i) {
+        std::vector<ymu8> f(16, 0);
+        f[0] = ymu8(90 + i);
+        f[7] = 0x3e;
+        f[8] = ymu8(i % 16);
+        s.frames.insert(s.frames.end(), f.begin(), f.end());
+    }
+    return writeRegisterSong(s);
+}
+
+class YmtoolArchive : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/ymtoolArchiveTest.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ym6 = song("Archived", 100);
+        writeFile(path("song.ym"), ym6);
+    }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    static std::string path(const std::string& name) { return dir + "/" + name; }
+
+    // Runs a shell command in the test folder; YMTOOL stands for the tool.
+    static ShellRun shell(std::string command)
+    {
+        for (size_t at; (at = command.find("YMTOOL")) != std::string::npos;)
+            command.replace(at, 6, "'" YMTOOL_PATH "'");
+        const std::string full = "cd '" + dir + "' && (" + command + ") 2>'" + path("stderr") +
+                                 "' </dev/null";
+        ShellRun r;
+        int status = std::system(full.c_str());
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = readText(path("stderr"));
+        return r;
+    }
+
+    // What lhasa extracts of an archive into the folder, or false when it refuses it.
+    static bool lhasaExtracts(const std::string& archive, const std::string& folder)
+    {
+        return shell("rm -rf " + folder + " && mkdir " + folder + " && cd " + folder +
+                     " && lhasa xq '" + archive + "' >/dev/null")
+                   .code == 0;
+    }
+
+    static std::string dir;
+    static Bytes ym6;
+};
+
+std::string YmtoolArchive::dir;
+Bytes YmtoolArchive::ym6;
+
+} // namespace
+
+// Archives of another archiver at every level and method, with a stored text beside two
+// songs in a folder: ymtool extracts what lhasa extracts.
+TEST_F(YmtoolArchive, UnpacksEveryLevelAndMethodOfAnotherArchiver)
+{
+    const std::pair<const char*, const char*> members[] = {
+        {"songs/effects.ym", "jlha-l0-ym6-effects.unpacked"},
+        {"songs/tune.ym", "jlha-l0-ym3-song.unpacked"},
+        {"readme.txt", "jlha-members-readme.txt"},
+    };
+    for (int level = 0; level <= 2; level++) {
+        for (int method = 5; method <= 7; method++) {
+            const std::string name = "jlha-l" + std::to_string(level) + "-lh" +
+                                     std::to_string(method) + "-members.lzh";
+            SCOPED_TRACE(name);
+            shell("rm -rf out");
+            ShellRun r = shell("YMTOOL unpack '" + testDataPath("lha/" + name) + "' out/");
+            ASSERT_EQ(r.code, 0) << r.err;
+            for (const auto& [member, expected] : members)
+                EXPECT_TRUE(readFileBytes(path(std::string("out/") + member)) ==
+                            readFileBytes(testDataPath(std::string("lha/") + expected)))
+                    << member;
+            EXPECT_EQ(shell("test $(find out -type f | wc -l) = 3").code, 0);
+        }
+    }
+    // Matches beyond the 8 KiB window of -lh5-.
+    for (const char* name : {"jlha-l1-lh6-far.lzh", "jlha-l2-lh7-far.lzh"}) {
+        SCOPED_TRACE(name);
+        ShellRun r = shell(std::string("YMTOOL unpack '") + testDataPath(std::string("lha/") + name) +
+                      "' - > far.out");
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(readFileBytes(path("far.out")) == readFileBytes(testDataPath("lha/jlha-far.unpacked")));
+    }
+}
+
+// Extended areas after the CRC of a level-0 header (LHA for Unix, OS-9/68k) and level-2
+// headers: the packed data start where the header says, for the engine, ymtool and lhasa alike.
+TEST_F(YmtoolArchive, HeadersWithExtendedAreasReadAlikeEverywhere)
+{
+    const Bytes plain = withEndMark(member(ym6, "song.ym"));
+    struct Case {
+        const char* what;
+        Bytes archive;
+        bool engineLoads; // a level-0 -lh5- archive
+    };
+    const Case cases[] = {
+        {"level 0, Unix area", withEndMark(withLevel0Area(member(ym6, "song.ym"), unixArea('U'))), true},
+        {"level 0, OS-9 area", withEndMark(withLevel0Area(member(ym6, "song.ym"), unixArea('K'))), true},
+        {"level 2, Unix", withEndMark(asLevel2(member(ym6, "song.ym"), 'U')), false},
+        {"level 2, OS-9", withEndMark(asLevel2(member(ym6, "song.ym"), 'K')), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path("crafted.lzh"), c.archive);
+        ASSERT_TRUE(lhasaExtracts(path("crafted.lzh"), "lhasa"));
+        EXPECT_TRUE(readFileBytes(path("lhasa/song.ym")) == ym6);
+        ShellRun r = shell("YMTOOL unpack crafted.lzh back.ym --force");
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(readFileBytes(path("back.ym")) == ym6);
+
+        YmMusic* music = ymMusicCreate();
+        EXPECT_EQ(ymMusicLoadMemory(music, c.archive.data(), int32_t(c.archive.size())),
+                  c.engineLoads ? 1 : 0)
+            << ymMusicGetLastError(music);
+        if (c.engineLoads) {
+            YmMusicInfo info{};
+            ymMusicGetInfo(music, &info);
+            EXPECT_STREQ(info.title, "Archived");
+        } else {
+            EXPECT_STREQ(ymMusicGetLastError(music), "LHARC Header must be 0 !");
+        }
+        ymMusicDestroy(music);
+    }
+    EXPECT_GT(cases[0].archive.size(), plain.size());
+}
+
+// No member is written outside the folder it is extracted into, whatever its path says, and
+// nothing is overwritten without --force; the safe members of the archive are still extracted.
+TEST_F(YmtoolArchive, UnpackKeepsEveryMemberInsideTheFolder)
+{
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"../escaped.ym", "its path goes up a folder (..)"},
+        {"deep/../../escaped.ym", "its path goes up a folder (..)"},
+        {"deep\\..\\..\\escaped.ym", "its path goes up a folder (..)"},
+        {"/tmp/ymtoolArchiveAbsolute.ym", "is an absolute path"},
+        {"link/escaped.ym", "link: is a symbolic link or no folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell("rm -rf box escaped.ym /tmp/ymtoolArchiveAbsolute.ym outside && mkdir box outside && "
+              "ln -s ../outside box/link");
+        Bytes archive = member(ym6, c.name);
+        Bytes good = member(ym6, "good/song.ym");
+        archive.insert(archive.end(), good.begin(), good.end());
+        writeFile(path("unsafe.lzh"), withEndMark(archive));
+        ShellRun r = shell("YMTOOL unpack unsafe.lzh box/");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(std::string("unsafe.lzh: ") + c.name + ": " + c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(exists(path("escaped.ym")));
+        EXPECT_FALSE(exists(path("outside/escaped.ym")));
+        EXPECT_FALSE(exists("/tmp/ymtoolArchiveAbsolute.ym"));
+        EXPECT_TRUE(readFileBytes(path("box/good/song.ym")) == ym6);
+    }
+
+    writeFile(path("box/good/song.ym"), {'o', 'l', 'd'});
+    writeFile(path("twice.lzh"), withEndMark(member(ym6, "good/song.ym")));
+    ShellRun r = shell("YMTOOL unpack twice.lzh box/");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("good/song.ym: exists (use --force to overwrite)"), std::string::npos) << r.err;
+    EXPECT_EQ(readText(path("box/good/song.ym")), "old");
+    EXPECT_EQ(shell("YMTOOL unpack twice.lzh box/ --force").code, 0);
+    EXPECT_TRUE(readFileBytes(path("box/good/song.ym")) == ym6);
+}
+
+// Sizes are checked before anything is written, inputs are read up to a limit, and an output
+// whose CRC differs at the end is removed: each case fails quickly with its message.
+TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
+{
+    // 35 bytes that declare 2,000,000,000 unpacked bytes of one symbol.
+    shell("echo GlwtbGg1LQcAAAAAlDV3AAAAACAABHoueW0AAAAAAAAAAAA= | base64 -d > bomb.lzh && : > empty.lzh");
+    Bytes damaged = withEndMark(member(ym6, "song.ym"));
+    damaged[22 + 7] ^= 1; // the CRC
+    writeFile(path("damaged.lzh"), damaged);
+    Bytes otherMethod = withEndMark(member(ym6, "song.ym"));
+    otherMethod[5] = '1';
+    writeFile(path("lh1.lzh"), otherMethod);
+    Bytes level3 = withEndMark(member(ym6, "song.ym"));
+    level3[20] = 3;
+    writeFile(path("level3.lzh"), level3);
+    writeFile(path("song.lzh"), withEndMark(member(ym6, "song.ym")));
+    struct Case {
+        std::string command;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"YMTOOL unpack bomb.lzh out.bin", "bomb.lzh: the member declares 2000000000 bytes, more than the limit of 256 MiB (--max-size)"},
+        {"YMTOOL unpack song.lzh out.bin --max-size 1K", "more than the limit of 1024 bytes"},
+        {"YMTOOL unpack /dev/zero out.bin", "/dev/zero: larger than the limit of 256 MiB (--max-size)"},
+        {"YMTOOL pack /dev/zero out.bin", "/dev/zero: larger than the limit of 256 MiB (--max-size)"},
+        {"YMTOOL unpack empty.lzh out.bin", "empty.lzh: empty file"},
+        {"YMTOOL unpack damaged.lzh out.bin", "CRC-16 of the unpacked member differs"},
+        {"YMTOOL unpack lh1.lzh out.bin", "lh1.lzh: archive method -lh1- is not supported"},
+        {"YMTOOL unpack level3.lzh out.bin", "archive header level 3 is not supported"},
+        {"YMTOOL unpack song.ym out.bin", "song.ym: not an LHA archive"},
+        {"YMTOOL unpack " + std::string("'") + testDataPath("lha/jlha-l1-lh5-members.lzh") + "' out.bin",
+         "the archive holds 3 files: unpack it into a folder (OUTPUT/)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::remove(path("out.bin").c_str());
+        ShellRun r = shell(c.command);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(exists(path("out.bin")));
+        EXPECT_EQ(shell("ls -A | grep -q '\\.part$'").code, 1) << "a temporary file was left";
+    }
+}
+
+// Standard input and output: an archive the engine refuses (level 2) is repaired by a pipe
+// through unpack and pack into the level-0 -lh5- archive it loads.
+TEST_F(YmtoolArchive, UnpackIntoPackRepairsAnArchiveThroughAPipe)
+{
+    writeFile(path("level2.lzh"), withEndMark(asLevel2(member(ym6, "song.ym"), 'U')));
+    ShellRun r = shell("YMTOOL unpack level2.lzh - | YMTOOL pack - repaired.lzh --force");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Bytes repaired = readFileBytes(path("repaired.lzh"));
+    YmMusic* music = ymMusicCreate();
+    EXPECT_EQ(ymMusicLoadMemory(music, repaired.data(), int32_t(repaired.size())), 1)
+        << ymMusicGetLastError(music);
+    ymMusicDestroy(music);
+    // Named after the output, and lhasa reads it back.
+    ASSERT_TRUE(lhasaExtracts(path("repaired.lzh"), "lhasa"));
+    EXPECT_TRUE(readFileBytes(path("lhasa/repaired.ym")) == ym6);
+    // From a file to standard output.
+    r = shell("YMTOOL pack song.ym - > piped.lzh");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(lhasaExtracts(path("piped.lzh"), "lhasa"));
+    EXPECT_TRUE(readFileBytes(path("lhasa/song.ym")) == ym6);
+}
+
+// pack stamps the member with the input's modification time in local time, or with
+// SOURCE_DATE_EPOCH in UTC when it is set, as MS-DOS date and time.
+TEST_F(YmtoolArchive, PackStampsTheInputsTimeOrTheSourceDateEpoch)
+{
+    auto dosTime = [](std::time_t t, bool utc) {
+        std::tm tm{};
+        utc ? gmtime_r(&t, &tm) : localtime_r(&t, &tm);
+        return ymu32((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday) << 16 |
+               ymu32(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    };
+    auto stamp = [&](const std::string& archive) {
+        Bytes a = readFileBytes(path(archive));
+        return a.size() > 19 ? ymu32(a[15] | a[16] << 8 | a[17] << 16 | ymu32(a[18]) << 24) : 0u;
+    };
+    const std::time_t mtime = 1234567890; // 2009-02-13
+    shell("touch -d @1234567890 song.ym");
+    ASSERT_EQ(shell("YMTOOL pack song.ym stamped.lzh --force").code, 0);
+    EXPECT_EQ(stamp("stamped.lzh"), dosTime(mtime, false));
+    ASSERT_EQ(shell("SOURCE_DATE_EPOCH=1600000000 YMTOOL pack song.ym epoch.lzh --force").code, 0);
+    EXPECT_EQ(stamp("epoch.lzh"), dosTime(1600000000, true));
+    ShellRun r = shell("SOURCE_DATE_EPOCH=soon YMTOOL pack song.ym bad.lzh");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("SOURCE_DATE_EPOCH is not a number of seconds"), std::string::npos) << r.err;
+}
+
+#else
+
+TEST(YmtoolArchive, NotBuilt)
+{
+    GTEST_SKIP() << "ymtool is not part of this build";
+}
+
+#endif
