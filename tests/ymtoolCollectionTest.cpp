@@ -386,6 +386,157 @@ TEST_F(YmtoolCollection, PlayShufflesRepeatablyWithASeed)
     EXPECT_EQ(first, listed);
 }
 
+// ---- the live view --------------------------------------------------------------------------
+
+namespace {
+
+// The columns a line of the screen takes: the test's wide characters are all three-byte CJK.
+int screenColumns(const std::string& line)
+{
+    int columns = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c >= 0xe0) {
+            columns += 2;
+            i += 2;
+        } else if (c < 0x80 || c >= 0xc0) {
+            columns += 1;
+        }
+    }
+    return columns;
+}
+
+class YmtoolTerminal : public YmtoolView {
+protected:
+    static void SetUpTestSuite()
+    {
+        YmtoolView::SetUpTestSuite();
+        writeFile(path(wideName), ym6);
+    }
+    // Starts ymtool in a terminal of width x height; its status goes to the file "exit".
+    void start(const std::string& args, int width, int height)
+    {
+        std::remove(path("exit").c_str());
+        std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" YMTOOL_PATH "' " + args +
+                              " 2>view.err; echo \\$? > exit";
+        ASSERT_EQ(tmux("new-session -d -s view -x " + std::to_string(width) + " -y " + std::to_string(height) +
+                       " \"" + command + "\""),
+                  0);
+    }
+    // Everything the terminal holds, the lines scrolled off the top included.
+    std::string history()
+    {
+        std::system(("tmux -L " + socket + " capture-pane -p -S - -t view > '" + path("screen") + "' 2>/dev/null").c_str());
+        return readText(path("screen"));
+    }
+    // Ends the terminal and starts afresh on a socket of its own.
+    void restart()
+    {
+        tmux("kill-server");
+        socket += "+";
+    }
+    std::string waitForExit()
+    {
+        for (int i = 0; i < 100 && !exists(path("exit")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return readText(path("exit"));
+    }
+
+    static inline const std::string wideName = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\xad\x8c"
+                                                "\xe3\x81\xae\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xa7\xe3\x81\x99.ym";
+};
+
+} // namespace
+
+TEST_F(YmtoolTerminal, TheViewFitsTerminalsOfEverySize)
+{
+    struct Case {
+        int width, height;
+        size_t lines;   // of the view
+        int barAtLeast; // cells of the progress bar; 0 when there is none
+    };
+    const Case cases[] = {
+        {100, 12, 8, 70}, {160, 12, 8, 130}, {39, 12, 8, 10}, {20, 12, 8, 0},
+        {100, 6, 5, 70},  {100, 3, 2, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        start("play --loop -1 '" + wideName + "'", c.width, c.height);
+        ASSERT_TRUE(waitFor([](const std::string& s) { return position(s) >= 5; })) << screen();
+        std::vector<std::string> lines;
+        for (const std::string& line : linesOf(history()))
+            if (!line.empty())
+                lines.push_back(line);
+        // Drawn over and over, the view never scrolls: the terminal holds one copy of it.
+        EXPECT_EQ(lines.size(), c.lines) << history();
+        for (const std::string& line : lines)
+            EXPECT_LT(screenColumns(line), c.width) << line;
+        std::smatch bar;
+        std::string all = history();
+        if (c.barAtLeast) {
+            ASSERT_TRUE(std::regex_search(all, bar, std::regex("\\[(=*-*)\\] "))) << all;
+            EXPECT_GE(int(bar[1].length()), c.barAtLeast) << all;
+        } else {
+            EXPECT_FALSE(std::regex_search(all, bar, std::regex("\\[=*-+\\] "))) << all;
+        }
+        restart();
+    }
+}
+
+TEST_F(YmtoolTerminal, WideCharactersAreCutByColumns)
+{
+    start("play --loop -1 '" + wideName + "'", 20, 12);
+    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("[1/1] ") != std::string::npos; })) << screen();
+    // "[1/1] " and six of the wide characters fill 18 of the 19 columns; a seventh would not fit.
+    EXPECT_NE(screen().find("[1/1] " + wideName.substr(0, 18) + "\n"), std::string::npos) << screen();
+}
+
+TEST_F(YmtoolTerminal, TrackerAndDigiMixSongsShowTheOutputLevel)
+{
+    for (const char* song : {"tracker.ym", "mix.ym"}) {
+        SCOPED_TRACE(song);
+        start(std::string("play --loop -1 ") + song, 100, 12);
+        EXPECT_TRUE(waitFor([](const std::string& s) { return std::regex_search(s, std::regex("out \\[#+ *\\]")); }))
+            << screen();
+        EXPECT_EQ(screen().find("A ["), std::string::npos) << screen();
+        restart();
+    }
+}
+
+TEST_F(YmtoolTerminal, EscapeQuitsAndAFailingFileIsNamedOnce)
+{
+    start("play bad.ym song.ym", 100, 12);
+    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("[2/2] song.ym") != std::string::npos; })) << screen();
+    // Back past the first file: the bad one fails again and song.ym comes again.
+    tmux("send-keys -t view p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("[2/2] song.ym") != std::string::npos; })) << screen();
+    tmux("send-keys -t view Escape");
+    EXPECT_EQ(waitForExit(), "1\n");
+    EXPECT_EQ(readText(path("view.err")), "bad.ym: Unknow YM format !\n");
+}
+
+TEST_F(YmtoolTerminal, ABackgroundJobPlaysOnAndDrawsNothing)
+{
+    ASSERT_EQ(tmux("new-session -d -s view -x 100 -y 20 'bash --norc --noprofile -i'"), 0);
+    // With tostop a background job that writes to the terminal is stopped.
+    tmux("send-keys -t view 'cd \"" + dir + "\" && stty tostop && PS1=\"$ \" && clear' Enter");
+    tmux("send-keys -t view 'SDL_AUDIODRIVER=dummy \"" YMTOOL_PATH "\" play --loop -1 song.ym & sleep 1.5; jobs' Enter");
+    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("Running") != std::string::npos; })) << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    tmux("send-keys -t view 'jobs' Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string s = screen();
+    EXPECT_EQ(s.find("Stopped"), std::string::npos) << s;
+    EXPECT_EQ(s.find("Title:"), std::string::npos) << s;
+    // Back in the foreground it draws the view and takes keys again.
+    tmux("send-keys -t view fg Enter");
+    ASSERT_TRUE(waitFor([](const std::string& t) { return t.find("Title:  Tool Song") != std::string::npos; })) << screen();
+    tmux("send-keys -t view q");
+    tmux("send-keys -t view 'echo status=$?' Enter");
+    EXPECT_TRUE(waitFor([](const std::string& t) { return t.find("status=0") != std::string::npos; })) << screen();
+}
+
 // ---- help and man page ----------------------------------------------------------------------
 
 TEST_F(YmtoolCollection, HelpNamesExitCodesAndTimesInOneLineEach)
@@ -395,6 +546,38 @@ TEST_F(YmtoolCollection, HelpNamesExitCodesAndTimesInOneLineEach)
     EXPECT_NE(r.out.find("\nTimes: S[.sss], Ns, Nms, Nm, M:SS[.sss] or H:MM:SS[.sss].\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nExit status: 0 every file went well, 1 a file failed, 2 usage error.\n"),
               std::string::npos) << r.out;
+}
+
+TEST_F(YmtoolCollection, TheManPageHasItsSectionsOnceWithinEightyColumns)
+{
+    std::string page = YM_BINARY_DIR "/tools/ymtool.1";
+    if (!exists(page))
+        GTEST_SKIP() << "no man page in this build (help2man missing)";
+    if (shell(dir, "command -v man >/dev/null") != 0)
+        GTEST_SKIP() << "man is not installed";
+    ASSERT_EQ(shell(dir, "MANWIDTH=80 man --nj --nh -l '" + page + "' > man.txt 2>/dev/null"), 0);
+    std::string text = readText(path("man.txt"));
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (const char* section : {"\nNAME\n", "\nSYNOPSIS\n", "\nDESCRIPTION\n", "\nOPTIONS\n", "\nTIME SYNTAX\n",
+                                "\nEXIT STATUS\n", "\nENVIRONMENT\n", "\nFILES\n", "\nEXAMPLES\n"})
+        EXPECT_EQ(count(section), 1u) << section;
+    for (const char* command : {"play", "render", "info", "pack", "unpack"}) {
+        EXPECT_EQ(count(std::string("\n       ymtool ") + command + " [OPTIONS]"), 1u) << command;
+        EXPECT_EQ(count(std::string("\n   ") + command + "\n"), 1u) << command; // its subsection
+    }
+    // Each command's own text once, and options of every command.
+    EXPECT_EQ(count("Plays the songs in turn"), 1u);
+    EXPECT_EQ(count("Play songs in turn"), 1u);
+    EXPECT_EQ(count("Print this help message"), 0u);
+    for (const char* option : {"--shuffle", "--seed N", "--json-lines", "--fade TIME", "SDL_AUDIODRIVER"})
+        EXPECT_GE(count(option), 1u) << option;
+    for (const std::string& line : linesOf(text))
+        EXPECT_LE(line.size(), 80u) << line; // the page is ASCII: a byte is a column
 }
 
 #endif // YMTOOL_PATH

@@ -5,6 +5,9 @@ foreach(suite ymtoolTest ymtoolCollectionTest ymtoolArchiveTest)
     target_link_libraries(${suite} PRIVATE PkgConfig::SNDFILE nlohmann_json::nlohmann_json)
     target_compile_definitions(${suite} PRIVATE YMTOOL_PATH="$<TARGET_FILE:ymtool>")
     add_dependencies(${suite} ymtool)
+    if(TARGET ymtool_man)
+      add_dependencies(${suite} ymtool_man)
+    endif()
   endif()
   # GCC 12 warns inside <regex> about its own std::function temporaries when the sanitizers are
   # on (a known false positive in the library header, not in our code).
