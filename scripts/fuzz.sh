@@ -118,6 +118,8 @@ longOne() {
       findings=$((findings + 1))
       echo "fuzz: $t FAILED (run $runs):"
       grep -E '^(==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' "$log" | head -n 8
+      # A target that fails again at once would only pile up copies of the same fault.
+      [ "$findings" -ge 20 ] && { echo "fuzz: $t stopped after $findings failing inputs"; break; }
     fi
     grep -m1 -o 'Seed: [0-9]*' "$log" | sed "s/^/fuzz: $t run $runs /"
     executed=$((executed + $(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1 | grep . || echo 0)))
