@@ -206,10 +206,10 @@ int runInfo(const InfoOptions& options)
         emit({{"file", escapedFileName(name)}, {"error", message}});
     };
     std::vector<InputFailure> listFailures;
-    std::vector<SongInput> inputs = listInputs(options.files, listFailures);
+    std::vector<ListedFile> inputs = listFiles(options.files, listFailures);
     for (const InputFailure& f : listFailures)
         fail(f.name, f.message);
-    for (const SongInput& input : inputs) {
+    for (const ListedFile& input : inputs) {
         SongFacts facts;
         std::string error;
         if (!readFacts(music, input.path, facts, error)) {

@@ -77,7 +77,7 @@ public:
         }
     }
 
-    std::vector<SongInput> inputs;
+    std::vector<ListedFile> inputs;
 
 private:
     // Every song under folder, whose path below the folder first given is relative.
@@ -189,7 +189,7 @@ bool naturalLess(const std::string& a, const std::string& b)
     return a.size() - i < b.size() - j;
 }
 
-std::vector<SongInput> listInputs(const std::vector<std::string>& arguments, std::vector<InputFailure>& failures)
+std::vector<ListedFile> listFiles(const std::vector<std::string>& arguments, std::vector<InputFailure>& failures)
 {
     Lister lister(failures);
     for (const std::string& argument : arguments)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct SongInput {
+struct ListedFile {
     std::string path;     // the file to read
     // Where it lies under the folder it was found in ("sub/song.ym"); a file given by name or
     // in a playlist has its name only. render -o DIR/ mirrors it under DIR.
@@ -29,7 +29,7 @@ struct InputFailure {
 // as it stands, whether it exists or not: its loader says what is wrong. A folder without any
 // song, a folder or playlist that cannot be read, and a playlist met again inside itself are
 // failures: one each in failures.
-std::vector<SongInput> listInputs(const std::vector<std::string>& arguments,
+std::vector<ListedFile> listFiles(const std::vector<std::string>& arguments,
                                   std::vector<InputFailure>& failures);
 
 // Less by natural order: runs of digits compare by their value, the rest byte by byte.

@@ -246,7 +246,7 @@ Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& dra
 
 // The order of the songs: as listed, or shuffled by a generator of the given seed (a fresh
 // one without). The shuffle is written here so that a seed gives the same order everywhere.
-void shuffleInputs(std::vector<SongInput>& inputs, std::optional<uint64_t> seed)
+void shuffleFiles(std::vector<ListedFile>& inputs, std::optional<uint64_t> seed)
 {
     std::mt19937_64 random(seed ? *seed : std::random_device{}());
     for (size_t i = inputs.size(); i > 1; --i) {
@@ -273,7 +273,7 @@ int runPlay(const PlayOptions& o)
 {
     // The built-in song is the empty name.
     std::vector<InputFailure> listFailures;
-    std::vector<SongInput> inputs = listInputs(o.files, listFailures);
+    std::vector<ListedFile> inputs = listFiles(o.files, listFailures);
     for (const InputFailure& f : listFailures)
         std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
     if (o.files.empty())
@@ -281,7 +281,7 @@ int runPlay(const PlayOptions& o)
     if (inputs.empty())
         return exitFailure;
     if (o.shuffle)
-        shuffleInputs(inputs, o.seed);
+        shuffleFiles(inputs, o.seed);
     uint32_t seekMs = parseTimeMs(o.seek).value_or(0);
 
     YmMusic* music = ymMusicCreate();

@@ -179,7 +179,7 @@ const char* extensionOf(OutputFormat f)
 
 // Works out the output of every file and the format; false after a usage message. Into a
 // folder, each output lies where its input lies under the folder it was found in.
-bool planJobs(const RenderOptions& o, const std::vector<SongInput>& inputs, std::vector<RenderJob>& jobs,
+bool planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std::vector<RenderJob>& jobs,
               OutputFormat& format)
 {
     auto usage = [](const std::string& text) {
@@ -218,7 +218,7 @@ bool planJobs(const RenderOptions& o, const std::vector<SongInput>& inputs, std:
     }
     format = chosen ? *chosen : OutputFormat::wav;
     std::map<std::string, std::string> taken;
-    for (const SongInput& input : inputs) {
+    for (const ListedFile& input : inputs) {
         fs::path relative = fs::path(input.relative).replace_extension(extensionOf(format));
         RenderJob job{input.path, (fs::path(o.output) / relative).string(), "", ""};
         auto [it, isNew] = taken.emplace(job.output, input.path);
@@ -245,7 +245,7 @@ int runRender(const RenderOptions& o)
     s.filter = !o.noFilter;
     s.force = o.force;
     std::vector<InputFailure> listFailures;
-    std::vector<SongInput> inputs = listInputs(o.files, listFailures);
+    std::vector<ListedFile> inputs = listFiles(o.files, listFailures);
     for (const InputFailure& f : listFailures)
         std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
     if (inputs.empty())
