@@ -297,7 +297,8 @@ TEST_F(YmtoolShow, BadFilesGiveTheirLoadMessage)
     EXPECT_NE(access(path("many/old.png").c_str(), F_OK), 0);
 }
 
-// A picture that exists is kept unless --force is given; a usage error exits 2.
+// A picture that exists is kept unless --force is given; a folder of songs mirrors into the
+// output folder; a usage error exits 2.
 TEST_F(YmtoolShow, OutputsAreNotOverwrittenWithoutForce)
 {
     write("keep.ym", writeRegisterSong(noteSong(20, a4At2MHz, 15)));
@@ -308,6 +309,11 @@ TEST_F(YmtoolShow, OutputsAreNotOverwrittenWithoutForce)
     EXPECT_EQ(readFileBytes(path("keep.png")).size(), 4u);
     EXPECT_EQ(show("keep.ym -o keep.png --force").code, 0);
     EXPECT_TRUE(Picture(path("keep.png")).ok());
+    // A folder's songs draw into the output folder where they lie under it.
+    ASSERT_EQ(std::system(("mkdir -p '" + path("set/sub") + "'").c_str()), 0);
+    write("set/sub/deep.ym", writeRegisterSong(noteSong(20, a4At2MHz, 15)));
+    EXPECT_EQ(show("set -o tree/").code, 0);
+    EXPECT_TRUE(Picture(path("tree/sub/deep.png")).ok());
     EXPECT_EQ(show("keep.ym keep.ym -o one.png").code, 2);
     EXPECT_EQ(show("keep.ym -o keep.bmp").code, 2);
     EXPECT_EQ(show("keep.ym -o keep.png --from 2 --to 1").code, 2);

@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "inputList.h"
 #include "showPicture.h"
 #include "timeText.h"
 
@@ -43,8 +44,11 @@ bool usage(const std::string& text)
     return false;
 }
 
-// One output per file, in a directory when there are several; false after a usage message.
-bool planShow(const ShowOptions& o, std::vector<ShowJob>& jobs, PictureFormat& format)
+// One output per song, in a folder when there are several; false after a usage message. Into a
+// folder, each picture lies where its song lies under the folder it was found in, as render's
+// outputs do.
+bool planShow(const ShowOptions& o, const std::vector<SongInput>& inputs, std::vector<ShowJob>& jobs,
+              PictureFormat& format)
 {
     std::optional<PictureFormat> chosen;
     if (!o.format.empty())
@@ -53,7 +57,7 @@ bool planShow(const ShowOptions& o, std::vector<ShowJob>& jobs, PictureFormat& f
         return usage("the output name is empty");
     std::error_code ec;
     if (o.output.back() != '/' && !fs::is_directory(o.output, ec)) {
-        if (o.files.size() != 1)
+        if (inputs.size() != 1)
             return usage("several files draw into a directory: give -o DIR/");
         if (!chosen) {
             std::string ext = fs::path(o.output).extension().string();
@@ -62,18 +66,15 @@ bool planShow(const ShowOptions& o, std::vector<ShowJob>& jobs, PictureFormat& f
                 return usage("cannot tell the format of " + o.output + " from its extension: use --format");
         }
         format = *chosen;
-        jobs.push_back({o.files[0], o.output, ""});
+        jobs.push_back({inputs[0].path, o.output, ""});
         return true;
     }
     format = chosen.value_or(PictureFormat::png);
-    fs::create_directories(o.output, ec);
-    if (!fs::is_directory(o.output, ec))
-        return usage("cannot create the directory " + o.output);
     std::map<std::string, std::string> taken;
-    for (const std::string& input : o.files) {
-        ShowJob job{input, (fs::path(o.output) / fs::path(input).stem()).string() +
-                               (format == PictureFormat::svg ? ".svg" : ".png"), ""};
-        auto [it, isNew] = taken.emplace(job.output, input);
+    for (const SongInput& input : inputs) {
+        fs::path relative = fs::path(input.relative).replace_extension(format == PictureFormat::svg ? ".svg" : ".png");
+        ShowJob job{input.path, (fs::path(o.output) / relative).string(), ""};
+        auto [it, isNew] = taken.emplace(job.output, input.path);
         if (!isNew)
             job.error = job.output + ": also the output of " + it->second;
         jobs.push_back(job);
@@ -101,6 +102,13 @@ bool showOne(const ShowJob& job, const ShowView& v, std::string& error)
         return false;
     }
     ShowLayout layout = layoutShow(song, v.width, v.height, from, to);
+    // A folder of the output is made only now that there is something to draw into it.
+    fs::path folder = fs::path(job.output).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec) && !fs::create_directories(folder, ec) && ec) {
+        error = "cannot create the folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
     if (!writeShowPicture(song, layout, job.output, v.format, v.force, error)) {
         error = job.output + ": " + error;
         return false;
@@ -110,20 +118,23 @@ bool showOne(const ShowJob& job, const ShowView& v, std::string& error)
 
 std::string checkTime(const std::string& text)
 {
-    return parseTimeMs(text) ? "" : "not a time (seconds, m:ss[.mmm] or NNNms): " + text;
+    return parseTimeMs(text) ? "" : "not a time (" + std::string(timeSyntax) + "): " + text;
 }
 
 } // namespace
 
 void addShow(CLI::App& app, ShowOptions& o)
 {
-    CLI::App* c = app.add_subcommand("show", "Draw a picture of each song as PNG or SVG: a piano roll "
-                                             "of channels A, B and C with note names, the envelope and "
-                                             "noise, the effects, the loudness, the loop and the end; "
-                                             "the waveform of a digi-mix song, the voices of a tracker "
-                                             "song. Several files draw in parallel into a directory "
-                                             "given as -o DIR/.");
-    c->add_option("files", o.files, "Song files")->required();
+    CLI::App* c = app.add_subcommand("show", "Draw a picture of each song as PNG or SVG");
+    c->footer("Draws a header (title, author, format, duration, frame rate, chip clock, loop point), "
+              "a piano roll of channels A, B and C with note names (A4 = 440 Hz, cents where a tone "
+              "lies between notes; opacity is the volume, orange the envelope mode, hatching the "
+              "noise), the envelope and noise lane, the drum, SID and sync-buzzer effects by "
+              "channel, the peak and RMS loudness, the loop and end lines and a time axis. A "
+              "digi-mix song shows its waveform and block starts, a tracker song one lane per "
+              "voice. Several files, or a folder, draw in parallel into a folder given as -o DIR/, "
+              "which mirrors the folders of the inputs.");
+    c->add_option("files", o.files, "Song files, folders or playlists")->required();
     c->add_option("-o,--output", o.output, "Output file (.png or .svg), or a directory (ending in / or "
                                            "existing) for one picture per song")
         ->required();
@@ -154,13 +165,19 @@ int runShow(const ShowOptions& o)
     view.width = o.width;
     view.height = o.height;
     view.force = o.force;
+    std::vector<InputFailure> listFailures;
+    std::vector<SongInput> inputs = listInputs(o.files, listFailures);
+    for (const InputFailure& f : listFailures)
+        std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
+    if (inputs.empty())
+        return exitFailure;
     std::vector<ShowJob> jobs;
-    if (!planShow(o, jobs, view.format))
+    if (!planShow(o, inputs, jobs, view.format))
         return exitUsage;
 
     const bool terminal = isatty(STDERR_FILENO);
     std::atomic<size_t> next{0}, done{0};
-    std::atomic<bool> failed{false};
+    std::atomic<bool> failed{!listFailures.empty()};
     std::mutex messages;
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
