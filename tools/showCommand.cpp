@@ -47,7 +47,7 @@ bool usage(const std::string& text)
 // One output per song, in a folder when there are several; false after a usage message. Into a
 // folder, each picture lies where its song lies under the folder it was found in, as render's
 // outputs do.
-bool planShow(const ShowOptions& o, const std::vector<SongInput>& inputs, std::vector<ShowJob>& jobs,
+bool planShow(const ShowOptions& o, const std::vector<ListedFile>& inputs, std::vector<ShowJob>& jobs,
               PictureFormat& format)
 {
     std::optional<PictureFormat> chosen;
@@ -71,7 +71,7 @@ bool planShow(const ShowOptions& o, const std::vector<SongInput>& inputs, std::v
     }
     format = chosen.value_or(PictureFormat::png);
     std::map<std::string, std::string> taken;
-    for (const SongInput& input : inputs) {
+    for (const ListedFile& input : inputs) {
         fs::path relative = fs::path(input.relative).replace_extension(format == PictureFormat::svg ? ".svg" : ".png");
         ShowJob job{input.path, (fs::path(o.output) / relative).string(), ""};
         auto [it, isNew] = taken.emplace(job.output, input.path);
@@ -166,7 +166,7 @@ int runShow(const ShowOptions& o)
     view.height = o.height;
     view.force = o.force;
     std::vector<InputFailure> listFailures;
-    std::vector<SongInput> inputs = listInputs(o.files, listFailures);
+    std::vector<ListedFile> inputs = listFiles(o.files, listFailures);
     for (const InputFailure& f : listFailures)
         std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
     if (inputs.empty())
