@@ -273,14 +273,14 @@ TEST_F(YmtoolArchive, UnpackKeepsEveryMemberInsideTheFolder)
 {
     struct Case {
         const char* name;
-        const char* message;
+        const char* message; // after the member's path, with '/' for '\\'
     };
     const Case cases[] = {
-        {"../escaped.ym", "its path goes up a folder (..)"},
-        {"deep/../../escaped.ym", "its path goes up a folder (..)"},
-        {"deep\\..\\..\\escaped.ym", "its path goes up a folder (..)"},
-        {"/tmp/ymtoolArchiveAbsolute.ym", "is an absolute path"},
-        {"link/escaped.ym", "link: is a symbolic link or no folder"},
+        {"../escaped.ym", "../escaped.ym: its path goes up a folder (..)"},
+        {"deep/../../escaped.ym", "deep/../../escaped.ym: its path goes up a folder (..)"},
+        {"deep\\..\\..\\escaped.ym", "deep/../../escaped.ym: its path goes up a folder (..)"},
+        {"/tmp/ymtoolArchiveAbsolute.ym", "/tmp/ymtoolArchiveAbsolute.ym: is an absolute path"},
+        {"link/escaped.ym", "link/escaped.ym: link: is a symbolic link or no folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +292,7 @@ TEST_F(YmtoolArchive, UnpackKeepsEveryMemberInsideTheFolder)
         writeFile(path("unsafe.lzh"), withEndMark(archive));
         ShellRun r = shell("YMTOOL unpack unsafe.lzh box/");
         EXPECT_EQ(r.code, 1);
-        EXPECT_NE(r.err.find(std::string("unsafe.lzh: ") + c.name + ": " + c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::string("unsafe.lzh: ") + c.message), std::string::npos) << r.err;
         EXPECT_FALSE(exists(path("escaped.ym")));
         EXPECT_FALSE(exists(path("outside/escaped.ym")));
         EXPECT_FALSE(exists("/tmp/ymtoolArchiveAbsolute.ym"));
@@ -398,6 +398,45 @@ TEST_F(YmtoolArchive, PackStampsTheInputsTimeOrTheSourceDateEpoch)
     ShellRun r = shell("SOURCE_DATE_EPOCH=soon YMTOOL pack song.ym bad.lzh");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("SOURCE_DATE_EPOCH is not a number of seconds"), std::string::npos) << r.err;
+}
+
+// Every song member of an archive is a song of its own for info and render (texts beside them
+// are left out), whatever its level and method, and plays as the same song does unpacked.
+TEST_F(YmtoolArchive, InfoAndRenderTakeEverySongMember)
+{
+    const std::string archive = testDataPath("lha/jlha-l2-lh7-members.lzh");
+    ShellRun r = shell("YMTOOL info --json '" + archive + "' > info.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    nlohmann::json info = nlohmann::json::parse(readText(path("info.json")));
+    ASSERT_EQ(info.size(), 2u);
+    struct Expected {
+        const char* member;
+        int frames;
+        const char* unpacked;
+    };
+    const Expected expected[] = {{"songs/effects.ym", 320, "jlha-l0-ym6-effects.unpacked"},
+                                 {"songs/tune.ym", 300, "jlha-l0-ym3-song.unpacked"}};
+    for (size_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(expected[i].member);
+        EXPECT_EQ(info[i]["member"], expected[i].member);
+        EXPECT_EQ(info[i]["frames"], expected[i].frames);
+        EXPECT_EQ(info[i]["archiveMethod"], "-lh7-");
+        EXPECT_EQ(info[i]["archiveLevel"], 2);
+    }
+    r = shell("rm -rf rendered plain && YMTOOL render '" + archive + "' -o rendered/ && mkdir plain && "
+              "cp '" + testDataPath("lha/jlha-l0-ym6-effects.unpacked") + "' plain/effects.ym && "
+              "cp '" + testDataPath("lha/jlha-l0-ym3-song.unpacked") + "' plain/tune.ym && "
+              "YMTOOL render plain/effects.ym plain/tune.ym -o plain/");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* song : {"effects", "tune"}) {
+        SCOPED_TRACE(song);
+        Bytes member = readFileBytes(path(std::string("rendered/jlha-l2-lh7-members/songs/") + song + ".wav"));
+        EXPECT_GT(member.size(), 44u);
+        EXPECT_TRUE(member == readFileBytes(path(std::string("plain/") + song + ".wav")));
+    }
+    // The text says the method and the header level.
+    r = shell("YMTOOL info '" + testDataPath("lha/jlha-l0-lh5-members.lzh") + "' | grep -c 'archived: *yes (-lh5-, header level 0)'");
+    EXPECT_EQ(r.code, 0);
 }
 
 #else

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "inputList.h"
+#include "songBytes.h"
 #include "songFacts.h"
 #include "textCodec.h"
 #include "timeText.h"
@@ -83,6 +84,9 @@ Json toJson(const std::string& file, const SongFacts& f, const std::optional<int
         {"builtinDrums", f.builtinDrums},
         {"seekable", f.seekable},
         {"archived", f.archived},
+        {"member", f.member.empty() ? Json(nullptr) : Json(escapedFileName(f.member))},
+        {"archiveMethod", f.archived ? Json(f.archiveMethod) : Json(nullptr)},
+        {"archiveLevel", f.archived ? Json(f.archiveLevel) : Json(nullptr)},
         {"fileSize", f.fileSize},
         {"packedSize", f.packedSize},
         {"unpackedSize", f.unpackedSize},
@@ -157,21 +161,17 @@ void printText(const std::string& file, const SongFacts& f, const std::optional<
     line("attributes:", !f.attributes ? "-" : attributes.empty() ? "none" : attributes);
     line("drums:", drumsText(f));
     line("seekable:", f.seekable ? "yes" : "no");
-    line("archived:", f.archived ? "yes (-lh5-)" : "no");
+    line("archived:", f.archived ? "yes (" + f.archiveMethod + ", header level " +
+                                       std::to_string(f.archiveLevel) + ")"
+                                 : "no");
     line("packed size:", std::to_string(f.packedSize) + " bytes");
     line("unpacked size:", std::to_string(f.unpackedSize) + " bytes");
 }
 
 // The facts of one file; false with the message when it cannot be read or played.
-bool readFacts(YmMusic* music, const std::string& file, SongFacts& facts, std::string& error)
+bool readFacts(YmMusic* music, const ListedFile& input, SongFacts& facts, std::string& error)
 {
-    if (!ymMusicLoad(music, file.c_str())) {
-        error = ymMusicGetLastError(music);
-        return false;
-    }
-    readMusicFacts(music, facts);
-    std::vector<uint8_t> bytes;
-    return readWholeFile(file, bytes, error) && readFileFacts(bytes, facts, error);
+    return loadSong(music, input, facts, error);
 }
 
 std::string jsonText(const Json& j, int indent)
@@ -212,15 +212,15 @@ int runInfo(const InfoOptions& options)
     for (const ListedFile& input : inputs) {
         SongFacts facts;
         std::string error;
-        if (!readFacts(music, input.path, facts, error)) {
-            fail(input.path, error);
+        if (!readFacts(music, input, facts, error)) {
+            fail(input.name(), error);
             continue;
         }
         emit(toJson(input.path, facts, options.loop));
         if (!options.json && !options.jsonLines) {
             if (!first)
                 std::printf("\n");
-            printText(input.path, facts, options.loop);
+            printText(input.name(), facts, options.loop);
             first = false;
             flushStandardOutput();
         }

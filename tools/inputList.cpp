@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "songBytes.h"
+
 namespace {
 
 const int maxPlaylistDepth = 16;
@@ -73,7 +75,7 @@ public:
         } else if (isPlaylist(path)) {
             readPlaylist(path, depth);
         } else {
-            inputs.push_back({path, baseName(path)});
+            inputs.push_back({path, baseName(path), ""});
         }
     }
 
@@ -106,7 +108,7 @@ private:
             if (S_ISDIR(st.st_mode))
                 walk(path, below, entered);
             else if (S_ISREG(st.st_mode) && hasSongExtension(name))
-                inputs.push_back({path, below});
+                inputs.push_back({path, below, ""});
         }
     }
 
@@ -194,5 +196,5 @@ std::vector<ListedFile> listFiles(const std::vector<std::string>& arguments, std
     Lister lister(failures);
     for (const std::string& argument : arguments)
         lister.add(argument, 0);
-    return std::move(lister.inputs);
+    return expandArchiveMembers(lister.inputs);
 }

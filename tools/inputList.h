@@ -9,8 +9,14 @@
 struct ListedFile {
     std::string path;     // the file to read
     // Where it lies under the folder it was found in ("sub/song.ym"); a file given by name or
-    // in a playlist has its name only. render -o DIR/ mirrors it under DIR.
+    // in a playlist has its name only. render -o DIR/ mirrors it under DIR. A member of an
+    // archive of several songs lies in a folder named after the archive ("sub/pack/intro.ym").
     std::string relative;
+    // The member of an archive of several songs that this input plays ("intro.ym"); empty
+    // for a plain song and for an archive of one song.
+    std::string member;
+    // For messages and listings: the path, and after a colon the member ("pack.lzh:intro.ym").
+    std::string name() const { return member.empty() ? path : path + ":" + member; }
 };
 
 // File names a folder's songs have: .ym, .lzh and .lha, in any case.
@@ -28,7 +34,8 @@ struct InputFailure {
 // folder or another playlist; lines starting with '#' are comments. Anything else is a song
 // as it stands, whether it exists or not: its loader says what is wrong. A folder without any
 // song, a folder or playlist that cannot be read, and a playlist met again inside itself are
-// failures: one each in failures.
+// failures: one each in failures. An archive of several songs gives each of its songs (see
+// songBytes.h).
 std::vector<ListedFile> listFiles(const std::vector<std::string>& arguments,
                                   std::vector<InputFailure>& failures);
 

@@ -10,15 +10,17 @@
 
 namespace {
 
-// The folder of a level-2 header separates its parts with 0xFF and may end with one.
+// The folder of an extended header separates its parts with 0xFF and may end with one; names
+// of MS-DOS archivers separate them with '\'. Both become '/', as lhasa shows them.
 std::string memberPath(const ym::LhaHeader& h)
 {
     std::string path;
     for (size_t i = 0; i < h.folderLength; i++)
-        path += h.folder[i] == 0xFF ? '/' : char(h.folder[i]);
+        path += h.folder[i] == 0xFF || h.folder[i] == '\\' ? '/' : char(h.folder[i]);
     if (!path.empty() && path.back() != '/')
         path += '/';
-    path.append(reinterpret_cast<const char*>(h.name), h.nameLength);
+    for (size_t i = 0; i < h.nameLength; i++)
+        path += h.name[i] == '\\' ? '/' : char(h.name[i]);
     return path;
 }
 

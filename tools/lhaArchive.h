@@ -21,6 +21,9 @@ struct ArchiveMember {
     bool isFolder() const { return method == "-lhd-"; }
 };
 
+// The bytes isLhaArchive needs.
+const size_t lhaSignatureSize = ym::lhaFixedHeaderSize;
+
 // Whether bytes start as an LHA archive: a member header with a method "-xxx-" of five
 // characters. A song file never does.
 bool isLhaArchive(const std::vector<uint8_t>& bytes);

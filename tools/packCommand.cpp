@@ -11,7 +11,7 @@
 #include "archiveOutput.h"
 #include "commands.h"
 #include "lh5/Lh5Packer.h"
-#include "songInputs.h"
+#include "songBytes.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "data/embeddedSong.h"
 #include "inputList.h"
 #include "playerView.h"
+#include "songBytes.h"
 #include "songFacts.h"
 #include "terminal.h"
 #include "textCodec.h"
@@ -70,22 +71,21 @@ public:
             ended = true;
     }
 
-    // Loads a file, or the built-in song when file is empty; false with the loader's message.
-    bool load(const std::string& file, std::string& error)
+    // Loads a song (a file or an archive's member), or the built-in song when its path is
+    // empty; false with the message. The file is read before the lock is taken.
+    bool load(const ListedFile& input, std::string& error)
     {
-        std::lock_guard<std::mutex> guard(lock);
-        loaded = file.empty() ? ymMusicLoadMemory(music, embeddedSong, embeddedSongSize)
-                              : ymMusicLoad(music, file.c_str());
-        if (!loaded) {
-            error = ymMusicGetLastError(music);
+        SongBytes song;
+        if (input.path.empty()) {
+            song.bytes.assign(embeddedSong, embeddedSong + embeddedSongSize);
+            song.fileSize = song.packedSize = song.unpackedSize = song.bytes.size();
+        } else if (!readSong(input, song, error)) {
             return false;
         }
-        facts = SongFacts();
-        readMusicFacts(music, facts);
-        std::vector<uint8_t> bytes(embeddedSong, embeddedSong + embeddedSongSize);
-        std::string ignored; // the engine has read the file: its header facts are there
-        if (file.empty() || readWholeFile(file, bytes, ignored))
-            readFileFacts(bytes, facts, ignored);
+        std::lock_guard<std::mutex> guard(lock);
+        loaded = loadSongBytes(music, song, facts, error);
+        if (!loaded)
+            return false;
         // The interface reports no position for digi-mix songs: their time is counted here.
         ownClock = !facts.seekable || facts.driver == "Digi-Mix driver";
         ended = false;
@@ -277,7 +277,7 @@ int runPlay(const PlayOptions& o)
     for (const InputFailure& f : listFailures)
         std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
     if (o.files.empty())
-        inputs.push_back({"", ""});
+        inputs.push_back({"", "", ""});
     if (inputs.empty())
         return exitFailure;
     if (o.shuffle)
@@ -323,8 +323,8 @@ int runPlay(const PlayOptions& o)
     int direction = 1;
     for (size_t i = 0; i < inputs.size();) {
         std::string error;
-        const std::string& name = inputs[i].path.empty() ? "(built-in song)" : inputs[i].path;
-        if (!player.load(inputs[i].path, error)) {
+        const std::string name = inputs[i].path.empty() ? "(built-in song)" : inputs[i].name();
+        if (!player.load(inputs[i], error)) {
             failed = true;
             std::string line = name + ": " + error;
             if (terminal)

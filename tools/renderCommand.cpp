@@ -18,6 +18,7 @@
 #include "api/ymMusic.h"
 #include "commands.h"
 #include "inputList.h"
+#include "songBytes.h"
 #include "songFacts.h"
 #include "soundFileWriter.h"
 #include "timeText.h"
@@ -29,7 +30,7 @@ namespace {
 const int renderRequest = 11025;
 
 struct RenderJob {
-    std::string input;
+    ListedFile input;
     std::string output;
     std::string error; // set before rendering when the job cannot run
     std::string notes; // said on stderr once the job is done
@@ -92,16 +93,9 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
         YmMusic* m;
         ~Destroy() { ymMusicDestroy(m); }
     } destroy{music};
-    if (!ymMusicLoad(music, job.input.c_str())) {
-        error = ymMusicGetLastError(music);
-        return false;
-    }
     SongFacts facts;
-    readMusicFacts(music, facts);
-    std::vector<uint8_t> bytes;
-    if (readWholeFile(job.input, bytes, error))
-        readFileFacts(bytes, facts, error);
-    error.clear(); // the engine has read the file: only its header facts are wanted here
+    if (!loadSong(music, job.input, facts, error))
+        return false;
     // Without loop mode the song ends at its duration, whatever length was asked for.
     uint64_t songMs = s.loop >= 0 ? loopedLengthMs(facts, s.loop) : UINT64_MAX;
     uint64_t lengthMs = s.lengthMs ? *s.lengthMs : songMs;
@@ -199,7 +193,7 @@ bool planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std
         if (chosen && *chosen != OutputFormat::raw)
             return usage("standard output takes raw samples only");
         format = OutputFormat::raw;
-        jobs.push_back({inputs[0].path, "-", "", ""});
+        jobs.push_back({inputs[0], "-", "", ""});
         return true;
     }
     if (!toDirectory) {
@@ -213,15 +207,15 @@ bool planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std
                 return usage("cannot tell the format of " + o.output + " from its extension: use --format");
         }
         format = *chosen;
-        jobs.push_back({inputs[0].path, o.output, "", ""});
+        jobs.push_back({inputs[0], o.output, "", ""});
         return true;
     }
     format = chosen ? *chosen : OutputFormat::wav;
     std::map<std::string, std::string> taken;
     for (const ListedFile& input : inputs) {
         fs::path relative = fs::path(input.relative).replace_extension(extensionOf(format));
-        RenderJob job{input.path, (fs::path(o.output) / relative).string(), "", ""};
-        auto [it, isNew] = taken.emplace(job.output, input.path);
+        RenderJob job{input, (fs::path(o.output) / relative).string(), "", ""};
+        auto [it, isNew] = taken.emplace(job.output, input.name());
         if (!isNew)
             job.error = job.output + ": also the output of " + it->second;
         jobs.push_back(job);
@@ -267,13 +261,13 @@ int runRender(const RenderOptions& o)
             if (error.empty() && !jobs[i].notes.empty()) {
                 std::lock_guard<std::mutex> guard(messages);
                 std::fprintf(stderr, "%s%s: %s\n", isatty(STDERR_FILENO) ? "\r\x1b[K" : "",
-                             jobs[i].input.c_str(), jobs[i].notes.c_str());
+                             jobs[i].input.name().c_str(), jobs[i].notes.c_str());
             }
             if (!error.empty()) {
                 failed = true;
                 std::lock_guard<std::mutex> guard(messages);
                 std::fprintf(stderr, "%s%s: %s\n", isatty(STDERR_FILENO) ? "\r\x1b[K" : "",
-                             jobs[i].input.c_str(), error.c_str());
+                             jobs[i].input.name().c_str(), error.c_str());
             }
         }
     };

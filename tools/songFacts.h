@@ -27,6 +27,9 @@ struct SongFacts {
     bool builtinDrums = false;
     bool registerFrames = false; // "YM2!" to "YM6!": the chip plays frames of registers
     bool archived = false;
+    std::string archiveMethod; // "-lh5-"
+    int archiveLevel = 0;      // of the member's header
+    std::string member;        // the member of an archive of several songs; empty otherwise
     uint64_t fileSize = 0;
     // For an archive the sizes its header declares; for a plain song both are the file's size.
     uint64_t packedSize = 0, unpackedSize = 0;

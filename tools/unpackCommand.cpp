@@ -12,7 +12,7 @@
 #include "archiveOutput.h"
 #include "commands.h"
 #include "lhaArchive.h"
-#include "songInputs.h"
+#include "songBytes.h"
 
 namespace {
 
