@@ -254,6 +254,7 @@ void drawTrackerVoices(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
         drawText(cr, b.x - 6 * s, b.y + 16 * s, "voice " + std::to_string(v + 1), 10 * s, palette::text, Align::right);
         clipTo(cr, b);
         double lastLabel = -1e9;
+        int lastSample = -1;
         forEachRun(first, end, [&](uint32_t f) {
             const ShowVoice& sv = song.voices[f * voices + v];
             return sv.sample < 0 ? -1 : sv.sample * 64 + sv.volume;
@@ -264,10 +265,13 @@ void drawTrackerVoices(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
             double h = std::max((b.h - 16 * s) * volume / 63.0, 1.0);
             ShowBox bar = frameSpan(l, start, stop, b.bottom() - h, h, 1);
             fillBox(cr, bar, palette::samples[sample % 7], 0.85);
-            if (bar.x - lastLabel >= 20 * s) {
+            // The sample number where the voice starts or changes sample.
+            if ((sample != lastSample || start == first || song.voices[(start - 1) * voices + v].sample < 0) &&
+                bar.x - lastLabel >= 20 * s) {
                 drawText(cr, bar.x + 1, bar.y - 3, std::to_string(sample), 9 * s, palette::text);
                 lastLabel = bar.x;
             }
+            lastSample = sample;
         });
         cairo_restore(cr);
     }

@@ -138,8 +138,14 @@ void drawLegend(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     } else if (song.kind == ShowKind::mix) {
         items.insert(items.end(), {{palette::skyBlue, "waveform", false}, {palette::blockLine, "block start", false}});
     } else {
-        items.insert(items.end(), {{palette::samples[0], "sample 0, 7, ...", false}, {palette::samples[1], "sample 1, 8, ...", false},
-                 {palette::samples[2], "sample 2, 9, ...", false}});
+        // One colour per sample number, the seven taken again from sample 7 on.
+        int samples = 0;
+        for (const ShowVoice& v : song.voices)
+            samples = std::max(samples, v.sample + 1);
+        static const char* const names[7] = {"sample 0", "sample 1", "sample 2", "sample 3",
+                                             "sample 4", "sample 5", "sample 6"};
+        for (int i = 0; i < std::min(samples, 7); i++)
+            items.push_back({palette::samples[i], names[i], false});
     }
     items.push_back({palette::peak, "peak", false});
     items.push_back({palette::rms, "RMS", false});
@@ -172,8 +178,14 @@ void drawLegend(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
         x += swatch.w + 5 * s;
         x += drawText(cr, x, y + 4.5 * s, item.label, 13 * s, palette::text) + 18 * s;
     }
-    if (song.kind == ShowKind::registers && x < l.width - 130 * s)
-        drawText(cr, l.width - 12 * s, y + 4.5 * s, "opacity: volume", 12 * s, palette::dimText, Align::right);
+    const char* note = song.kind == ShowKind::registers ? "opacity: volume"
+                       : song.kind == ShowKind::tracker  ? "height: volume; from sample 7 on the colours repeat"
+                                                         : "";
+    cairo_text_extents_t e;
+    cairo_set_font_size(cr, 12 * s);
+    cairo_text_extents(cr, note, &e);
+    if (x < l.width - 24 * s - e.x_advance)
+        drawText(cr, l.width - 12 * s, y + 4.5 * s, note, 12 * s, palette::dimText, Align::right);
 }
 
 void drawAll(cairo_t* cr, const ShowSong& song, const ShowLayout& l)

@@ -78,8 +78,7 @@ void renderFrames(YmMusic* music, uint32_t untilMs, ShowSong& song)
     std::vector<int16_t> block(std::max<uint32_t>(period, 1));
     ymMusicSetLoopMode(music, 0);
     for (uint64_t f = 0; f < frames; f++) {
-        if (!ymMusicCompute(music, block.data(), int32_t(block.size())))
-            std::fill(block.begin(), block.end(), int16_t(0));
+        ymMusicCompute(music, block.data(), int32_t(block.size()));  // silence once the song has ended
         if (song.kind == ShowKind::registers) {
             std::array<uint8_t, 14> r{};
             for (int i = 0; i < 14; i++)
