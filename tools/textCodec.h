@@ -1,11 +1,10 @@
-// Song texts are 8-bit with no declared character set; the old files are mostly Latin-1.
+// Song texts on a terminal. Their conversion to UTF-8 is formats/songText.h's.
 #ifndef YM_TOOLS_TEXT_CODEC_H
 #define YM_TOOLS_TEXT_CODEC_H
 
 #include <string>
 
-// The text as it is when it is valid UTF-8, else read as Latin-1 and written as UTF-8.
-std::string toUtf8(const std::string& text);
+#include "formats/songText.h"
 
 // toUtf8 of the text with every control character shown as '?', so that a song's texts cannot
 // move the cursor or change the terminal.

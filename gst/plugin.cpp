@@ -1,0 +1,19 @@
+// The ymmusic plugin: the decoder element ymmusicdec and the type finder of audio/x-ym.
+#include <gst/gst.h>
+
+#include "typeFind.h"
+#include "ymMusicDec.h"
+
+#ifndef YM_VERSION
+#define YM_VERSION "0"
+#endif
+
+static gboolean initPlugin(GstPlugin* plugin)
+{
+    return ymTypeFindRegister(plugin) && ymMusicDecRegister(plugin);
+}
+
+#define PACKAGE "ymmusic"
+GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, ymmusic,
+                  "Plays YM2149 chip-music songs: decoder and type finder", initPlugin, YM_VERSION,
+                  GST_LICENSE_UNKNOWN, "ymmusic", "ymmusic")

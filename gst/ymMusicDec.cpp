@@ -1,0 +1,640 @@
+#include "ymMusicDec.h"
+
+#include <climits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/loadMessages.h"
+#include "formats/songText.h"
+#include "songStream.h"
+
+GST_DEBUG_CATEGORY_STATIC(ymMusicDecDebug);
+#define GST_CAT_DEFAULT ymMusicDecDebug
+
+namespace {
+
+// Everything of the element that is not a pad: the song, the collect and the stream's events.
+struct DecoderState {
+    SongStream stream;
+    // The collect: the bytes so far, and the size upstream reported (-1 when it does not).
+    std::vector<uint8_t> collected;
+    int64_t expectedSize = -1;
+    bool collecting = true;
+    bool pullMode = false;
+    // Why the song cannot play (the engine's load message); empty when it can.
+    std::string failure;
+    GstSegment segment;
+    guint32 seqnum = GST_SEQNUM_INVALID;
+    bool needStreamStart = true, needCaps = true, needSegment = true, needTags = true;
+    bool discont = true;
+    // The properties, kept here as well for reading them back.
+    bool loop = false, filter = true;
+
+    void reset()
+    {
+        stream.unload();
+        collected.clear();
+        collected.shrink_to_fit();
+        expectedSize = -1;
+        collecting = true;
+        pullMode = false;
+        failure.clear();
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        seqnum = gst_util_seqnum_next();
+        needStreamStart = needCaps = needSegment = needTags = true;
+        discont = true;
+    }
+};
+
+enum { propZero, propLoop, propFilter };
+
+GstClockTime sampleTime(uint64_t sample)
+{
+    return gst_util_uint64_scale_int(sample, GST_SECOND, streamRate);
+}
+
+// The first sample at or after time.
+uint64_t sampleAt(GstClockTime time)
+{
+    return gst_util_uint64_scale_int_ceil(time, streamRate, GST_SECOND);
+}
+
+GstStaticPadTemplate sinkTemplate =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS("audio/x-ym"));
+
+GstStaticPadTemplate srcTemplate = GST_STATIC_PAD_TEMPLATE(
+    "src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS("audio/x-raw, format = (string) S16LE, layout = (string) interleaved, "
+                    "rate = (int) 44100, channels = (int) 1"));
+
+} // namespace
+
+struct _YmMusicDec {
+    GstElement parent;
+    GstPad* sinkpad;
+    GstPad* srcpad;
+    DecoderState* state;
+};
+
+G_DEFINE_TYPE(YmMusicDec, ym_music_dec, GST_TYPE_ELEMENT)
+
+namespace {
+
+YmMusicDec* decoderOf(GstObject* parent)
+{
+    return YM_MUSIC_DEC(parent);
+}
+
+template <class Event> Event* withSeqnum(Event* event, guint32 seqnum)
+{
+    if (seqnum != GST_SEQNUM_INVALID)
+        gst_event_set_seqnum(event, seqnum);
+    return event;
+}
+
+// ---- The stream on the source pad -------------------------------------------------------
+
+void pushStreamStart(YmMusicDec* self)
+{
+    DecoderState& st = *self->state;
+    if (!st.needStreamStart)
+        return;
+    gchar* id = gst_pad_create_stream_id(self->srcpad, GST_ELEMENT(self), nullptr);
+    GstEvent* event = gst_event_new_stream_start(id);
+    g_free(id);
+    gst_event_set_group_id(event, gst_util_group_id_next());
+    gst_pad_push_event(self->srcpad, event);
+    st.needStreamStart = false;
+}
+
+void pushTags(YmMusicDec* self)
+{
+    YmMusicInfo info = self->state->stream.info();
+    GstTagList* tags = gst_tag_list_new_empty();
+    auto addText = [&](const char* tag, const char* text) {
+        if (text && *text)
+            gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, tag, toUtf8(text).c_str(), nullptr);
+    };
+    addText(GST_TAG_TITLE, info.title);
+    addText(GST_TAG_ARTIST, info.author);
+    addText(GST_TAG_COMMENT, info.comment);
+    addText(GST_TAG_AUDIO_CODEC, info.formatName);
+    gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_DURATION,
+                     guint64(info.durationMs) * GST_MSECOND, nullptr);
+    gst_pad_push_event(self->srcpad, gst_event_new_tag(tags));
+}
+
+// The events due before the next buffer, in the order sticky events go.
+void pushPendingEvents(YmMusicDec* self)
+{
+    DecoderState& st = *self->state;
+    pushStreamStart(self);
+    if (st.needCaps) {
+        GstCaps* caps = gst_static_pad_template_get_caps(&srcTemplate);
+        gst_pad_push_event(self->srcpad, gst_event_new_caps(caps));
+        gst_caps_unref(caps);
+        st.needCaps = false;
+    }
+    if (st.needSegment) {
+        gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_segment(&st.segment), st.seqnum));
+        st.needSegment = false;
+    }
+    if (st.needTags) {
+        pushTags(self);
+        st.needTags = false;
+    }
+}
+
+// The end of the song or of the segment: EOS, or segment-done for a segment seek.
+void endStream(YmMusicDec* self)
+{
+    DecoderState& st = *self->state;
+    if (st.segment.flags & GST_SEGMENT_FLAG_SEGMENT) {
+        gint64 stop = GST_CLOCK_TIME_IS_VALID(st.segment.stop) ? gint64(st.segment.stop)
+                                                                : gint64(st.segment.position);
+        GstMessage* message = gst_message_new_segment_done(GST_OBJECT(self), GST_FORMAT_TIME, stop);
+        gst_message_set_seqnum(message, st.seqnum);
+        gst_element_post_message(GST_ELEMENT(self), message);
+        gst_pad_push_event(self->srcpad,
+                           withSeqnum(gst_event_new_segment_done(GST_FORMAT_TIME, stop), st.seqnum));
+    } else {
+        gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_eos(), st.seqnum));
+    }
+    gst_pad_pause_task(self->srcpad);
+}
+
+// With loop on, at the song's end the stream time goes back to the loop point in a new
+// segment whose running time carries on from the old one's.
+void wrapToLoop(YmMusicDec* self)
+{
+    DecoderState& st = *self->state;
+    GstClockTime end = sampleTime(st.stream.endSample());
+    st.segment.base = gst_segment_to_running_time(&st.segment, GST_FORMAT_TIME, end);
+    GstClockTime loopTime = sampleTime(st.stream.wrapToLoop());
+    st.segment.start = st.segment.time = st.segment.position = loopTime;
+    st.segment.stop = GST_CLOCK_TIME_NONE;
+    st.needSegment = true;
+    pushPendingEvents(self);
+}
+
+void pushLoop(gpointer data)
+{
+    YmMusicDec* self = YM_MUSIC_DEC(data);
+    DecoderState& st = *self->state;
+    if (!st.failure.empty()) {
+        GST_ELEMENT_ERROR(self, STREAM, DECODE, ("%s", st.failure.c_str()),
+                          ("the song cannot be played"));
+        pushStreamStart(self);
+        gst_pad_push_event(self->srcpad, gst_event_new_eos());
+        gst_pad_pause_task(self->srcpad);
+        return;
+    }
+    pushPendingEvents(self);
+
+    SongStream& stream = st.stream;
+    const SongTiming& timing = stream.timing();
+    bool loop;
+    GST_OBJECT_LOCK(self);
+    loop = st.loop;
+    GST_OBJECT_UNLOCK(self);
+    if (stream.position() >= stream.endSample() && loop && timing.loopSample < stream.endSample())
+        wrapToLoop(self);
+
+    uint64_t first = stream.position();
+    uint64_t count = SongStream::streamRequest;
+    if (GST_CLOCK_TIME_IS_VALID(st.segment.stop)) {
+        uint64_t stop = sampleAt(st.segment.stop);
+        count = stop > first ? std::min<uint64_t>(count, stop - first) : 0;
+    }
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, count * sizeof(int16_t), nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    int16_t* samples = reinterpret_cast<int16_t*>(map.data);
+    uint32_t n = count ? stream.render(samples, uint32_t(count)) : 0;
+#if G_BYTE_ORDER == G_BIG_ENDIAN
+    for (uint32_t i = 0; i < n; ++i)
+        samples[i] = GUINT16_SWAP_LE_BE(samples[i]);
+#endif
+    gst_buffer_unmap(buffer, &map);
+    if (n == 0) {
+        gst_buffer_unref(buffer);
+        endStream(self);
+        return;
+    }
+    gst_buffer_set_size(buffer, n * sizeof(int16_t));
+    GST_BUFFER_PTS(buffer) = sampleTime(first);
+    GST_BUFFER_DURATION(buffer) = sampleTime(first + n) - sampleTime(first);
+    GST_BUFFER_OFFSET(buffer) = first;
+    GST_BUFFER_OFFSET_END(buffer) = first + n;
+    if (st.discont) {
+        GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+        st.discont = false;
+    }
+    st.segment.position = sampleTime(first + n);
+
+    GstFlowReturn ret = gst_pad_push(self->srcpad, buffer);
+    if (ret == GST_FLOW_OK)
+        return;
+    GST_DEBUG_OBJECT(self, "pausing: %s", gst_flow_get_name(ret));
+    gst_pad_pause_task(self->srcpad);
+    if (ret == GST_FLOW_EOS) {
+        gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_eos(), st.seqnum));
+    } else if (ret == GST_FLOW_NOT_LINKED || ret < GST_FLOW_EOS) {
+        GST_ELEMENT_FLOW_ERROR(self, ret);
+        gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_eos(), st.seqnum));
+    }
+}
+
+// ---- The collect on the sink pad --------------------------------------------------------
+
+// The whole song is in: load it and start pushing (or reporting why it cannot play).
+void finishCollect(YmMusicDec* self)
+{
+    DecoderState& st = *self->state;
+    st.collecting = false;
+    if (st.failure.empty()) {
+        GST_OBJECT_LOCK(self);
+        bool loop = st.loop, filter = st.filter;
+        GST_OBJECT_UNLOCK(self);
+        st.stream.setLoop(loop);
+        st.stream.setFilter(filter);
+        std::string error;
+        if (!st.stream.load(std::move(st.collected), error))
+            st.failure = error;
+        st.collected.clear();
+    }
+    gst_pad_start_task(self->srcpad, pushLoop, self, nullptr);
+}
+
+// False (with the failure set) when size bytes are more than the engine can load.
+bool withinLimit(DecoderState& st, int64_t size)
+{
+    if (size <= INT32_MAX)
+        return true;
+    st.failure = msgFileTooLarge;
+    return false;
+}
+
+// Pull mode: reads the whole song before any data flow.
+void pullSong(YmMusicDec* self)
+{
+    DecoderState& st = *self->state;
+    gint64 size = -1;
+    if (!gst_pad_peer_query_duration(self->sinkpad, GST_FORMAT_BYTES, &size))
+        size = -1;
+    if (!withinLimit(st, size))
+        return;
+    const guint chunk = 65536;
+    guint64 offset = 0;
+    for (;;) {
+        GstBuffer* buffer = nullptr;
+        GstFlowReturn ret = gst_pad_pull_range(self->sinkpad, offset, chunk, &buffer);
+        if (ret == GST_FLOW_EOS)
+            break;
+        if (ret != GST_FLOW_OK) {
+            st.failure = std::string("cannot read the song: ") + gst_flow_get_name(ret);
+            return;
+        }
+        gsize got = gst_buffer_get_size(buffer);
+        gsize at = st.collected.size();
+        if (got > 0 && withinLimit(st, int64_t(at + got))) {
+            st.collected.resize(at + got);
+            gst_buffer_extract(buffer, 0, st.collected.data() + at, got);
+        }
+        gst_buffer_unref(buffer);
+        if (!st.failure.empty())
+            return;
+        offset += got;
+        if (got < chunk || (size >= 0 && offset >= guint64(size)))
+            break;
+    }
+}
+
+GstFlowReturn sinkChain(GstPad*, GstObject* parent, GstBuffer* buffer)
+{
+    YmMusicDec* self = decoderOf(parent);
+    DecoderState& st = *self->state;
+    if (!st.collecting) {
+        gst_buffer_unref(buffer);
+        return GST_FLOW_EOS;
+    }
+    if (st.collected.empty() && st.expectedSize < 0) {
+        gint64 size = -1;
+        if (gst_pad_peer_query_duration(self->sinkpad, GST_FORMAT_BYTES, &size) && size > 0)
+            st.expectedSize = size;
+    }
+    gsize got = gst_buffer_get_size(buffer);
+    gsize at = st.collected.size();
+    bool fits = withinLimit(st, st.expectedSize) && withinLimit(st, int64_t(at + got));
+    if (fits) {
+        st.collected.resize(at + got);
+        gst_buffer_extract(buffer, 0, st.collected.data() + at, got);
+    }
+    gst_buffer_unref(buffer);
+    if (!fits) {
+        GST_ELEMENT_ERROR(self, STREAM, DECODE, ("%s", st.failure.c_str()),
+                          ("the song is larger than the engine loads"));
+        st.collecting = false;
+        return GST_FLOW_ERROR;
+    }
+    if (st.expectedSize > 0 && int64_t(st.collected.size()) >= st.expectedSize)
+        finishCollect(self);
+    return GST_FLOW_OK;
+}
+
+gboolean sinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
+{
+    YmMusicDec* self = decoderOf(parent);
+    DecoderState& st = *self->state;
+    switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_STREAM_START:
+        st.needStreamStart = false;
+        return gst_pad_event_default(pad, parent, event);
+    case GST_EVENT_EOS:
+        // The song is complete; the stream's own end comes from the task.
+        if (st.collecting)
+            finishCollect(self);
+        gst_event_unref(event);
+        return TRUE;
+    case GST_EVENT_CAPS:
+    case GST_EVENT_SEGMENT:
+    case GST_EVENT_TAG:
+    case GST_EVENT_FLUSH_START:
+    case GST_EVENT_FLUSH_STOP:
+        // Byte-stream events of the input: the output has caps, segments and tags of its own,
+        // and seeks are answered here, never upstream.
+        gst_event_unref(event);
+        return TRUE;
+    default:
+        return gst_pad_event_default(pad, parent, event);
+    }
+}
+
+gboolean sinkActivate(GstPad* pad, GstObject*)
+{
+    GstQuery* query = gst_query_new_scheduling();
+    bool pull = gst_pad_peer_query(pad, query) &&
+                gst_query_has_scheduling_mode_with_flags(query, GST_PAD_MODE_PULL,
+                                                         GST_SCHEDULING_FLAG_SEEKABLE);
+    gst_query_unref(query);
+    return gst_pad_activate_mode(pad, pull ? GST_PAD_MODE_PULL : GST_PAD_MODE_PUSH, TRUE);
+}
+
+gboolean sinkActivateMode(GstPad*, GstObject* parent, GstPadMode mode, gboolean active)
+{
+    YmMusicDec* self = decoderOf(parent);
+    if (mode == GST_PAD_MODE_PULL && active) {
+        self->state->pullMode = true;
+        pullSong(self);
+        finishCollect(self);
+    }
+    return TRUE;
+}
+
+// ---- Seeking and queries on the source pad ----------------------------------------------
+
+bool playable(DecoderState& st)
+{
+    return st.stream.loaded() && st.failure.empty();
+}
+
+gboolean handleSeek(YmMusicDec* self, GstEvent* event)
+{
+    DecoderState& st = *self->state;
+    gdouble rate;
+    GstFormat format;
+    GstSeekFlags flags;
+    GstSeekType startType, stopType;
+    gint64 start, stop;
+    gst_event_parse_seek(event, &rate, &format, &flags, &startType, &start, &stopType, &stop);
+    if (format != GST_FORMAT_TIME || rate <= 0 || !playable(st) || !st.stream.timing().seekable) {
+        GST_DEBUG_OBJECT(self, "refusing the seek");
+        return FALSE;
+    }
+    guint32 seqnum = gst_event_get_seqnum(event);
+    bool flush = flags & GST_SEEK_FLAG_FLUSH;
+    if (flush)
+        gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_flush_start(), seqnum));
+    else
+        gst_pad_pause_task(self->srcpad);
+    GST_PAD_STREAM_LOCK(self->srcpad);
+    if (flush)
+        gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_flush_stop(TRUE), seqnum));
+
+    GstSegment segment = st.segment;
+    // A new start past the stop of the segment before, with the stop left as it was, would
+    // make an empty segment: the stop goes instead.
+    if (stopType == GST_SEEK_TYPE_NONE && startType == GST_SEEK_TYPE_SET &&
+        GST_CLOCK_TIME_IS_VALID(segment.stop) && guint64(start) > segment.stop) {
+        stopType = GST_SEEK_TYPE_SET;
+        stop = -1;
+    }
+    gboolean update;
+    bool ok = gst_segment_do_seek(&segment, rate, format, flags, startType, start, stopType, stop,
+                                  &update);
+    if (ok) {
+        SongStream& stream = st.stream;
+        const SongTiming& timing = stream.timing();
+        uint64_t target = sampleAt(segment.position);
+        GST_OBJECT_LOCK(self);
+        bool loop = st.loop;
+        GST_OBJECT_UNLOCK(self);
+        if (target >= stream.endSample() && loop && timing.loopSample < stream.endSample()) {
+            // Past the end of a looping song: where the loops would have brought it.
+            target = timing.loopSample +
+                     (target - stream.endSample()) % (stream.endSample() - timing.loopSample);
+            segment.start = segment.time = segment.position = sampleTime(target);
+            segment.stop = GST_CLOCK_TIME_NONE;
+        }
+        // A time at or past the end leaves the stream at its end: the task sends EOS.
+        if (target < stream.endSample())
+            ok = stream.seekTo(target);
+    }
+    if (ok) {
+        st.segment = segment;
+        st.seqnum = seqnum;
+        st.needSegment = true;
+        st.discont = true;
+        if (segment.flags & GST_SEGMENT_FLAG_SEGMENT) {
+            GstMessage* message = gst_message_new_segment_start(GST_OBJECT(self), GST_FORMAT_TIME,
+                                                                segment.position);
+            gst_message_set_seqnum(message, seqnum);
+            gst_element_post_message(GST_ELEMENT(self), message);
+        }
+    }
+    gst_pad_start_task(self->srcpad, pushLoop, self, nullptr);
+    GST_PAD_STREAM_UNLOCK(self->srcpad);
+    return ok;
+}
+
+gboolean srcEvent(GstPad* pad, GstObject* parent, GstEvent* event)
+{
+    YmMusicDec* self = decoderOf(parent);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEEK) {
+        gboolean ok = handleSeek(self, event);
+        gst_event_unref(event);
+        return ok;
+    }
+    return gst_pad_event_default(pad, parent, event);
+}
+
+gboolean srcQuery(GstPad* pad, GstObject* parent, GstQuery* query)
+{
+    YmMusicDec* self = decoderOf(parent);
+    DecoderState& st = *self->state;
+    GstFormat format;
+    switch (GST_QUERY_TYPE(query)) {
+    case GST_QUERY_DURATION:
+        gst_query_parse_duration(query, &format, nullptr);
+        if (format != GST_FORMAT_TIME || !playable(st))
+            return FALSE;
+        gst_query_set_duration(query, format, gint64(st.stream.timing().durationMs) * GST_MSECOND);
+        return TRUE;
+    case GST_QUERY_POSITION:
+        gst_query_parse_position(query, &format, nullptr);
+        if (!playable(st))
+            return FALSE;
+        if (format == GST_FORMAT_TIME)
+            gst_query_set_position(query, format, gint64(sampleTime(st.stream.position())));
+        else if (format == GST_FORMAT_DEFAULT)
+            gst_query_set_position(query, format, gint64(st.stream.position()));
+        else
+            return FALSE;
+        return TRUE;
+    case GST_QUERY_SEEKING:
+        gst_query_parse_seeking(query, &format, nullptr, nullptr, nullptr);
+        if (format != GST_FORMAT_TIME || !playable(st))
+            return FALSE;
+        gst_query_set_seeking(query, format, st.stream.timing().seekable, 0,
+                              gint64(st.stream.timing().durationMs) * GST_MSECOND);
+        return TRUE;
+    default:
+        return gst_pad_query_default(pad, parent, query);
+    }
+}
+
+gboolean srcActivateMode(GstPad* pad, GstObject*, GstPadMode mode, gboolean active)
+{
+    if (mode == GST_PAD_MODE_PUSH && !active)
+        return gst_pad_stop_task(pad);
+    return TRUE;
+}
+
+// ---- The object -------------------------------------------------------------------------
+
+void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec)
+{
+    YmMusicDec* self = YM_MUSIC_DEC(object);
+    DecoderState& st = *self->state;
+    bool on = g_value_get_boolean(value);
+    GST_OBJECT_LOCK(self);
+    switch (id) {
+    case propLoop:
+        st.loop = on;
+        break;
+    case propFilter:
+        st.filter = on;
+        break;
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        GST_OBJECT_UNLOCK(self);
+        return;
+    }
+    GST_OBJECT_UNLOCK(self);
+    if (id == propLoop)
+        st.stream.setLoop(on);
+    else
+        st.stream.setFilter(on);
+}
+
+void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec)
+{
+    YmMusicDec* self = YM_MUSIC_DEC(object);
+    GST_OBJECT_LOCK(self);
+    switch (id) {
+    case propLoop:
+        g_value_set_boolean(value, self->state->loop);
+        break;
+    case propFilter:
+        g_value_set_boolean(value, self->state->filter);
+        break;
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        break;
+    }
+    GST_OBJECT_UNLOCK(self);
+}
+
+GstStateChangeReturn changeState(GstElement* element, GstStateChange transition)
+{
+    YmMusicDec* self = YM_MUSIC_DEC(element);
+    if (transition == GST_STATE_CHANGE_READY_TO_PAUSED)
+        self->state->reset();
+    GstStateChangeReturn ret =
+        GST_ELEMENT_CLASS(ym_music_dec_parent_class)->change_state(element, transition);
+    if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+        self->state->reset();
+    return ret;
+}
+
+void finalize(GObject* object)
+{
+    delete YM_MUSIC_DEC(object)->state;
+    G_OBJECT_CLASS(ym_music_dec_parent_class)->finalize(object);
+}
+
+} // namespace
+
+static void ym_music_dec_class_init(YmMusicDecClass* klass)
+{
+    GObjectClass* objectClass = G_OBJECT_CLASS(klass);
+    GstElementClass* elementClass = GST_ELEMENT_CLASS(klass);
+    objectClass->set_property = setProperty;
+    objectClass->get_property = getProperty;
+    objectClass->finalize = finalize;
+    elementClass->change_state = changeState;
+
+    g_object_class_install_property(
+        objectClass, propLoop,
+        g_param_spec_boolean("loop", "Loop",
+                             "At its end the song plays on from its loop point, forever", FALSE,
+                             GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_install_property(
+        objectClass, propFilter,
+        g_param_spec_boolean("filter", "Filter", "The sound chip's low-pass filter", TRUE,
+                             GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+
+    gst_element_class_add_static_pad_template(elementClass, &sinkTemplate);
+    gst_element_class_add_static_pad_template(elementClass, &srcTemplate);
+    gst_element_class_set_static_metadata(
+        elementClass, "YM chip-music decoder", "Codec/Decoder/Audio",
+        "Plays YM2149 register-dump, digital-mix and sample-tracker songs",
+        "the ymmusic developers");
+    GST_DEBUG_CATEGORY_INIT(ymMusicDecDebug, "ymmusicdec", 0, "YM chip-music decoder");
+}
+
+static void ym_music_dec_init(YmMusicDec* self)
+{
+    self->state = new DecoderState();
+    self->state->reset();
+
+    self->sinkpad = gst_pad_new_from_static_template(&sinkTemplate, "sink");
+    gst_pad_set_activate_function(self->sinkpad, sinkActivate);
+    gst_pad_set_activatemode_function(self->sinkpad, sinkActivateMode);
+    gst_pad_set_chain_function(self->sinkpad, sinkChain);
+    gst_pad_set_event_function(self->sinkpad, sinkEvent);
+    gst_element_add_pad(GST_ELEMENT(self), self->sinkpad);
+
+    self->srcpad = gst_pad_new_from_static_template(&srcTemplate, "src");
+    gst_pad_set_activatemode_function(self->srcpad, srcActivateMode);
+    gst_pad_set_event_function(self->srcpad, srcEvent);
+    gst_pad_set_query_function(self->srcpad, srcQuery);
+    gst_pad_use_fixed_caps(self->srcpad);
+    gst_element_add_pad(GST_ELEMENT(self), self->srcpad);
+}
+
+gboolean ymMusicDecRegister(GstPlugin* plugin)
+{
+    return gst_element_register(plugin, "ymmusicdec", GST_RANK_PRIMARY, YM_TYPE_MUSIC_DEC);
+}

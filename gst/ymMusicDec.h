@@ -1,0 +1,19 @@
+// ymmusicdec: the decoder element. It collects a whole song from its sink pad (pulling it
+// where upstream allows, else as pushed until the end of the stream or the size upstream
+// reports), loads it into the engine and pushes mono 16-bit samples at 44,100 Hz from a task
+// on its source pad, with duration, position, seeking and tags.
+#ifndef YM_GST_YM_MUSIC_DEC_H
+#define YM_GST_YM_MUSIC_DEC_H
+
+#include <gst/gst.h>
+
+G_BEGIN_DECLS
+
+#define YM_TYPE_MUSIC_DEC (ym_music_dec_get_type())
+G_DECLARE_FINAL_TYPE(YmMusicDec, ym_music_dec, YM, MUSIC_DEC, GstElement)
+
+gboolean ymMusicDecRegister(GstPlugin* plugin);
+
+G_END_DECLS
+
+#endif

@@ -1,0 +1,435 @@
+#!/usr/bin/python3
+"""The GStreamer plugin as applications meet it: the command-line tools, decodebin, seeks,
+properties, errors and hostile input. Every run scans into a registry of its own, so a plugin
+that once failed to load is never remembered as broken.
+
+References come from outside the plugin: `ymtool render` for whole songs, and for seeks a new
+music driven through the engine's C interface (ctypes over libymmusic.so) exactly as the
+decoder promises to drive one: loaded, seeked to the frame (the millisecond for a digi-mix song)
+at or before the target, computed in requests of 11,025 samples and cut to the target.
+
+Run by CTest (tests/cmake/gst.cmake) with YM_SOURCE_DIR, YM_GST_PLUGIN_DIR, YMTOOL and
+YM_LIBRARY set; one argument names the test class to run.
+"""
+import ctypes
+import glob
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+WORK = tempfile.mkdtemp(prefix="ymgst-")
+os.environ["GST_REGISTRY"] = os.path.join(WORK, "registry.bin")
+os.environ["GST_PLUGIN_PATH"] = os.environ["YM_GST_PLUGIN_DIR"]
+os.environ.pop("GST_PLUGIN_PATH_1_0", None)
+
+import gi  # noqa: E402
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstApp", "1.0")
+gi.require_version("GstBase", "1.0")
+from gi.repository import Gst, GstApp, GstBase  # noqa: E402,F401
+
+Gst.init(None)
+
+SOURCE = os.environ["YM_SOURCE_DIR"]
+YMTOOL = os.environ["YMTOOL"]
+RATE = 44100
+REQUEST = 11025
+TRACKER_FRAME = 882  # output samples per tracker frame, whatever the frame rate says
+GOLDEN = sorted(glob.glob(os.path.join(SOURCE, "tests/data/golden/*.ym")))
+ARCHIVES = sorted(
+    f for f in glob.glob(os.path.join(SOURCE, "tests/data/lha/jlha-l0-*.lzh")) if "planes" not in f
+)
+
+
+def song(name):
+    return os.path.join(SOURCE, "tests/data/golden", name)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def run(args, **kw):
+    return subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, timeout=120, **kw)
+
+
+def wav_data(path):
+    """The samples of a WAV file's data chunk (wavenc appends a LIST chunk after it)."""
+    data = read(path)
+    pos = 12
+    while pos + 8 <= len(data):
+        tag, size = data[pos : pos + 4], struct.unpack("<I", data[pos + 4 : pos + 8])[0]
+        if tag == b"data":
+            return data[pos + 8 : pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    raise AssertionError(path + ": no data chunk")
+
+
+def facts(path):
+    out = run([YMTOOL, "info", "--json", path], check=True).stdout
+    return json.loads(out)
+
+
+def samples_of_ms(ms):
+    return ms // 1000 * RATE + ms % 1000 * RATE // 1000
+
+
+def sample_at(ns):
+    """The first sample at or after a time in nanoseconds."""
+    return -(-ns * RATE // Gst.SECOND)
+
+
+def sample_time(sample):
+    return sample * Gst.SECOND // RATE
+
+
+class YmMusicInfo(ctypes.Structure):
+    _fields_ = [(n, ctypes.c_char_p) for n in ("title", "author", "comment", "formatName", "driverName")] + [
+        ("durationSeconds", ctypes.c_int32),
+        ("durationMs", ctypes.c_uint32),
+    ]
+
+
+class Engine:
+    """The engine's C interface, as an outside program calls it."""
+
+    def __init__(self):
+        lib = ctypes.CDLL(os.environ["YM_LIBRARY"])
+        lib.ymMusicCreate.restype = ctypes.c_void_p
+        lib.ymMusicDestroy.argtypes = [ctypes.c_void_p]
+        lib.ymMusicLoadMemory.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int32]
+        lib.ymMusicGetLastError.argtypes = [ctypes.c_void_p]
+        lib.ymMusicGetLastError.restype = ctypes.c_char_p
+        lib.ymMusicGetInfo.argtypes = [ctypes.c_void_p, ctypes.POINTER(YmMusicInfo)]
+        lib.ymMusicSetLoopMode.argtypes = [ctypes.c_void_p, ctypes.c_int32]
+        lib.ymMusicSetLowpassFiler.argtypes = [ctypes.c_void_p, ctypes.c_int32]
+        lib.ymMusicSeek.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
+        lib.ymMusicCompute.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int16), ctypes.c_int32]
+        self.lib = lib
+
+    def load_error(self, data):
+        m = self.lib.ymMusicCreate()
+        ok = self.lib.ymMusicLoadMemory(m, data, len(data))
+        error = self.lib.ymMusicGetLastError(m).decode("latin-1")
+        self.lib.ymMusicDestroy(m)
+        return None if ok else error
+
+    def duration_ms(self, data):
+        m = self.lib.ymMusicCreate()
+        self.lib.ymMusicLoadMemory(m, data, len(data))
+        info = YmMusicInfo()
+        self.lib.ymMusicGetInfo(m, ctypes.byref(info))
+        self.lib.ymMusicDestroy(m)
+        return info.durationMs
+
+    def render(self, data, count, seek_ms=None, drop=0, loop=False):
+        """count samples of a new music after its first drop, computed REQUEST at a time."""
+        m = self.lib.ymMusicCreate()
+        assert self.lib.ymMusicLoadMemory(m, data, len(data))
+        self.lib.ymMusicSetLoopMode(m, int(loop))
+        if seek_ms is not None:
+            self.lib.ymMusicSeek(m, seek_ms)
+        block = (ctypes.c_int16 * REQUEST)()
+        out = bytearray()
+        while len(out) < 2 * (drop + count) and self.lib.ymMusicCompute(m, block, REQUEST):
+            out += bytes(block)
+        self.lib.ymMusicDestroy(m)
+        return bytes(out[2 * drop : 2 * (drop + count)])
+
+    def seek_reference(self, path, sample, count, loop=False):
+        """What the decoder must give from sample on: a new music seeked to the frame at or
+        before it, with the samples before sample dropped; without loop, nothing past the
+        song's duration."""
+        data, f = read(path), facts(path)
+        if f["frameRate"]:
+            rate = f["frameRate"]
+            period = TRACKER_FRAME if f["driver"] == "Universal Tracker" else RATE // rate
+            frame = sample // period
+            ms = -(-frame * 1000 // rate)
+            landing = frame * period
+        else:
+            ms = sample * 1000 // RATE
+            landing = ms * RATE // 1000
+        if not loop:
+            count = min(count, samples_of_ms(f["durationMs"]) - sample)
+        return self.render(data, count, seek_ms=ms, drop=sample - landing, loop=loop)
+
+
+ENGINE = Engine()
+
+
+class Player:
+    """filesrc ! ymmusicdec ! appsink, playing as fast as it can."""
+
+    def __init__(self, path, props=""):
+        self.pipeline = Gst.parse_launch(
+            f'filesrc location="{path}" ! ymmusicdec name=dec {props} ! '
+            "appsink name=sink sync=false max-buffers=0"
+        )
+        self.sink = self.pipeline.get_by_name("sink")
+        self.dec = self.pipeline.get_by_name("dec")
+        self.segments = []
+        self.pipeline.set_state(Gst.State.PAUSED)
+        assert self.pipeline.get_state(10 * Gst.SECOND)[0] == Gst.StateChangeReturn.SUCCESS
+        self.pipeline.set_state(Gst.State.PLAYING)
+
+    def close(self):
+        self.pipeline.set_state(Gst.State.NULL)
+
+    def seek(self, ns, flags=Gst.SeekFlags.FLUSH | Gst.SeekFlags.ACCURATE, stop=-1):
+        stop_type = Gst.SeekType.SET if stop >= 0 else Gst.SeekType.NONE
+        return self.pipeline.seek(1.0, Gst.Format.TIME, flags, Gst.SeekType.SET, ns, stop_type, stop)
+
+    def pull(self, count):
+        """Up to count samples, fewer at EOS or the end of a segment; the timestamp of the
+        first."""
+        out, first = bytearray(), None
+        while len(out) < 2 * count:
+            sample = self.sink.try_pull_sample(2 * Gst.SECOND)
+            if sample is None:
+                break
+            buf = sample.get_buffer()
+            segment = sample.get_segment()
+            if not self.segments or self.segments[-1] != (segment.start, segment.base):
+                self.segments.append((segment.start, segment.base))
+            if first is None:
+                first = buf.pts
+            out += buf.extract_dup(0, buf.get_size())
+        return bytes(out[: 2 * count]), first
+
+    def wait(self, types, timeout=10):
+        return self.pipeline.get_bus().timed_pop_filtered(timeout * Gst.SECOND, types | Gst.MessageType.ERROR)
+
+
+class ToolsTest(unittest.TestCase):
+    def test_inspect_sees_element_and_type_finder(self):
+        element = run(["gst-inspect-1.0", "ymmusicdec"])
+        self.assertEqual(element.returncode, 0, element.stderr)
+        text = element.stdout.decode()
+        for expected in ("Codec/Decoder/Audio", "primary", "audio/x-ym", "S16LE", "loop", "filter"):
+            self.assertIn(expected, text)
+        plugin = run(["gst-inspect-1.0", "ymmusic"]).stdout.decode()
+        self.assertIn("audio/x-ym: ym, lzh", plugin)
+
+    def test_typefind_names_every_song_and_archive(self):
+        packed = []
+        for path in GOLDEN:
+            out = os.path.join(WORK, os.path.basename(path) + ".lzh")
+            run([YMTOOL, "pack", path, out], check=True)
+            packed.append(out)
+        for path in GOLDEN + ARCHIVES + packed:
+            out = run(["gst-typefind-1.0", path]).stdout.decode()
+            self.assertTrue(out.strip().endswith("audio/x-ym"), out)
+
+    def test_discoverer_reports_duration_seekability_and_tags(self):
+        # A Latin-1 title: the tags carry it as UTF-8.
+        data = bytearray(read(song("ym6-effects.ym")))
+        at = data.index(b"YM6 effects")
+        data[at + 4] = 0xE9
+        path = os.path.join(WORK, "latin1.ym")
+        with open(path, "wb") as f:
+            f.write(data)
+        out = run(["gst-discoverer-1.0", "-v", path]).stdout.decode("utf-8")
+        for expected in (
+            "Duration: 0:00:06.400000000",
+            "Seekable: yes",
+            "title: YM6 \u00e9ffects",
+            "artist: gen.py",
+            "comment: two slots, four types",
+            "audio codec: YM 6",
+        ):
+            self.assertIn(expected, out)
+
+    def test_gst_play_plays_to_the_end(self):
+        result = run(["gst-play-1.0", "--audiosink=fakesink sync=true", song("ym3b-loop16.ym")])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+class RenderTest(unittest.TestCase):
+    def decode(self, path, chain="decodebin"):
+        out = os.path.join(WORK, os.path.basename(path) + ".gst.wav")
+        launch = ["gst-launch-1.0", "-q", "filesrc", f"location={path}", "!"] + chain.split()
+        launch += ["!", "audioconvert", "!", "wavenc", "!", "filesink", f"location={out}"]
+        result = run(launch)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return wav_data(out)
+
+    def reference(self, path, *options):
+        out = os.path.join(WORK, os.path.basename(path) + ".ref.wav")
+        run([YMTOOL, "render", path, "-o", out, "--force", *options], check=True)
+        return wav_data(out)
+
+    def test_decodebin_equals_ymtool_render(self):
+        for path in GOLDEN + ARCHIVES:
+            with self.subTest(os.path.basename(path)):
+                self.assertEqual(self.decode(path), self.reference(path))
+
+    def test_pushed_song_equals_pulled_one(self):
+        path = song("ym6-effects.ym")
+        self.assertEqual(self.decode(path, "queue ! decodebin"), self.reference(path))
+
+    def test_filter_off(self):
+        path = song("ym2-sweep.ym")
+        self.assertEqual(self.decode(path, "ymmusicdec filter=false"), self.reference(path, "--no-filter"))
+
+    def test_duration_is_known_before_playback(self):
+        pipeline = Gst.parse_launch(f'filesrc location="{song("ym5-rate60-clock2000000.ym")}" ! ymmusicdec ! fakesink')
+        pipeline.set_state(Gst.State.PAUSED)
+        pipeline.get_state(10 * Gst.SECOND)
+        self.assertEqual(pipeline.query_duration(Gst.Format.TIME), (True, 2 * Gst.SECOND))
+        query = Gst.Query.new_seeking(Gst.Format.TIME)
+        self.assertTrue(pipeline.query(query))
+        self.assertEqual(query.parse_seeking()[1:], (True, 0, 2 * Gst.SECOND))
+        pipeline.set_state(Gst.State.NULL)
+
+
+class SeekTest(unittest.TestCase):
+    # One song of each player, and the 60-frames-per-second one.
+    SONGS = ["ym6-effects.ym", "ym5-rate60-clock2000000.ym", "ymt2-4v.ym", "mix-signed.ym"]
+
+    def test_accurate_flushing_seeks_equal_a_new_music(self):
+        for name in self.SONGS:
+            path = song(name)
+            end = samples_of_ms(facts(path)["durationMs"])
+            # Forward, back, onto a frame start, to the start, near the end.
+            targets = [end * 3 // 5 + 7, end // 4 + 1, (end // 2) // 882 * 882, 0, end - 300]
+            player = Player(path)
+            player.pull(5000)
+            with self.subTest(name):
+                for target in targets:
+                    ns = sample_time(target) + 1 if target else 0
+                    self.assertTrue(player.seek(ns))
+                    got, first = player.pull(3 * REQUEST)
+                    self.assertEqual(first, sample_time(sample_at(ns)))
+                    self.assertEqual(got, ENGINE.seek_reference(path, sample_at(ns), 3 * REQUEST), target)
+            player.close()
+
+    def test_seek_at_or_past_the_end_gives_eos(self):
+        path = song("ym3-song.ym")
+        for past in (0, Gst.SECOND):
+            player = Player(path)
+            self.assertTrue(player.seek(6 * Gst.SECOND + past))
+            got, _ = player.pull(1)
+            self.assertEqual(got, b"")
+            self.assertTrue(player.sink.is_eos())
+            player.close()
+
+    def test_segment_seeks_flushing_then_not(self):
+        path = song("ymt1-3v-interleaved.ym")
+        start, stop = 300 * Gst.MSECOND + 5, 700 * Gst.MSECOND
+        count = sample_at(stop) - sample_at(start)
+        want = ENGINE.seek_reference(path, sample_at(start), count)
+        player = Player(path)
+        flags = Gst.SeekFlags.SEGMENT | Gst.SeekFlags.ACCURATE
+        self.assertTrue(player.seek(start, flags | Gst.SeekFlags.FLUSH, stop))
+        for _ in range(2):
+            got, _ = player.pull(count)
+            self.assertEqual(got, want)
+            message = player.wait(Gst.MessageType.SEGMENT_DONE)
+            self.assertEqual(message.type, Gst.MessageType.SEGMENT_DONE)
+            # The loop of a segment seek: again from the start, without a flush.
+            self.assertTrue(player.seek(start, flags, stop))
+        player.close()
+
+    def test_non_flushing_seek_continues_the_running_time(self):
+        path = song("ym2-sweep.ym")
+        player = Player(path)
+        target = 2 * Gst.SECOND + 123456
+        self.assertTrue(player.seek(Gst.SECOND, Gst.SeekFlags.FLUSH | Gst.SeekFlags.SEGMENT, 1500 * Gst.MSECOND))
+        player.pull(sample_at(1500 * Gst.MSECOND) - RATE)
+        player.wait(Gst.MessageType.SEGMENT_DONE)
+        self.assertTrue(player.seek(target, Gst.SeekFlags.ACCURATE))
+        got, first = player.pull(10**9)
+        self.assertEqual(first, sample_time(sample_at(target)))
+        self.assertEqual(got, ENGINE.seek_reference(path, sample_at(target), 10**9))
+        # The second segment starts where the first one's running time ended.
+        self.assertEqual(player.segments[-1], (target, 500 * Gst.MSECOND))
+        self.assertTrue(player.sink.is_eos())
+        player.close()
+
+    def test_loop_passes_the_end(self):
+        path = song("ym3b-loop16.ym")  # 0.8 s, looping from frame 16 (0.32 s)
+        player = Player(path, "loop=true")
+        got, _ = player.pull(3 * RATE)
+        self.assertEqual(got, ENGINE.render(read(path), 3 * RATE, loop=True))
+        loop_start = sample_time(16 * 882)
+        self.assertEqual(player.segments[:3], [(0, 0), (loop_start, 800 * Gst.MSECOND), (loop_start, 1280 * Gst.MSECOND)])
+        self.assertEqual(player.pipeline.query_duration(Gst.Format.TIME), (True, 800 * Gst.MSECOND))
+        # With loop on, a seek past the end lands where the loops would have brought it.
+        self.assertTrue(player.seek(sample_time(RATE) + 1))
+        got, first = player.pull(REQUEST)
+        wrapped = 16 * 882 + (sample_at(sample_time(RATE) + 1) - samples_of_ms(800)) % (samples_of_ms(800) - 16 * 882)
+        self.assertEqual(first, sample_time(wrapped))
+        self.assertEqual(got, ENGINE.seek_reference(path, wrapped, REQUEST, loop=True))
+        player.close()
+
+
+class ErrorTest(unittest.TestCase):
+    def error_of(self, chain, feed=None):
+        pipeline = Gst.parse_launch(chain)
+        if feed is not None:
+            src = pipeline.get_by_name("src")
+        pipeline.set_state(Gst.State.PLAYING)
+        if feed is not None:
+            if feed:
+                src.emit("push-buffer", Gst.Buffer.new_wrapped(feed))
+            src.emit("end-of-stream")
+        message = pipeline.get_bus().timed_pop_filtered(10 * Gst.SECOND, Gst.MessageType.ERROR | Gst.MessageType.EOS)
+        pipeline.set_state(Gst.State.NULL)
+        self.assertIsNotNone(message, "neither error nor end of stream")
+        return message.parse_error()[0].message if message.type == Gst.MessageType.ERROR else None
+
+    def test_a_refused_file_gives_the_engines_message(self):
+        header = read(song("ym6-effects.ym"))
+        cases = {
+            "ym4": b"YM4!" + header[4:],
+            "unchecked": b"YM5!" + b"xxxxxxxx" + header[12:],
+            "truncated": header[:40],
+            "empty": b"",
+            "unknown": b"RIFF....WAVEfmt ",
+        }
+        for name, data in cases.items():
+            path = os.path.join(WORK, name + ".ym")
+            with open(path, "wb") as f:
+                f.write(data)
+            expected = ENGINE.load_error(data)
+            self.assertTrue(expected)
+            with self.subTest(name):
+                self.assertEqual(self.error_of(f'filesrc location="{path}" ! ymmusicdec ! fakesink'), expected)
+                self.assertEqual(self.error_of("appsrc name=src ! ymmusicdec ! fakesink", data), expected)
+
+    def test_a_song_beyond_the_engines_limit_is_refused(self):
+        chain = "appsrc name=src size=3000000000 ! ymmusicdec ! fakesink"
+        self.assertEqual(self.error_of(chain, read(song("ym2-sweep.ym"))), "File is too large !")
+
+    def test_no_crash_on_hostile_input(self):
+        inputs = [read(p) for p in glob.glob(os.path.join(SOURCE, "fuzz/corpus/*/*"))]
+        inputs += [read(p) for p in glob.glob(os.path.join(SOURCE, "fuzz/regressions/*/*"))]
+        for path in GOLDEN + ARCHIVES:
+            data = read(path)
+            cuts = set(range(0, min(len(data), 48))) | set(range(0, len(data), max(1, len(data) // 61)))
+            inputs += [data[:n] for n in sorted(cuts)]
+        pipeline = Gst.parse_launch("appsrc name=src ! ymmusicdec ! fakesink sync=false")
+        src = pipeline.get_by_name("src")
+        bus = pipeline.get_bus()
+        for data in inputs:
+            pipeline.set_state(Gst.State.PLAYING)
+            if data:
+                src.emit("push-buffer", Gst.Buffer.new_wrapped(data))
+            src.emit("end-of-stream")
+            message = bus.timed_pop_filtered(10 * Gst.SECOND, Gst.MessageType.ERROR | Gst.MessageType.EOS)
+            self.assertIsNotNone(message)
+            pipeline.set_state(Gst.State.NULL)
+        # The seeds once more from files, pulled.
+        for path in glob.glob(os.path.join(SOURCE, "fuzz/corpus/*/*")):
+            self.error_of(f'filesrc location="{path}" ! ymmusicdec ! fakesink sync=false')
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=2)
