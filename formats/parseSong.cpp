@@ -31,7 +31,6 @@ using ym::tagYm6;
 using ym::tagYmt1;
 using ym::tagYmt2;
 
-constexpr char checkString[8] = {'T', 'u', 'R', 'b', 'I', 'n', 'E', '!'};
 constexpr yms32 headerStart = 12;  // first header field after tag and check string
 
 const char* const driverYmChip = "YM-Chip driver";
@@ -63,8 +62,7 @@ const char* parseSong(Song& song)
     const char* driver = nullptr;
     if (tag == tagYm2 || tag == tagYm3 || tag == tagYm3b) {
         driver = parseRegisterDump(song, tag == tagYm2 ? 0 : tag == tagYm3 ? 1 : 2, error);
-    } else if (tag == tagYm5 || tag == tagYm6 || tag == tagMix1 || tag == tagYmt1 ||
-               tag == tagYmt2) {
+    } else if (tagHasCheckString(tag)) {
         if (song.bufferSize < headerStart || memcmp(song.fileBuffer + 4, checkString, 8) != 0)
             return msgNotValid;
         if (tag == tagYm5 || tag == tagYm6)

@@ -22,6 +22,19 @@ inline constexpr ymu32 tagMix1 = tagOf("MIX1");
 inline constexpr ymu32 tagYmt1 = tagOf("YMT1");
 inline constexpr ymu32 tagYmt2 = tagOf("YMT2");
 
+// All nine, in the order above.
+inline constexpr ymu32 songTags[] = {tagYm2, tagYm3, tagYm3b, tagYm4, tagYm5,
+                                     tagYm6, tagMix1, tagYmt1, tagYmt2};
+
+// The check string that follows the tag of a song with a header; the bare register dumps
+// ("YM2!", "YM3!", "YM3b") and "YM4!" have none.
+inline constexpr char checkString[8] = {'T', 'u', 'R', 'b', 'I', 'n', 'E', '!'};
+
+constexpr bool tagHasCheckString(ymu32 tag)
+{
+    return tag == tagYm5 || tag == tagYm6 || tag == tagMix1 || tag == tagYmt1 || tag == tagYmt2;
+}
+
 } // namespace ym
 
 #endif

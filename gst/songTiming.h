@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "api/ymMusic.h"
+#include "chip/outputRate.h"
 
-// The engine's output rate, samples per second, mono.
-constexpr uint32_t streamRate = 44100;
+// Samples per second of the stream, mono: the engine's output rate.
+constexpr uint32_t streamRate = ym::outputRate;
 
 struct SongTiming {
     uint32_t durationMs = 0;

@@ -2,56 +2,57 @@
 
 #include <cstring>
 
+#include "formats/fieldReaders.h"
+#include "formats/songTags.h"
+#include "lh5/lhaHeader.h"
+
 namespace {
 
 const char songCaps[] = "audio/x-ym";
 
-struct Tag {
-    const char* text;
-    // The tag is followed by the check string "TuRbInE!".
-    bool checked;
-};
-
-// The nine tags the engine tells apart (it refuses "YM4!" with a message of its own).
-const Tag tags[] = {
-    {"YM2!", false}, {"YM3!", false}, {"YM3b", false}, {"YM4!", false}, {"YM5!", true},
-    {"YM6!", true},  {"MIX1", true},  {"YMT1", true},  {"YMT2", true},
-};
-const char checkString[] = "TuRbInE!";
-
-// A song's tag: MAXIMUM with its check string, LIKELY for a tag that has none, POSSIBLE for
-// one whose check string is missing (the engine refuses such a file, with its message).
+// A song's tag at offset 0: MAXIMUM with its check string after it, LIKELY for a tag that has
+// none, POSSIBLE for one whose check string is missing (the engine refuses such a file, and
+// the decoder then says so with the engine's message).
 GstTypeFindProbability songProbability(GstTypeFind* tf)
 {
     const guint8* head = gst_type_find_peek(tf, 0, 4);
     if (!head)
         return GstTypeFindProbability(0);
-    for (const Tag& tag : tags) {
-        if (std::memcmp(head, tag.text, 4) != 0)
+    ymu32 tag = peekBe32(head);
+    for (ymu32 known : ym::songTags) {
+        if (tag != known)
             continue;
-        if (!tag.checked)
+        if (!ym::tagHasCheckString(tag))
             return GST_TYPE_FIND_LIKELY;
-        const guint8* check = gst_type_find_peek(tf, 4, 8);
-        return check && std::memcmp(check, checkString, 8) == 0 ? GST_TYPE_FIND_MAXIMUM
-                                                                : GST_TYPE_FIND_POSSIBLE;
+        const guint8* check = gst_type_find_peek(tf, 4, sizeof ym::checkString);
+        return check && std::memcmp(check, ym::checkString, sizeof ym::checkString) == 0
+                   ? GST_TYPE_FIND_MAXIMUM
+                   : GST_TYPE_FIND_POSSIBLE;
     }
     return GstTypeFindProbability(0);
 }
 
-// A level-0 archive whose first member is packed with -lh5-: LIKELY when the member is named
-// as a song ("*.ym"), POSSIBLE otherwise.
+bool namedAsSong(const ym::LhaHeader& h)
+{
+    size_t n = h.nameLength;
+    return n >= 3 && h.name[n - 3] == '.' && g_ascii_tolower(h.name[n - 2]) == 'y' &&
+           g_ascii_tolower(h.name[n - 1]) == 'm';
+}
+
+// An archive as the engine loads one (a level-0 header, its first member packed with -lh5-):
+// LIKELY when the member is named as a song ("*.ym"), POSSIBLE otherwise.
 GstTypeFindProbability archiveProbability(GstTypeFind* tf)
 {
-    const guint nameOffset = 22;
-    const guint8* header = gst_type_find_peek(tf, 0, nameOffset);
-    if (!header || header[0] == 0 || std::memcmp(header + 2, "-lh5-", 5) != 0 || header[20] != 0)
+    const guint8* fixed = gst_type_find_peek(tf, 0, ym::lhaFixedHeaderSize);
+    if (!fixed || !ym::startsLhaMember(fixed, ym::lhaFixedHeaderSize, "-lh5-"))
         return GstTypeFindProbability(0);
-    guint nameLength = header[21];
-    const guint8* name = gst_type_find_peek(tf, nameOffset, nameLength);
-    if (name && nameLength >= 3 && name[nameLength - 3] == '.' &&
-        g_ascii_tolower(name[nameLength - 2]) == 'y' && g_ascii_tolower(name[nameLength - 1]) == 'm')
-        return GST_TYPE_FIND_LIKELY;
-    return GST_TYPE_FIND_POSSIBLE;
+    // A level-0 header ends by byte s + 2, s its first byte.
+    guint size = guint(fixed[0]) + 2;
+    const guint8* whole = gst_type_find_peek(tf, 0, size);
+    ym::LhaHeader header;
+    if (!whole || ym::readLhaHeader(whole, size, 0, header) != ym::LhaRead::ok)
+        return GstTypeFindProbability(0);
+    return namedAsSong(header) ? GST_TYPE_FIND_LIKELY : GST_TYPE_FIND_POSSIBLE;
 }
 
 void findType(GstTypeFind* tf, gpointer)

@@ -11,10 +11,12 @@ at or before the target, computed in requests of 11,025 samples and cut to the t
 Run by CTest (tests/cmake/gst.cmake) with YM_SOURCE_DIR, YM_GST_PLUGIN_DIR, YMTOOL and
 YM_LIBRARY set; one argument names the test class to run.
 """
+import atexit
 import ctypes
 import glob
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -22,6 +24,7 @@ import tempfile
 import unittest
 
 WORK = tempfile.mkdtemp(prefix="ymgst-")
+atexit.register(shutil.rmtree, WORK, True)
 os.environ["GST_REGISTRY"] = os.path.join(WORK, "registry.bin")
 os.environ["GST_PLUGIN_PATH"] = os.environ["YM_GST_PLUGIN_DIR"]
 os.environ.pop("GST_PLUGIN_PATH_1_0", None)
@@ -226,6 +229,32 @@ class ToolsTest(unittest.TestCase):
         for path in GOLDEN + ARCHIVES + packed:
             out = run(["gst-typefind-1.0", path]).stdout.decode()
             self.assertTrue(out.strip().endswith("audio/x-ym"), out)
+
+    def test_typefind_probabilities(self):
+        effects = read(song("ym6-effects.ym"))
+        renamed = os.path.join(WORK, "member.bin")
+        with open(renamed, "wb") as f:
+            f.write(effects)
+        packed = {}
+        for path in (song("ym6-effects.ym"), renamed):
+            packed[path] = os.path.join(WORK, os.path.basename(path) + ".lzh")
+            run([YMTOOL, "pack", path, packed[path], "--force"], check=True)
+        P = Gst.TypeFindProbability
+        cases = {
+            "checked tag": (effects, P.MAXIMUM),
+            "bare dump": (read(song("ym3-song.ym")), P.LIKELY),
+            "check string missing": (effects[:4] + bytes(8) + effects[12:], P.POSSIBLE),
+            "archive of a .ym": (read(packed[song("ym6-effects.ym")]), P.LIKELY),
+            "archive of another name": (read(packed[renamed]), P.POSSIBLE),
+            "level-1 archive": (read(os.path.join(SOURCE, "tests/data/lha/jlha-l1-lh5.lzh")), None),
+        }
+        for name, (data, want) in cases.items():
+            caps, probability = GstBase.type_find_helper_for_data(None, data)
+            with self.subTest(name):
+                if want is None:
+                    self.assertTrue(caps is None or caps.to_string() != "audio/x-ym", caps)
+                else:
+                    self.assertEqual((caps.to_string(), probability), ("audio/x-ym", want))
 
     def test_discoverer_reports_duration_seekability_and_tags(self):
         # A Latin-1 title: the tags carry it as UTF-8.
