@@ -21,7 +21,6 @@ struct DecoderState {
     std::vector<uint8_t> collected;
     int64_t expectedSize = -1;
     bool collecting = true;
-    bool pullMode = false;
     // Why the song cannot play (the engine's load message); empty when it can.
     std::string failure;
     GstSegment segment;
@@ -38,7 +37,6 @@ struct DecoderState {
         collected.shrink_to_fit();
         expectedSize = -1;
         collecting = true;
-        pullMode = false;
         failure.clear();
         gst_segment_init(&segment, GST_FORMAT_TIME);
         seqnum = gst_util_seqnum_next();
@@ -276,41 +274,6 @@ bool withinLimit(DecoderState& st, int64_t size)
     return false;
 }
 
-// Pull mode: reads the whole song before any data flow.
-void pullSong(YmMusicDec* self)
-{
-    DecoderState& st = *self->state;
-    gint64 size = -1;
-    if (!gst_pad_peer_query_duration(self->sinkpad, GST_FORMAT_BYTES, &size))
-        size = -1;
-    if (!withinLimit(st, size))
-        return;
-    const guint chunk = 65536;
-    guint64 offset = 0;
-    for (;;) {
-        GstBuffer* buffer = nullptr;
-        GstFlowReturn ret = gst_pad_pull_range(self->sinkpad, offset, chunk, &buffer);
-        if (ret == GST_FLOW_EOS)
-            break;
-        if (ret != GST_FLOW_OK) {
-            st.failure = std::string("cannot read the song: ") + gst_flow_get_name(ret);
-            return;
-        }
-        gsize got = gst_buffer_get_size(buffer);
-        gsize at = st.collected.size();
-        if (got > 0 && withinLimit(st, int64_t(at + got))) {
-            st.collected.resize(at + got);
-            gst_buffer_extract(buffer, 0, st.collected.data() + at, got);
-        }
-        gst_buffer_unref(buffer);
-        if (!st.failure.empty())
-            return;
-        offset += got;
-        if (got < chunk || (size >= 0 && offset >= guint64(size)))
-            break;
-    }
-}
-
 GstFlowReturn sinkChain(GstPad*, GstObject* parent, GstBuffer* buffer)
 {
     YmMusicDec* self = decoderOf(parent);
@@ -369,27 +332,6 @@ gboolean sinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
     default:
         return gst_pad_event_default(pad, parent, event);
     }
-}
-
-gboolean sinkActivate(GstPad* pad, GstObject*)
-{
-    GstQuery* query = gst_query_new_scheduling();
-    bool pull = gst_pad_peer_query(pad, query) &&
-                gst_query_has_scheduling_mode_with_flags(query, GST_PAD_MODE_PULL,
-                                                         GST_SCHEDULING_FLAG_SEEKABLE);
-    gst_query_unref(query);
-    return gst_pad_activate_mode(pad, pull ? GST_PAD_MODE_PULL : GST_PAD_MODE_PUSH, TRUE);
-}
-
-gboolean sinkActivateMode(GstPad*, GstObject* parent, GstPadMode mode, gboolean active)
-{
-    YmMusicDec* self = decoderOf(parent);
-    if (mode == GST_PAD_MODE_PULL && active) {
-        self->state->pullMode = true;
-        pullSong(self);
-        finishCollect(self);
-    }
-    return TRUE;
 }
 
 // ---- Seeking and queries on the source pad ----------------------------------------------
@@ -620,8 +562,6 @@ static void ym_music_dec_init(YmMusicDec* self)
     self->state->reset();
 
     self->sinkpad = gst_pad_new_from_static_template(&sinkTemplate, "sink");
-    gst_pad_set_activate_function(self->sinkpad, sinkActivate);
-    gst_pad_set_activatemode_function(self->sinkpad, sinkActivateMode);
     gst_pad_set_chain_function(self->sinkpad, sinkChain);
     gst_pad_set_event_function(self->sinkpad, sinkEvent);
     gst_element_add_pad(GST_ELEMENT(self), self->sinkpad);

@@ -1,7 +1,12 @@
-// ymmusicdec: the decoder element. It collects a whole song from its sink pad (pulling it
-// where upstream allows, else as pushed until the end of the stream or the size upstream
-// reports), loads it into the engine and pushes mono 16-bit samples at 44,100 Hz from a task
-// on its source pad, with duration, position, seeking and tags.
+// ymmusicdec: the decoder element. It collects a whole song from its sink pad, as upstream
+// pushes it, until the end of the stream or the size upstream reports; then loads it into the
+// engine and pushes mono 16-bit samples at 44,100 Hz from a task on its source pad, with
+// duration, position, seeking and tags.
+//
+// The sink pad works in push mode only. Pulling the song at activation would start the task
+// while decodebin is still exposing the source pad (an always pad), and a buffer pushed before
+// decodebin blocks the pad comes back not-linked; pushed data arrive only once decodebin has
+// set the element up.
 #ifndef YM_GST_YM_MUSIC_DEC_H
 #define YM_GST_YM_MUSIC_DEC_H
 

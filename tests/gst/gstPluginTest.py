@@ -299,9 +299,21 @@ class RenderTest(unittest.TestCase):
             with self.subTest(os.path.basename(path)):
                 self.assertEqual(self.decode(path), self.reference(path))
 
-    def test_pushed_song_equals_pulled_one(self):
+    def test_a_song_pushed_in_pieces_of_unknown_size(self):
+        # No size upstream: the collect ends with the stream.
         path = song("ym6-effects.ym")
-        self.assertEqual(self.decode(path, "queue ! decodebin"), self.reference(path))
+        data = read(path)
+        pipeline = Gst.parse_launch("appsrc name=src ! ymmusicdec ! appsink name=sink sync=false max-buffers=0")
+        src, sink = pipeline.get_by_name("src"), pipeline.get_by_name("sink")
+        pipeline.set_state(Gst.State.PLAYING)
+        for at in range(0, len(data), 1000):
+            src.emit("push-buffer", Gst.Buffer.new_wrapped(data[at : at + 1000]))
+        src.emit("end-of-stream")
+        got = bytearray()
+        while (sample := sink.try_pull_sample(5 * Gst.SECOND)) is not None:
+            got += sample.get_buffer().extract_dup(0, sample.get_buffer().get_size())
+        pipeline.set_state(Gst.State.NULL)
+        self.assertEqual(bytes(got), self.reference(path))
 
     def test_filter_off(self):
         path = song("ym2-sweep.ym")
