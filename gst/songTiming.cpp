@@ -1,22 +1,9 @@
 #include "songTiming.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string>
 
-#include "tools/songFacts.h"
-
-namespace {
-
-// Output samples per tracker frame, whatever the song's frame rate says.
-const uint32_t trackerFrameSamples = 882;
-
-bool named(const char* text, const char* name)
-{
-    return text && std::strcmp(text, name) == 0;
-}
-
-} // namespace
+#include "formats/loader.h"
+#include "music/trackerPlayer.h"
 
 uint64_t samplesOfMs(uint64_t ms)
 {
@@ -31,27 +18,23 @@ SongTiming readSongTiming(const std::vector<uint8_t>& file, YmMusic* music)
     t.durationMs = info.durationMs;
     t.endSample = samplesOfMs(info.durationMs);
     t.seekable = ymMusicIsSeekable(music) != 0;
-    if (named(info.formatName, "MIX1"))
-        return t;
 
-    SongFacts facts;
-    std::string error;
-    if (!readFileFacts(file, facts, error) || !facts.frameRate || !facts.frames || *facts.frameRate == 0) {
-        t.seekable = false;
+    // The engine has loaded these bytes, so they parse the same here.
+    ym::Song song;
+    if (ym::parseSongBytes(file.data(), file.size(), song) || isMixKind(song.songKind))
         return t;
-    }
-    bool tracker = named(info.formatName, "YM-T1") || named(info.formatName, "YM-T2");
-    t.frameRate = *facts.frameRate;
-    t.framePeriod = tracker ? trackerFrameSamples : streamRate / t.frameRate;
+    // Song times count tracker frames at their fixed rate, whatever the header says.
+    bool tracker = isTrackerKind(song.songKind);
+    t.frameRate = tracker ? ym::trackerFrameRate : ymu32(std::max(song.frameRate, 0));
+    t.framePeriod = tracker ? ym::trackerFrameSamples : t.frameRate ? streamRate / t.frameRate : 0;
     if (t.framePeriod == 0) {
         t.seekable = false;
         return t;
     }
     t.seeksByFrame = true;
-    uint32_t loopFrame = facts.loopFrame ? *facts.loopFrame : 0;
-    // Tracker songs loop to their first frame; a loop frame at or past the end loops to 0.
-    if (!tracker && loopFrame < *facts.frames)
-        t.loopSample = uint64_t(loopFrame) * t.framePeriod;
+    // Tracker songs loop to their first frame; a loop frame outside the song loops to 0.
+    if (!tracker && song.loopStartFrame > 0 && song.loopStartFrame < song.frameCount)
+        t.loopSample = uint64_t(song.loopStartFrame) * t.framePeriod;
     if (t.loopSample >= t.endSample)
         t.loopSample = 0;
     return t;

@@ -44,8 +44,11 @@ RATE = 44100
 REQUEST = 11025
 TRACKER_FRAME = 882  # output samples per tracker frame, whatever the frame rate says
 GOLDEN = sorted(glob.glob(os.path.join(SOURCE, "tests/data/golden/*.ym")))
+# The archives the engine plays: level 0, the first member packed with -lh5-, a song.
 ARCHIVES = sorted(
-    f for f in glob.glob(os.path.join(SOURCE, "tests/data/lha/jlha-l0-*.lzh")) if "planes" not in f
+    f
+    for f in glob.glob(os.path.join(SOURCE, "tests/data/lha/jlha-l0-*.lzh"))
+    if "planes" not in f and open(f, "rb").read(7)[2:] == b"-lh5-"
 )
 
 
@@ -76,7 +79,7 @@ def wav_data(path):
 
 def facts(path):
     out = run([YMTOOL, "info", "--json", path], check=True).stdout
-    return json.loads(out)
+    return json.loads(out)[0]
 
 
 def samples_of_ms(ms):
