@@ -58,8 +58,10 @@ LhaRead readExtensions(const ymu8* p, size_t at, size_t limit, size_t available,
     while (size != 0) {
         if (size < 3)
             return LhaRead::badSize;
+        if (at + size > available)
+            return LhaRead::truncated;
         if (at + size > limit)
-            return at + size > available ? LhaRead::truncated : LhaRead::badSize;
+            return LhaRead::badSize;
         const ymu8* data = p + at + 1;
         const size_t dataSize = size - 3;
         switch (p[at]) {
