@@ -7,6 +7,15 @@
  *
  * Output format. Signed 16-bit mono PCM, 44,100 samples per second, native byte order.
  *
+ * Reproducible output. The samples depend on the request sizes given to ymMusicCompute:
+ * register frames step at request boundaries (the sound server asks 11,025 samples at a time).
+ * And a music carries some state from song to song: a load resets the chip (its tones parked,
+ * noise and envelope cleared), but the time into the current frame carries over a load (and
+ * the digi-mix fraction over a stop), and a seek or restart keeps all of the chip's state. A
+ * song loaded into a music that has already played therefore differs from the same song in a
+ * new music from its first frame boundary on. Where byte-identical renders matter, create a new music for each
+ * song and request the same sizes.
+ *
  * Errors. Nothing is thrown, nothing aborts on bad input and nothing is logged. Functions
  * return 1 for success and 0 for failure; only loading fails with a message, which
  * ymMusicGetLastError returns. Every song file is treated as untrusted: a file that cannot be
@@ -81,8 +90,15 @@ YMMUSIC_API YmMusic* ymMusicCreate(void);
 /* Loads a song file, raw or archived, replacing any song the music held (which is released
  * first, whatever the outcome). On success returns 1, the last error is "" and the song plays
  * from its start at the next ymMusicCompute, without ymMusicPlay. On failure returns 0 and
- * the music is empty; ymMusicGetLastError says why. A null file name fails with
- * "File not Found". */
+ * the music is empty; ymMusicGetLastError says why. A null file name, and a name of anything
+ * but a regular file (a directory, a FIFO, a device), fail with "File not Found". The file is
+ * read before the music's lock is taken: a slow file system holds up this call, never another
+ * call on the same music.
+ *
+ * After a failed load nothing of the refused file is set (its texts are null), but what
+ * describes the song held before stays: ymMusicGetInfo's duration, ymMusicIsSeekable and
+ * ymMusicSeek still answer from it (1, and a seek below that duration returns its time),
+ * although the empty music plays only silence. */
 YMMUSIC_API int32_t ymMusicLoad(YmMusic* music, const char* fileName);
 
 /* As ymMusicLoad, from size bytes at data. The bytes are copied: the caller keeps its block

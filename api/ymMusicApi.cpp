@@ -8,6 +8,8 @@
 #include "formats/loader.h"
 #include "music/YmMusic.h"
 
+using namespace ym;
+
 namespace {
 
 using Guard = std::lock_guard<std::mutex>;

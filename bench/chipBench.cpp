@@ -7,6 +7,8 @@
 
 #include "chip/YmChip.h"
 
+using namespace ym;
+
 namespace {
 
 const int samplesPerFrame = 882;

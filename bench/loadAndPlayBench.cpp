@@ -20,6 +20,8 @@
 #include "lh5/Lh5Packer.h"
 #include "ymMusic.h"
 
+using namespace ym;
+
 namespace {
 
 using Bytes = std::vector<ymu8>;

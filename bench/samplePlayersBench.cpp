@@ -14,6 +14,8 @@
 #include "formats/parseSong.h"
 #include "music/YmMusic.h"
 
+using namespace ym;
+
 namespace {
 
 const int requestSamples = 11025;

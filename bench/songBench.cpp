@@ -11,6 +11,8 @@
 #include "formats/songWriter.h"
 #include "music/YmMusic.h"
 
+using namespace ym;
+
 namespace {
 
 constexpr int songSeconds = 300;

@@ -18,6 +18,8 @@
 #include "formats/sampleSongWriter.h"
 #include "formats/songWriter.h"
 
+using namespace ym;
+
 namespace {
 
 const int registerSongs = 36;

@@ -9,6 +9,8 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 class DcAdjuster {
 public:
     static const int ringSize = 512;
@@ -28,5 +30,7 @@ public:
     yms32 pos;
     yms32 sum;   // always the sum of ring
 };
+
+} // namespace ym
 
 #endif

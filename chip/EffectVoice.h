@@ -8,6 +8,8 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 struct EffectVoice {
     yms32 drumActive;      // nonzero while a drum plays
     ymu32 drumSize;        // bytes of the sample
@@ -19,5 +21,7 @@ struct EffectVoice {
     ymu32 sidStep;         // advance per output sample
     yms32 sidVolume;       // 4-bit volume of the high level
 };
+
+} // namespace ym
 
 #endif

@@ -12,8 +12,7 @@
 #include "chip/outputRate.h"
 #include "chip/ymTables.h"
 
-using ym::outputRate;
-using ym::volumeTable;
+namespace ym {
 
 namespace {
 
@@ -41,8 +40,8 @@ YmChip::YmChip(ymu32 masterClock, ymu32 prescale)
 
     for (int shape = 0; shape < 16; shape++) {
         for (int segment = 0; segment < 4; segment++) {
-            yms32 start = ym::envShapeTable[shape][segment][0];
-            yms32 end = ym::envShapeTable[shape][segment][1];
+            yms32 start = envShapeTable[shape][segment][0];
+            yms32 end = envShapeTable[shape][segment][1];
             for (int step = 0; step < 16; step++)
                 envData[shape * 64 + segment * 16 + step] =
                     static_cast<ymu8>(start * 15 + step * (end - start));
@@ -190,3 +189,5 @@ ymu32 YmChip::noiseClock()
     noiseShift = (noiseShift >> 1) | (bit << 16);
     return bit ? 0 : 0xFFFF;
 }
+
+} // namespace ym

@@ -16,6 +16,8 @@
 #include "chip/DcAdjuster.h"
 #include "chip/EffectVoice.h"
 
+namespace ym {
+
 class YmChip {
 public:
     // Renders at the engine's output rate (chip/outputRate.h).
@@ -101,5 +103,7 @@ private:
     // Per-sample phase step of a timer effect (SID square, sync-buzzer) of timerFreqHz.
     ymu32 timerStep(yms32 timerFreqHz) const;
 };
+
+} // namespace ym
 
 #endif

@@ -22,12 +22,11 @@
 #include "chip/outputRate.h"
 #include "chip/ymTables.h"
 
-using ym::outputRate;
-using ym::volumeTable;
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+namespace ym {
 
 // The filter's shifts of negative values must round toward minus infinity.
 static_assert((-3 >> 1) == -2, "the low-pass filter needs arithmetic right shifts");
@@ -494,3 +493,5 @@ void YmChip::stopSyncBuzzer()
     syncBuzzerStep = 0;
     syncBuzzerPos = 0;
 }
+
+} // namespace ym

@@ -2,6 +2,8 @@
 // run of 128. Made by data/makeBuiltinDrums.cpp; do not edit by hand.
 #include "data/builtinDrums.h"
 
+namespace ym {
+
 namespace {
 
 const uint8_t drum0[631] = {
@@ -1735,3 +1737,5 @@ const BuiltinDrum builtinDrums[builtinDrumCount] = {
     {drum38, 329},
     {drum39, 656},
 };
+
+} // namespace ym

@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+namespace ym {
+
 struct BuiltinDrum {
     const uint8_t* data;
     uint32_t size;  // bytes
@@ -15,5 +17,7 @@ struct BuiltinDrum {
 
 constexpr int builtinDrumCount = 40;
 extern const BuiltinDrum builtinDrums[builtinDrumCount];
+
+} // namespace ym
 
 #endif

@@ -8,6 +8,8 @@
 #include "lh5/Lh5Packer.h"
 #include "music/framePlayer.h"
 
+namespace ym {
+
 const char* const embeddedSongTitle = "Orchard of Glass";
 const char* const embeddedSongAuthor = "The ymmusic developers";
 const char* const embeddedSongComment =
@@ -466,3 +468,5 @@ std::vector<ymu8> packEmbeddedSong()
     std::vector<ymu8> song = writeEmbeddedSong();
     return ym::Lh5Packer::packArchive(song.data(), song.size(), embeddedSongMemberName);
 }
+
+} // namespace ym

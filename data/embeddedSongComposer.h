@@ -17,6 +17,8 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 struct EmbeddedSongLayout {
     static constexpr yms32 framesPerBar = 96;
     static constexpr yms32 barCount = 40;
@@ -39,5 +41,7 @@ std::vector<ymu8> writeEmbeddedSong();
 
 // The level-0 -lh5- archive of that file: the bytes of data/embeddedSong.lzh.
 std::vector<ymu8> packEmbeddedSong();
+
+} // namespace ym
 
 #endif

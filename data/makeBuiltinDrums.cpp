@@ -123,7 +123,7 @@ std::string makeSource()
     std::string s;
     s += "// The 40 built-in sample-drums of \"YM2!\" songs: unsigned 8-bit levels, each ending on "
          "a\n// run of 128. Made by data/makeBuiltinDrums.cpp; do not edit by hand.\n";
-    s += "#include \"data/builtinDrums.h\"\n\nnamespace {\n";
+    s += "#include \"data/builtinDrums.h\"\n\nnamespace ym {\n\nnamespace {\n";
     char line[64];
     for (uint32_t d = 0; d < 40; d++) {
         std::vector<uint8_t> bytes = synthesise(specs[d], d);
@@ -141,7 +141,7 @@ std::string makeSource()
         snprintf(line, sizeof line, "    {drum%u, %u},\n", d, unsigned(specs[d].size));
         s += line;
     }
-    s += "};\n";
+    s += "};\n\n} // namespace ym\n";
     return s;
 }
 

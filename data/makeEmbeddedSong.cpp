@@ -9,6 +9,8 @@
 
 #include "data/embeddedSongComposer.h"
 
+using namespace ym;
+
 namespace {
 
 bool readFile(const char* path, std::vector<ymu8>& out)

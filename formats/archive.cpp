@@ -17,6 +17,8 @@
 #include "lh5/crc16.h"
 #include "lh5/lhaHeader.h"
 
+using namespace ym;
+
 namespace {
 
 constexpr char msgHeaderLevel[] = "LHARC Header must be 0 !";

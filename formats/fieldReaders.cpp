@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+namespace ym {
+
 ymu32 peekBe32(const ymu8* p)
 {
     return (ymu32(p[0]) << 24) | (ymu32(p[1]) << 16) | (ymu32(p[2]) << 8) | ymu32(p[3]);
@@ -58,3 +60,5 @@ char* dupString(const char* text)
         memcpy(copy, text, size);
     return copy;
 }
+
+} // namespace ym

@@ -28,6 +28,8 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 class ByteCursor {
 public:
     // The cursor starts at data and may read size bytes. A null data with size 0 is an empty
@@ -96,5 +98,7 @@ char* readString(ByteCursor& cursor);
 void skipString(ByteCursor& cursor);
 // A malloc copy of a zero-ended text, or null when the allocation fails.
 char* dupString(const char* text);
+
+} // namespace ym
 
 #endif

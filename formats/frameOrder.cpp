@@ -5,6 +5,8 @@
 #define YM_FRAME_ORDER_SSE2 1
 #endif
 
+namespace ym {
+
 namespace {
 
 // Frame by frame: the writes run straight through the new buffer while the reads walk the
@@ -85,3 +87,5 @@ void planesToFrames(ymu8* ordered, const ymu8* planes, size_t frames, size_t wid
         gatherFrames(ordered, planes, frames, width);
     }
 }
+
+} // namespace ym

@@ -4,6 +4,8 @@
 #ifndef YM_FORMATS_LOAD_MESSAGES_H
 #define YM_FORMATS_LOAD_MESSAGES_H
 
+namespace ym {
+
 // Loading a file or a memory block.
 inline constexpr char msgFileNotFound[] = "File not Found";
 inline constexpr char msgMallocError[] = "MALLOC Error";
@@ -20,5 +22,7 @@ inline constexpr char msgDeInterleave[] = "Malloc error in deInterleave()\n";
 inline constexpr char msgTruncated[] = "File is truncated !";
 // A frame rate of 0, or one above the output rate (a frame period of 0 samples).
 inline constexpr char msgFrameRate[] = "Unsupported frame rate !";
+
+} // namespace ym
 
 #endif

@@ -20,6 +20,8 @@
 #include "formats/parseSong.h"
 #include "music/YmMusic.h"
 
+using namespace ym;
+
 // The readers and records rely on exact 8, 16 and 32-bit types; with the fixed-width types of
 // ymTypes.h that is settled when compiling, so no load can fail on it.
 static_assert(sizeof(ymu8) == 1 && sizeof(ymu16) == 2 && sizeof(ymu32) == 4 &&

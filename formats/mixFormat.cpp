@@ -26,6 +26,8 @@
 #include "formats/sampleSongMessages.h"
 #include "music/mixPlayer.h"
 
+using namespace ym;
+
 namespace {
 
 const ymu32 mixHeaderBytes = 12;  // tag and check string, before the cursor starts

@@ -5,6 +5,8 @@
 #ifndef YM_FORMATS_SAMPLE_SONG_MESSAGES_H
 #define YM_FORMATS_SAMPLE_SONG_MESSAGES_H
 
+namespace ym {
+
 // "MIX1": a block count of 0.
 inline constexpr char msgMixNoBlocks[] = "MIX1 song has no blocks !";
 // "MIX1": more than 65,535 blocks (a time key holds its block number in 16 bits).
@@ -25,5 +27,7 @@ inline constexpr char msgTrackerVoices[] = "Tracker song needs 1 to 8 voices !";
 inline constexpr char msgTrackerNoFrames[] = "Tracker song has no frames !";
 // "YMT1", "YMT2": the work buffer for putting interleaved frames in order cannot be had.
 inline constexpr char msgTrackerDeInterleave[] = "Malloc error in deInterleaveTracker()";
+
+} // namespace ym
 
 #endif

@@ -1,5 +1,7 @@
 #include "formats/sampleSongWriter.h"
 
+namespace ym {
+
 namespace {
 
 const char checkString[] = "TuRbInE!";
@@ -97,3 +99,5 @@ void putBe32(std::vector<ymu8>& bytes, size_t offset, ymu32 value)
     putBe16(bytes, offset, ymu16(value >> 16));
     putBe16(bytes, offset + 2, ymu16(value));
 }
+
+} // namespace ym

@@ -13,6 +13,8 @@
 #include "ymTypes.h"
 #include "music/MixBlock.h"
 
+namespace ym {
+
 struct MixSongLayout {
     ymu32 attributeWord = 1;  // bit 0 set: the samples are signed
     std::vector<MixBlock> blocks;
@@ -50,5 +52,7 @@ std::vector<ymu8> writeTrackerSong(const TrackerSongLayout& song);
 // Overwrite a big-endian field at offset, which must lie inside bytes.
 void putBe16(std::vector<ymu8>& bytes, size_t offset, ymu16 value);
 void putBe32(std::vector<ymu8>& bytes, size_t offset, ymu32 value);
+
+} // namespace ym
 
 #endif

@@ -1,5 +1,7 @@
 #include "formats/songWriter.h"
 
+namespace ym {
+
 namespace {
 
 void appendBe32(std::vector<ymu8>& out, ymu32 v)
@@ -106,3 +108,5 @@ std::vector<ymu8> writeRegisterSong(const RegisterSong& song)
     appendFrames(out, song.frames, width, song.interleaved);
     return out;
 }
+
+} // namespace ym

@@ -23,6 +23,8 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 enum class RegisterFormat { ym2, ym3, ym3b, ym5, ym6 };
 
 // Bytes per frame: 14 for "YM2!", "YM3!", "YM3b", 16 for "YM5!", "YM6!".
@@ -55,5 +57,7 @@ struct RegisterSong {
 
 // The song file's bytes.
 std::vector<ymu8> writeRegisterSong(const RegisterSong& song);
+
+} // namespace ym
 
 #endif

@@ -31,6 +31,8 @@
 #include "formats/songTags.h"
 #include "music/trackerPlayer.h"
 
+using namespace ym;
+
 namespace {
 
 const ymu32 trackerHeaderBytes = 12;  // tag and check string, before the cursor starts

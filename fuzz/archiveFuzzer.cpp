@@ -17,6 +17,8 @@
 #include "lh5/Lh5Packer.h"
 #include "music/YmMusic.h"
 
+using namespace ym;
+
 namespace {
 
 void mismatch(const char* what)

@@ -10,6 +10,8 @@
 #include "fuzz/songRegions.h"
 #include "music/YmMusic.h"
 
+using namespace ym;
+
 namespace {
 
 bool loadAndPlay(YmMusic* music, const uint8_t* data, size_t size, ymu8 seekHint)

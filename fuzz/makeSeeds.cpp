@@ -18,6 +18,8 @@
 #include "formats/songWriter.h"
 #include "lh5/Lh5Packer.h"
 
+using namespace ym;
+
 namespace {
 
 using Bytes = std::vector<ymu8>;

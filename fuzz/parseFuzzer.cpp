@@ -18,6 +18,8 @@
 #include "formats/parseSong.h"
 #include "music/YmMusic.h"
 
+using namespace ym;
+
 namespace {
 
 struct Tag {

@@ -6,6 +6,8 @@
 
 #include "music/YmMusic.h"
 
+using namespace ym;
+
 namespace {
 
 void requireOwned(const void* start, ymu64 bytes, const char* what)

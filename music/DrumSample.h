@@ -5,10 +5,14 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 struct DrumSample {
     ymu32 size;          // number of sample bytes
     ymu8* data;          // owned (malloc); null when size is 0
     ymu32 repeatLength;  // tracker songs: bytes at the end that repeat when looping; <= size
 };
+
+} // namespace ym
 
 #endif

@@ -5,11 +5,15 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 struct MixBlock {
     ymu32 sampleStart;   // index of the first sample in mixSampleData
     ymu32 sampleLength;  // number of samples
     ymu16 repeatCount;   // passes in a row; at most 32 once the time keys are built
     ymu16 replayFreq;    // replay rate in Hz
 };
+
+} // namespace ym
 
 #endif

@@ -4,10 +4,14 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 struct MixTimeKey {
     ymu32 timeMs;      // song time at which the pass begins
     ymu16 repeatLeft;  // passes of the block left from this one on, this one included
     ymu16 blockIndex;  // the block that plays
 };
+
+} // namespace ym
 
 #endif

@@ -19,6 +19,8 @@
 #include "music/MixBlock.h"
 #include "music/MixTimeKey.h"
 
+namespace ym {
+
 // Song-kind codes, tested in three families, each a range of codes.
 enum SongKind : yms32 {
     songYm2 = 0,       // "YM2!"
@@ -28,8 +30,6 @@ enum SongKind : yms32 {
     songTracker = 32,  // "YMT1", "YMT2"
     songMix = 64,      // "MIX1"
 };
-
-namespace ym {
 
 // The three families of song kinds: the codes from first up to and including last.
 struct KindFamily {
@@ -41,11 +41,9 @@ inline constexpr KindFamily registerFrameKinds = {songYm2, songYm6};
 inline constexpr KindFamily trackerKinds = {songTracker, songTracker + 1};
 inline constexpr KindFamily mixKinds = {songMix, songMix + 1};
 
-} // namespace ym
-
-inline bool isRegisterFrameKind(yms32 kind) { return ym::registerFrameKinds.holds(kind); }
-inline bool isTrackerKind(yms32 kind) { return ym::trackerKinds.holds(kind); }
-inline bool isMixKind(yms32 kind) { return ym::mixKinds.holds(kind); }
+inline bool isRegisterFrameKind(yms32 kind) { return registerFrameKinds.holds(kind); }
+inline bool isTrackerKind(yms32 kind) { return trackerKinds.holds(kind); }
+inline bool isMixKind(yms32 kind) { return mixKinds.holds(kind); }
 
 // Bits of Song::attributes, named by their values.
 enum : ymu32 {
@@ -54,8 +52,6 @@ enum : ymu32 {
     attrFourBitDrums = 4,
     attrSeekable = 8,
 };
-
-namespace ym {
 
 // The chip clock of a song that does not give its own, in Hz.
 inline constexpr ymu32 defaultChipClock = 2000000;

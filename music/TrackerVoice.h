@@ -4,6 +4,8 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 struct TrackerVoice {
     const ymu8* sampleData;  // the sample being played; belongs to the song's drum table
     ymu32 sampleSize;        // bytes
@@ -14,5 +16,7 @@ struct TrackerVoice {
     yms32 loop;              // nonzero when the tail repeats
     yms32 running;           // nonzero while the voice sounds
 };
+
+} // namespace ym
 
 #endif

@@ -1,5 +1,7 @@
 #include "music/YmMusic.h"
 
+using namespace ym;
+
 // The chip is built at the default clock, prescale 1: a song sets its own clock when it loads.
 YmMusic::YmMusic()
     : chip(ym::defaultChipClock, 1), ready(0), paused(1), finished(0), loopMode(0), lastError("")

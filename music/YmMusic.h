@@ -12,8 +12,8 @@
 // isSeekable and seek answer from the song before.
 //
 // What carries over: a load resets the chip (tones parked, noise and envelope cleared), but the
-// time into the current frame and the digi-mix fraction carry over a load, and a seek or restart
-// keeps all of the chip's state. A song loaded into a music that has already played therefore
+// time into the current frame carries over a load (and the digi-mix fraction over a stop), and a
+// seek or restart keeps all of the chip's state. A song loaded into a music that has already played therefore
 // differs from the same song in a new music from its first frame boundary on.
 //
 // Lifecycle in music/YmMusic.cpp, sample computation and time in music/compute.cpp, loading in
@@ -51,7 +51,7 @@ public:
     void setLastError(const char* text) { lastError = text; }
     const char* getLastError() const { return lastError; }
     ymu32 getAttributes() const { return song.attributes; }
-    ymu32 isSeekable() const { return song.attributes & attrSeekable; }
+    ymu32 isSeekable() const { return song.attributes & ym::attrSeekable; }
 
     // Sample computation and song time (music/compute.cpp).
     yms32 compute(ymsample* buffer, yms32 count);
@@ -67,7 +67,7 @@ public:
     yms32 loadMemory(const void* data, yms32 size);
 
     // Parts, held by value.
-    YmChip chip;
+    ym::YmChip chip;
     ym::Song song;
     ym::FramePlayer framePlayer;
     ym::MixPlayer mixPlayer;

@@ -7,6 +7,8 @@
 
 #include "music/silence.h"
 
+using namespace ym;
+
 namespace {
 
 // The frame rate that song times are counted in: the header's, or 50 for tracker songs.

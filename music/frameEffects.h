@@ -11,6 +11,8 @@
 
 #include "ymTypes.h"
 
+namespace ym {
+
 enum class EffectType : ymu8 { sid, drum, sidSine, syncBuzzer };
 
 struct FrameEffect {
@@ -25,5 +27,7 @@ struct FrameEffect {
 // stored, whether or not the song has that drum. songKind is a SongKind code; kinds other than
 // "YM2!", "YM5!" and "YM6!" start none.
 yms32 frameEffects(const ymu8* row, yms32 songKind, FrameEffect* out);
+
+} // namespace ym
 
 #endif

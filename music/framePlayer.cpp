@@ -17,8 +17,7 @@
 #include "data/builtinDrums.h"
 #include "music/silence.h"
 
-using ym::effectTimerHz;
-using ym::timerPredivisors;
+namespace ym {
 
 namespace {
 
@@ -75,8 +74,6 @@ yms32 frameEffects(const ymu8* row, yms32 songKind, FrameEffect* out)
     }
     return n;
 }
-
-namespace ym {
 
 void FramePlayer::render(YmChip& chip, const Song& song, yms32 loopMode, yms32& finished,
                          ymsample* buffer, yms32 count)

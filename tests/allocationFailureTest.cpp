@@ -20,6 +20,8 @@
 #include "api/ymMusic.h"
 #include "support/songKinds.h"
 
+using namespace ym;
+
 namespace {
 
 // While armed, allocations are counted and the one numbered failAt (from 1) is refused.

@@ -6,6 +6,8 @@
 #include "api/ymMusic.h"
 #include "formats/songWriter.h"
 
+using namespace ym;
+
 TEST(ApiEmptyMusic, RendersSilenceAndReportsNothing)
 {
     YmMusic* music = ymMusicCreate();

@@ -20,6 +20,8 @@
 #include "support/registerSongs.h"
 #include "support/testPaths.h"
 
+using namespace ym;
+
 namespace {
 
 using Bytes = std::vector<ymu8>;

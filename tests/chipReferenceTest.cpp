@@ -11,6 +11,8 @@
 #include "chip/YmChip.h"
 #include "support/referenceChip.h"
 
+using namespace ym;
+
 namespace {
 
 // What a scenario lets the random driver do besides writing registers.

@@ -15,6 +15,8 @@
 #include "chip/outputRate.h"
 #include "chip/ymTables.h"
 
+using namespace ym;
+
 namespace {
 
 const yms32 levels[16] = {20,  53,   88,   125,  193,  258,  385,  525,

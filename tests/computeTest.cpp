@@ -12,6 +12,8 @@
 
 #include "support/registerSongs.h"
 
+using namespace ym;
+
 namespace {
 
 // A song whose even frames play channel A at volume 15 and odd frames at 0, tone and noise off.

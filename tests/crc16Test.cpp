@@ -7,6 +7,8 @@
 #include "lh5/crc16.h"
 #include "support/randomBytes.h"
 
+using namespace ym;
+
 TEST(Crc16, KnownValues)
 {
     const ymu8 text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};

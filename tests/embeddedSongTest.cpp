@@ -11,6 +11,8 @@
 #include "data/embeddedSongComposer.h"
 #include "support/testPaths.h"
 
+using namespace ym;
+
 namespace {
 
 using Layout = EmbeddedSongLayout;

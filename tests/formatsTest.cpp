@@ -16,6 +16,8 @@
 #include "support/registerSongs.h"
 #include "support/randomBytes.h"
 
+using namespace ym;
+
 namespace {
 
 std::vector<ymu8> bytesOf(const std::string& text)

@@ -16,6 +16,8 @@
 #include "support/registerSongs.h"
 #include "support/songBuffer.h"
 
+using namespace ym;
+
 namespace {
 
 using Bytes = std::vector<std::pair<int, ymu8>>;

@@ -16,6 +16,8 @@
 #include "lh5/Lh5Packer.h"
 #include "support/referenceDepacker.h"
 
+using namespace ym;
+
 namespace {
 
 using Bytes = std::vector<ymu8>;

@@ -21,6 +21,8 @@
 #include "lh5/lhaHeader.h"
 #include "support/testPaths.h"
 
+using namespace ym;
+
 namespace {
 
 using Bytes = std::vector<ymu8>;

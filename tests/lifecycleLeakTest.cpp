@@ -16,6 +16,8 @@
 #include "music/YmMusic.h"
 #include "support/songKinds.h"
 
+using namespace ym;
+
 namespace {
 
 // One song of every kind that owns something different: frames only, drums and texts, the

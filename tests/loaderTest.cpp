@@ -18,6 +18,8 @@
 #include "support/registerSongs.h"
 #include "support/randomBytes.h"
 
+using namespace ym;
+
 namespace {
 
 // A file of its own under the system's temporary folder, removed at the end of the test.

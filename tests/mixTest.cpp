@@ -13,6 +13,8 @@
 #include "music/YmMusic.h"
 #include "support/songBuffer.h"
 
+using namespace ym;
+
 namespace {
 
 ParsedSong parse(const std::vector<ymu8>& bytes)

@@ -9,6 +9,8 @@
 #include "music/YmMusic.h"
 #include "chip/outputRate.h"
 
+using namespace ym;
+
 namespace {
 
 std::unique_ptr<YmMusic> newMusic()

@@ -12,6 +12,8 @@
 #include "music/YmMusic.h"
 #include "support/songBuffer.h"
 
+using namespace ym;
+
 namespace {
 
 ParsedSong parse(const std::vector<ymu8>& bytes)

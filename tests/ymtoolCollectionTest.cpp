@@ -7,6 +7,8 @@
 
 #include "support/ymtoolFixture.h"
 
+using namespace ym;
+
 namespace {
 
 // Runs a shell command in the suite's folder; its exit status as the shell gives it.

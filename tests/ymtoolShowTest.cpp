@@ -15,6 +15,8 @@
 #include "support/registerSongs.h"
 #include "support/ymtoolFixture.h"
 
+using namespace ym;
+
 // Colours print as #RRGGBB in failure messages.
 std::ostream& operator<<(std::ostream& o, ShowColour c)
 {
@@ -362,3 +364,4 @@ TEST(YmtoolShow, NeedsYmtool)
 }
 
 #endif
+

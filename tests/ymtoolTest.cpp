@@ -6,6 +6,8 @@
 
 #include "support/ymtoolFixture.h"
 
+using namespace ym;
+
 // ---- render ---------------------------------------------------------------------------------
 
 TEST_F(Ymtool, RenderMatchesComputeSampleForSample)
@@ -357,7 +359,6 @@ TEST_F(Ymtool, PlayWithoutTerminalPlaysToTheEndAndNamesFailures)
     EXPECT_EQ(r.err.rfind("ymtool: no audio device: ", 0), 0u) << r.err;
 }
 
-
 TEST_F(YmtoolView, ShowsTheSongAdvancesPausesAndQuits)
 {
     std::remove(path("exit").c_str());
@@ -461,3 +462,4 @@ TEST(Ymtool, NotBuilt)
 }
 
 #endif
+

@@ -25,7 +25,7 @@ void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
     if (ym::parseSongBytes(file.data(), file.size(), *parsed))
         return;
     const ym::Song& m = *parsed;
-    if (isMixKind(m.songKind)) {
+    if (ym::isMixKind(m.songKind)) {
         song.kind = ShowKind::mix;
         song.frameRate = mixWindowRate;
         song.frameCount = uint32_t((uint64_t(m.mixDurationMs) * mixWindowRate + 999) / 1000);
@@ -37,10 +37,10 @@ void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
     song.frameRate = uint32_t(std::max(m.frameRate, 1));
     song.frameCount = uint32_t(std::max(m.frameCount, 0));
     song.loopFrame = m.loopStartFrame >= 0 && m.loopStartFrame < m.frameCount ? uint32_t(m.loopStartFrame) : 0;
-    if (isTrackerKind(m.songKind)) {
+    if (ym::isTrackerKind(m.songKind)) {
         song.kind = ShowKind::tracker;
         song.voiceCount = m.trackerVoiceCount;
-        TrackerVoice voices[8] = {};
+        ym::TrackerVoice voices[8] = {};
         ym::TrackerPlayer player;
         yms32 finished = 0;
         for (yms32 f = 0; f < m.frameCount; f++) {
@@ -61,8 +61,8 @@ void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
     }
     song.chipClock = m.chipClock;
     for (yms32 f = 0; f < m.frameCount; f++) {
-        FrameEffect found[2];
-        yms32 n = frameEffects(m.frameData + size_t(f) * size_t(m.frameSize), m.songKind, found);
+        ym::FrameEffect found[2];
+        yms32 n = ym::frameEffects(m.frameData + size_t(f) * size_t(m.frameSize), m.songKind, found);
         for (yms32 i = 0; i < n; i++)
             song.effects.push_back({uint32_t(f), found[i]});
     }
@@ -124,7 +124,7 @@ bool readShowSong(const std::string& path, uint32_t untilMs, ShowSong& song, std
     // A SID voice flips its channel's volume register between its volume and 0 within the
     // frame, so the register read after the frame holds either; the picture shows the volume.
     for (const ShowEffect& e : song.effects)
-        if (e.effect.type == EffectType::sid && e.frame < song.registers.size())
+        if (e.effect.type == ym::EffectType::sid && e.frame < song.registers.size())
             song.registers[e.frame][size_t(8 + e.effect.channel)] = uint8_t(e.effect.value);
     return true;
 }

@@ -17,7 +17,7 @@ enum class ShowKind { registers, mix, tracker };
 // One frame's effect, as the frame stores it.
 struct ShowEffect {
     uint32_t frame;
-    FrameEffect effect;
+    ym::FrameEffect effect;
 };
 
 // A tracker voice in one frame: the sample it plays (-1 when it is silent) and its volume 0..63.

@@ -32,24 +32,24 @@ void readFrameFacts(const std::vector<uint8_t>& bytes, SongFacts& facts)
     if (ym::parseSongBytes(bytes.data(), bytes.size(), *song))
         return;
     const yms32 kind = song->songKind;
-    if (kind == songYm5 || kind == songYm6 || isTrackerKind(kind) || isMixKind(kind))
+    if (kind == ym::songYm5 || kind == ym::songYm6 || ym::isTrackerKind(kind) || ym::isMixKind(kind))
         facts.attributes = song->fileAttributes;
-    if (isMixKind(kind))
+    if (ym::isMixKind(kind))
         return;
     const uint32_t frames = uint32_t(song->frameCount);
     facts.frames = frames;
     facts.frameRate = uint32_t(song->frameRate);
     facts.storedLoopFrame = uint32_t(song->loopStartFrame);
-    if (isTrackerKind(kind)) {
+    if (ym::isTrackerKind(kind)) {
         facts.loopFrame = 0;
         return;
     }
     facts.loopFrame = effectiveLoopFrame(song->loopStartFrame, frames);
     facts.chipClock = song->chipClock;
     facts.registerFrames = true;
-    if (kind == songYm2) {
+    if (kind == ym::songYm2) {
         facts.builtinDrums = true;
-        for (const BuiltinDrum& d : builtinDrums)
+        for (const ym::BuiltinDrum& d : ym::builtinDrums)
             facts.drumSizes.push_back(d.size);
     }
     for (yms32 i = 0; i < song->drumCount; i++)

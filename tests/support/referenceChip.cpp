@@ -7,6 +7,8 @@
 
 #include "chip/ymTables.h"
 
+using namespace ym;
+
 namespace {
 
 const ymu32 toneParked = 0x80000000u;   // tone position of a stopped tone: its high level

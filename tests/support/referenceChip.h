@@ -68,7 +68,7 @@ public:
     yms32 envPhase;
     yms32 envShape;
     ymu8 envData[16 * 64];
-    EffectVoice voices[3];
+    ym::EffectVoice voices[3];
     ymu32 syncBuzzerStep;
     ymu32 syncBuzzerPos;
     yms32 lowpassPrevPrev;

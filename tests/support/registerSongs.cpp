@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ym;
+
 std::unique_ptr<YmMusic> newMusic()
 {
     return std::make_unique<YmMusic>();

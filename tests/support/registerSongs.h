@@ -18,14 +18,14 @@
 std::unique_ptr<YmMusic> newMusic();
 
 // A song of the format with frameCount frames of zero bytes.
-RegisterSong blankSong(RegisterFormat format, size_t frameCount);
+ym::RegisterSong blankSong(ym::RegisterFormat format, size_t frameCount);
 
 // Sets bytes of frame `frame`: {byte number, value} pairs.
-void setFrameBytes(RegisterSong& song, size_t frame,
+void setFrameBytes(ym::RegisterSong& song, size_t frame,
                    std::initializer_list<std::pair<int, ymu8>> bytes);
 
 // A music with the song loaded from memory; the test fails when the load does.
-std::unique_ptr<YmMusic> loadedMusic(const RegisterSong& song);
+std::unique_ptr<YmMusic> loadedMusic(const ym::RegisterSong& song);
 
 // Overwrites a big-endian field of a song file.
 void patchBe32(std::vector<ymu8>& file, size_t offset, ymu32 value);

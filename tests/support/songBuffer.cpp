@@ -5,6 +5,8 @@
 
 #include <utility>
 
+using namespace ym;
+
 void giveSongBytes(ym::Song& song, const std::vector<ymu8>& bytes)
 {
     free(song.fileBuffer);

@@ -42,11 +42,11 @@ inline void renderTracker(YmMusic& m, ymsample* buffer, yms32 count)
 {
     m.trackerPlayer.render(m.song, m.loopMode, m.finished, buffer, count);
 }
-inline void readTrackerFrame(YmMusic& m, TrackerVoice* voices)
+inline void readTrackerFrame(YmMusic& m, ym::TrackerVoice* voices)
 {
     m.trackerPlayer.readFrame(m.song, m.loopMode, m.finished, voices);
 }
-inline void mixTrackerVoice(YmMusic& m, TrackerVoice& voice, ymsample* buffer, yms32 count)
+inline void mixTrackerVoice(YmMusic& m, ym::TrackerVoice& voice, ymsample* buffer, yms32 count)
 {
     ym::TrackerPlayer::mixVoice(m.song, voice, buffer, count);
 }

@@ -16,6 +16,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+using namespace ym;
+
 Bytes registerSong(RegisterFormat format, bool withDrums)
 {
     RegisterSong song;

@@ -16,7 +16,7 @@ struct SongCase {
 };
 
 // Four frames of 0x11; with drums: three drum samples (one empty) and additional data.
-Bytes registerSong(RegisterFormat format, bool withDrums);
+Bytes registerSong(ym::RegisterFormat format, bool withDrums);
 // Two blocks of unsigned samples.
 Bytes mixSong();
 // Two voices, two frames stored byte by byte, two samples ("YMT2": one repeating).

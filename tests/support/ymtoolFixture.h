@@ -54,15 +54,15 @@ inline bool exists(const std::string& path)
 
 // A register-frame song whose three channels play tones at moving volumes: every frame
 // changes the output, so a sample out of place shows.
-inline std::vector<ymu8> toneSong(RegisterFormat format, int frames, const char* title)
+inline std::vector<ymu8> toneSong(ym::RegisterFormat format, int frames, const char* title)
 {
-    RegisterSong song;
+    ym::RegisterSong song;
     song.format = format;
     song.title = title;
     song.author = "ymtool test";
     song.comment = "three tones";
-    song.loopStartFrame = format == RegisterFormat::ym3b ? 16 : 4;
-    size_t width = frameBytes(format);
+    song.loopStartFrame = format == ym::RegisterFormat::ym3b ? 16 : 4;
+    size_t width = ym::frameBytes(format);
     for (int i = 0; i < frames; ++i) {
         std::vector<ymu8> f(width, 0);
         f[0] = ymu8(100 + i);       // tone A period, low byte
@@ -75,26 +75,26 @@ inline std::vector<ymu8> toneSong(RegisterFormat format, int frames, const char*
         f[10] = ymu8(i % 16);
         song.frames.insert(song.frames.end(), f.begin(), f.end());
     }
-    return writeRegisterSong(song);
+    return ym::writeRegisterSong(song);
 }
 
 inline std::vector<ymu8> mixSong()
 {
-    MixSongLayout song;
+    ym::MixSongLayout song;
     song.title = "Mix for ymtool";
     for (int i = 0; i < 4000; ++i)
         song.samples.push_back(ymu8((i * 7) & 0xff));
     song.blocks = {{0, 2000, 2, 11025}, {2000, 2000, 1, 8000}};
-    return writeMixSong(song);
+    return ym::writeMixSong(song);
 }
 
 inline std::vector<ymu8> trackerSong()
 {
-    TrackerSongLayout song;
+    ym::TrackerSongLayout song;
     song.ymt2 = true;
     song.voiceCount = 2;
     song.title = "Tracker for ymtool";
-    TrackerSampleLayout s;
+    ym::TrackerSampleLayout s;
     for (int i = 0; i < 256; ++i)
         s.data.push_back(ymu8(128 + (i < 128 ? i : 255 - i) - 64));
     s.repeatLength = 256;
@@ -104,7 +104,7 @@ inline std::vector<ymu8> trackerSong()
         song.frames.insert(song.frames.end(), {0, ymu8(0x40 | 50), ymu8(freq >> 8), ymu8(freq),
                                                ymu8(f % 4 ? 255 : 0), ymu8(0x40 | 30), 0x20, 0x00});
     }
-    return writeTrackerSong(song);
+    return ym::writeTrackerSong(song);
 }
 
 // The first count samples of the song computed in requests of `request` samples.
@@ -156,8 +156,8 @@ protected:
         char pattern[] = "/tmp/ymtoolTest.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        ym6 = toneSong(RegisterFormat::ym6, 100, "Tool Song");
-        ym3b = toneSong(RegisterFormat::ym3b, 40, "");
+        ym6 = toneSong(ym::RegisterFormat::ym6, 100, "Tool Song");
+        ym3b = toneSong(ym::RegisterFormat::ym3b, 40, "");
         mix = mixSong();
         tracker = trackerSong();
         writeFile(path("song.ym"), ym6);
@@ -165,7 +165,7 @@ protected:
         writeFile(path("mix.ym"), mix);
         writeFile(path("tracker.ym"), tracker);
         writeFile(path("bad.ym"), {'N', 'O', 'P', 'E', 0, 0, 0, 0});
-        writeFile(path("long.ym"), toneSong(RegisterFormat::ym6, 50 * 150, "Long Song"));
+        writeFile(path("long.ym"), toneSong(ym::RegisterFormat::ym6, 50 * 150, "Long Song"));
     }
     static void TearDownTestSuite() { std::system(("rm -rf '" + dir + "'").c_str()); }
 
