@@ -11,7 +11,6 @@ using namespace ym;
 
 namespace {
 
-const ymu32 toneParked = 0x80000000u;   // tone position of a stopped tone: its high level
 
 // The reference's own copy of the scaled levels: each measured level divided by 3 as 2v / 6.
 const std::array<yms32, 16> referenceVolume = [] {
@@ -21,12 +20,23 @@ const std::array<yms32, 16> referenceVolume = [] {
     return t;
 }();
 
-// (clock << shift) / (rate * period) in 64 bits; the step is the low 32 bits of the quotient.
-ymu32 periodStep(ymu32 clock, ymu32 shift, yms32 rate, ymu32 period)
+// The bits each register keeps of the byte written to it: all 8 for the low tone periods, the
+// mixer and the envelope period; 4 for the high tone periods and the shape; 5 for the noise
+// period and the three volumes (level and envelope bit).
+const ymu8 keptBits[14] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F,
+                           0xFF, 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F};
+
+// A tone that stands still sits at the high half of its square: bit 31 alone.
+const ymu32 stillTone = ymu32(1) << 31;
+
+// The step for a generator whose unit (a tone cycle of 2^32, a noise clock of 2^16, an
+// envelope step of 2^27) lasts 16 * period clocks: clock * 2^(32 - 4 - bits) over
+// rate * period, in 64-bit arithmetic, of which the low 32 bits are kept.
+ymu32 stepOf(ymu32 clock, int shift, yms32 rate, ymu32 period)
 {
-    ymu64 dividend = static_cast<ymu64>(clock) << shift;
-    ymu64 divisor = static_cast<ymu64>(static_cast<ymu32>(rate)) * period;
-    return static_cast<ymu32>(dividend / divisor);
+    const ymu64 wanted = ymu64(clock) << shift;
+    const ymu64 per = ymu64(ymu32(rate)) * ymu64(period);
+    return ymu32(wanted / per);
 }
 
 } // namespace
@@ -59,101 +69,82 @@ ReferenceChip::ReferenceChip(ymu32 masterClock, ymu32 prescale, yms32 rate)
     reset();
 }
 
+// In the order of the description: every register written with 0, then the mixer with 255;
+// the noise register seeded; the SIDs stopped; the envelope back to shape 0; the DC ring,
+// every effect voice, the sync-buzzer and the filter history cleared.
 void ReferenceChip::reset()
 {
-    for (yms32 r = 0; r <= 13; r++)
-        setRegister(r, 0);
-    setRegister(7, 255);
+    for (yms32 reg = 0; reg < 14; reg++)
+        setRegister(reg, 0);
+    setRegister(7, 0xFF);
     noiseLevel = 0xFFFF;
     noiseShift = 1;
-    for (int v = 0; v < 3; v++)
-        voices[v].sidActive = 0;
+    for (EffectVoice& v : voices)
+        v.sidActive = 0;
     envShape = 0;
     envPhase = 0;
     envPos = 0;
     dcAdjuster.reset();
-    for (int v = 0; v < 3; v++)
-        voices[v] = EffectVoice();
+    for (EffectVoice& v : voices)
+        v = EffectVoice();
     syncBuzzerStep = 0;
     syncBuzzerPos = 0;
     lowpassPrevPrev = 0;
     lowpassPrev = 0;
 }
 
-void ReferenceChip::updateToneStep(yms32 channel)
-{
-    toneStep[channel] = computeToneStep(registers[channel * 2 + 1], registers[channel * 2]);
-    if (toneStep[channel] == 0)
-        tonePos[channel] = toneParked;
-}
-
-void ReferenceChip::writeVolumeRegister(yms32 channel, ymu32 value)
-{
-    registers[8 + channel] = static_cast<ymu8>(value & 0x1F);
-    fixedVolume[channel] = referenceVolume[value & 0x0F];
-    volumeSource[channel] = (value & 0x10) ? &envVolume : &fixedVolume[channel];
-}
-
+// The register keeps its bits of the written byte; the generator that the register belongs to
+// then takes what it derives from the stored registers.
 void ReferenceChip::setRegister(yms32 reg, yms32 value)
 {
-    if (reg < 0 || reg > 13)
+    if (reg < 0 || reg >= 14)
         return;
-    ymu32 v = static_cast<ymu32>(value) & 0xFF;
-    switch (reg) {
-    case 0:
-    case 2:
-    case 4:
-        registers[reg] = static_cast<ymu8>(v);
+    const ymu8 byte = ymu8(ymu32(value) & 0xFF) & keptBits[reg];
+    registers[reg] = byte;
+    if (reg <= 5) {
         updateToneStep(reg / 2);
-        break;
-    case 1:
-    case 3:
-    case 5:
-        registers[reg] = static_cast<ymu8>(v & 0x0F);
-        updateToneStep(reg / 2);
-        break;
-    case 6:
-        registers[6] = static_cast<ymu8>(v & 0x1F);
-        noiseStep = computeNoiseStep(static_cast<yms32>(v));
-        if (noiseStep == 0) {
+    } else if (reg == 6) {
+        noiseStep = computeNoiseStep(byte);
+        if (!noiseStep) {
             noiseAcc = 0;
             noiseLevel = 0xFFFF;
         }
-        break;
-    case 7:
-        registers[7] = static_cast<ymu8>(v);
+    } else if (reg == 7) {
         for (int c = 0; c < 3; c++) {
-            toneMask[c] = (v & (1u << c)) ? 0xFFFF : 0;
-            noiseMask[c] = (v & (8u << c)) ? 0xFFFF : 0;
+            toneMask[c] = ((byte >> c) & 1) ? 0xFFFF : 0;
+            noiseMask[c] = ((byte >> (3 + c)) & 1) ? 0xFFFF : 0;
         }
-        break;
-    case 8:
-    case 9:
-    case 10:
-        writeVolumeRegister(reg - 8, v);
-        break;
-    case 11:
-        registers[11] = static_cast<ymu8>(v);
-        envStep = computeEnvStep(registers[12], static_cast<yms32>(v));
-        break;
-    case 12:
-        registers[12] = static_cast<ymu8>(v);
-        envStep = computeEnvStep(static_cast<yms32>(v), registers[11]);
-        break;
-    case 13:
-        registers[13] = static_cast<ymu8>(v & 0x0F);
-        envPos = 0;
+    } else if (reg <= 10) {
+        writeVolumeRegister(reg - 8, byte);
+    } else if (reg <= 12) {
+        envStep = computeEnvStep(registers[12], registers[11]);
+    } else {
+        envShape = byte;
         envPhase = 0;
-        envShape = static_cast<yms32>(v & 0x0F);
-        break;
+        envPos = 0;
     }
+}
+
+// Tone c's period lives in registers 2c (low 8 bits) and 2c + 1 (high 4 bits).
+void ReferenceChip::updateToneStep(yms32 channel)
+{
+    const ymu32 step = computeToneStep(registers[2 * channel + 1], registers[2 * channel]);
+    toneStep[channel] = step;
+    if (step == 0)
+        tonePos[channel] = stillTone;
+}
+
+// The fixed level is always the low 4 bits'; bit 4 hands the channel to the envelope.
+void ReferenceChip::writeVolumeRegister(yms32 channel, ymu32 value)
+{
+    registers[8 + channel] = ymu8(value & 0x1F);
+    fixedVolume[channel] = referenceVolume[value % 16];
+    volumeSource[channel] = (value / 16) % 2 ? &envVolume : &fixedVolume[channel];
 }
 
 yms32 ReferenceChip::getRegister(yms32 reg) const
 {
-    if (reg < 0 || reg > 13)
-        return -1;
-    return registers[reg];
+    return reg >= 0 && reg < 14 ? yms32(registers[reg]) : -1;
 }
 
 void ReferenceChip::setInternalClock(ymu32 hz)
@@ -161,43 +152,31 @@ void ReferenceChip::setInternalClock(ymu32 hz)
     internalClock = hz;
 }
 
-// One tone cycle is 2^32 of tonePos and lasts 16 * period clocks.
 ymu32 ReferenceChip::computeToneStep(yms32 high, yms32 low) const
 {
-    ymu32 period = (static_cast<ymu32>(high) & 0x0F) * 256 + (static_cast<ymu32>(low) & 0xFF);
-    if (period <= 5)
-        return 0;
-    return periodStep(internalClock, 28, outputRate, period);
+    const ymu32 period = (ymu32(high) % 16) * 256 + ymu32(low) % 256;
+    return period > 5 ? stepOf(internalClock, 28, outputRate, period) : 0;
 }
 
-// One noise clock is 65,536 of noiseAcc and lasts 16 * period clocks.
-ymu32 ReferenceChip::computeNoiseStep(yms32 period) const
+ymu32 ReferenceChip::computeNoiseStep(yms32 value) const
 {
-    ymu32 p = static_cast<ymu32>(period) & 0x1F;
-    if (p < 3)
-        return 0;
-    return periodStep(internalClock, 12, outputRate, p);
+    const ymu32 period = ymu32(value) % 32;
+    return period >= 3 ? stepOf(internalClock, 12, outputRate, period) : 0;
 }
 
-// One envelope step is 2^27 of envPos and lasts 16 * period clocks.
 ymu32 ReferenceChip::computeEnvStep(yms32 high, yms32 low) const
 {
-    ymu32 period = (static_cast<ymu32>(high) & 0xFF) * 256 + (static_cast<ymu32>(low) & 0xFF);
-    if (period < 3)
-        return 0;
-    return periodStep(internalClock, 23, outputRate, period);
+    const ymu32 period = (ymu32(high) % 256) * 256 + ymu32(low) % 256;
+    return period >= 3 ? stepOf(internalClock, 23, outputRate, period) : 0;
 }
 
-// 17-bit shift register with feedback from bits 0 and 2; a new bit of 0 toggles the output.
+// Bit 0 XOR bit 2 enters at bit 16; a new bit of 0 toggles the output.
 ymu32 ReferenceChip::noiseClock()
 {
-    ymu32 bit = (noiseShift ^ (noiseShift >> 2)) & 1;
-    noiseShift = (noiseShift >> 1) | (bit << 16);
-    return bit ? 0 : 0xFFFF;
+    const ymu32 entering = (noiseShift & 1) ^ ((noiseShift >> 2) & 1);
+    noiseShift = (noiseShift >> 1) | (entering << 16);
+    return entering == 0 ? 0xFFFF : 0;
 }
-
-// The filter's shifts of negative values must round toward minus infinity.
-static_assert((-3 >> 1) == -2, "the low-pass filter needs arithmetic right shifts");
 
 void ReferenceChip::processEffectVoice(yms32 voice)
 {

@@ -1,10 +1,13 @@
 // The chip's render loop in its straightforward form, one sample at a time, kept as the
 // reference that the chip's fast render is compared with sample for sample.
 //
-// A copy of the chip as it was first written and checked against the golden renders: the same
-// fields, the same register file and the same per-sample order (noise clock, envelope level,
-// effect voices, mix, advance, sync-buzzer, SID phases, DC removal, low-pass). It shares only
-// the fixed tables with the chip, so a change to the chip's own code cannot move the reference.
+// The render loop is the chip as it was first written and checked against the golden renders:
+// the same fields and the same per-sample order (noise clock, envelope level, effect voices,
+// mix, advance, sync-buzzer, SID phases, DC removal, low-pass). The register file (what each
+// register keeps, what each write derives, reset and the period conversions) is written apart
+// from the chip's, from the description of the registers, so that the differential test can
+// find a fault in either. It shares only the measured levels and the envelope shapes with the
+// chip, so a change to the chip's own code cannot move the reference.
 #ifndef YM_TESTS_SUPPORT_REFERENCE_CHIP_H
 #define YM_TESTS_SUPPORT_REFERENCE_CHIP_H
 
