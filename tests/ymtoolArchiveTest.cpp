@@ -26,6 +26,8 @@
 #include "lh5/crc16.h"
 #include "support/testPaths.h"
 
+using namespace ym;
+
 namespace {
 
 using Bytes = std::vector<ymu8>;
