@@ -21,7 +21,7 @@ bool holdsSong(const std::vector<uint8_t>& bytes)
         return true;
     if (bytes.size() < 4)
         return false;
-    const ymu32 tag = peekBe32(bytes.data());
+    const ymu32 tag = ym::peekBe32(bytes.data());
     for (ymu32 t : {ym::tagYm2, ym::tagYm3, ym::tagYm3b, ym::tagYm4, ym::tagYm5, ym::tagYm6,
                     ym::tagMix1, ym::tagYmt1, ym::tagYmt2}) {
         if (tag == t)
