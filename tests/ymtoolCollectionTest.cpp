@@ -173,8 +173,15 @@ TEST_F(YmtoolCollection, PlayLoopEndsWhereTheRenderEnds)
     }
     ymMusicDestroy(music);
     want.resize(length);
-    EXPECT_TRUE(std::equal(want.begin(), want.end(), heard.begin()));
-    EXPECT_TRUE(std::all_of(heard.begin() + long(length), heard.end(), [](int16_t s) { return s == 0; }));
+    // SDL may put silence of its own before the first buffer: both are compared from their
+    // first sound on.
+    auto sound = [](const std::vector<int16_t>& v) {
+        return std::find_if(v.begin(), v.end(), [](int16_t x) { return x != 0; });
+    };
+    auto w = sound(want), h = sound(heard);
+    ASSERT_GE(heard.cend() - h, want.cend() - w);
+    EXPECT_TRUE(std::equal(w, want.cend(), h));
+    EXPECT_TRUE(std::all_of(h + (want.cend() - w), heard.cend(), [](int16_t x) { return x == 0; }));
 }
 
 // ---- time forms -----------------------------------------------------------------------------
@@ -538,6 +545,7 @@ TEST_F(YmtoolTerminal, ABackgroundJobPlaysOnAndDrawsNothing)
     tmux("send-keys -t view 'echo status=$?' Enter");
     EXPECT_TRUE(waitFor([](const std::string& t) { return t.find("status=0") != std::string::npos; })) << screen();
 }
+
 
 // ---- help and man page ----------------------------------------------------------------------
 
