@@ -50,6 +50,8 @@ ARCHIVES = sorted(
     for f in glob.glob(os.path.join(SOURCE, "tests/data/lha/jlha-l0-*.lzh"))
     if "planes" not in f and open(f, "rb").read(7)[2:] == b"-lh5-"
 )
+# Those of one member, which ymtool renders as one song (it takes the others as folders).
+SONG_ARCHIVES = [f for f in ARCHIVES if os.path.exists(f[: -len(".lzh")] + ".unpacked")]
 
 
 def song(name):
@@ -298,7 +300,7 @@ class RenderTest(unittest.TestCase):
         return wav_data(out)
 
     def test_decodebin_equals_ymtool_render(self):
-        for path in GOLDEN + ARCHIVES:
+        for path in GOLDEN + SONG_ARCHIVES:
             with self.subTest(os.path.basename(path)):
                 self.assertEqual(self.decode(path), self.reference(path))
 
