@@ -21,10 +21,10 @@ SongTiming readSongTiming(const std::vector<uint8_t>& file, YmMusic* music)
 
     // The engine has loaded these bytes, so they parse the same here.
     ym::Song song;
-    if (ym::parseSongBytes(file.data(), file.size(), song) || isMixKind(song.songKind))
+    if (ym::parseSongBytes(file.data(), file.size(), song) || ym::isMixKind(song.songKind))
         return t;
     // Song times count tracker frames at their fixed rate, whatever the header says.
-    bool tracker = isTrackerKind(song.songKind);
+    bool tracker = ym::isTrackerKind(song.songKind);
     t.frameRate = tracker ? ym::trackerFrameRate : ymu32(std::max(song.frameRate, 0));
     t.framePeriod = tracker ? ym::trackerFrameSamples : t.frameRate ? streamRate / t.frameRate : 0;
     if (t.framePeriod == 0) {

@@ -18,7 +18,7 @@ GstTypeFindProbability songProbability(GstTypeFind* tf)
     const guint8* head = gst_type_find_peek(tf, 0, 4);
     if (!head)
         return GstTypeFindProbability(0);
-    ymu32 tag = peekBe32(head);
+    ymu32 tag = ym::peekBe32(head);
     for (ymu32 known : ym::songTags) {
         if (tag != known)
             continue;

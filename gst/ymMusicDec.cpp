@@ -270,7 +270,7 @@ bool withinLimit(DecoderState& st, int64_t size)
 {
     if (size <= INT32_MAX)
         return true;
-    st.failure = msgFileTooLarge;
+    st.failure = ym::msgFileTooLarge;
     return false;
 }
 
