@@ -500,13 +500,20 @@ TEST_F(YmtoolTerminal, WideCharactersAreCutByColumns)
     EXPECT_NE(screen().find("[1/1] " + wideName.substr(0, 18) + "\n"), std::string::npos) << screen();
 }
 
-TEST_F(YmtoolTerminal, TrackerAndDigiMixSongsShowTheOutputLevel)
+TEST_F(YmtoolTerminal, TrackerAndDigiMixSongsShowTheirLevels)
 {
-    for (const char* song : {"tracker.ym", "mix.ym"}) {
-        SCOPED_TRACE(song);
-        start(std::string("play --loop -1 ") + song, 100, 12);
-        EXPECT_TRUE(waitFor([](const std::string& s) { return std::regex_search(s, std::regex("out \\[#+ *\\]")); }))
-            << screen();
+    // The tracker song's two voices play at volumes 50 and 30 of 63, in eighths.
+    struct Case {
+        const char* song;
+        const char* levels;
+    };
+    const Case cases[] = {{"tracker.ym", "1 \\[####### \\] 2 \\[####    \\] out \\[#+ *\\]"},
+                          {"mix.ym", "^out \\[#+ *\\]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.song);
+        start(std::string("play --loop -1 ") + c.song, 100, 12);
+        std::regex levels(c.levels, std::regex::multiline);
+        EXPECT_TRUE(waitFor([&](const std::string& s) { return std::regex_search(s, levels); })) << screen();
         EXPECT_EQ(screen().find("A ["), std::string::npos) << screen();
         restart();
     }

@@ -183,6 +183,13 @@ public:
         for (int c = 0; c < 3; ++c)
             view.volume[c] = std::max(0, int(ymMusicGetRegister(music, 8 + c)));
         view.outputLevel = outputPeak.exchange(0, std::memory_order_relaxed) * 1000 / 32768;
+        // The tracker frame playing, found from the time the way the engine tells it.
+        view.voiceVolumes.clear();
+        uint64_t frame = uint64_t(view.posMs) * facts.frameRate.value_or(0) / 1000;
+        size_t at = size_t(frame) * size_t(facts.trackerVoices);
+        if (facts.trackerVoices && at + size_t(facts.trackerVoices) <= facts.trackerVolumes.size())
+            view.voiceVolumes.assign(facts.trackerVolumes.begin() + long(at),
+                                     facts.trackerVolumes.begin() + long(at) + facts.trackerVoices);
     }
 
     const SongFacts& songFacts() const { return facts; }

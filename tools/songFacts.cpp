@@ -1,5 +1,6 @@
 #include "songFacts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "data/builtinDrums.h"
 #include "formats/loader.h"
+#include "music/trackerPlayer.h"
 #include "lhaArchive.h"
 
 namespace {
@@ -21,6 +23,22 @@ std::string text(const char* s)
 uint32_t effectiveLoopFrame(int64_t stored, uint32_t frames)
 {
     return stored >= 0 && stored < int64_t(frames) ? uint32_t(stored) : 0;
+}
+
+// The volume of each tracker voice in every frame, read frame by frame by the tracker player.
+void readTrackerVolumes(const ym::Song& song, SongFacts& facts)
+{
+    facts.trackerVoices = int(ym::usedTrackerVoices(song.trackerVoiceCount));
+    ym::TrackerVoice voices[ym::maxTrackerVoices] = {};
+    ym::TrackerPlayer player;
+    yms32 finished = 0;
+    facts.trackerVolumes.reserve(size_t(std::max(song.frameCount, 0)) * size_t(facts.trackerVoices));
+    for (yms32 f = 0; f < song.frameCount; f++) {
+        player.setPosition(f);
+        player.readFrame(song, 1, finished, voices);
+        for (int v = 0; v < facts.trackerVoices; v++)
+            facts.trackerVolumes.push_back(uint8_t(voices[v].running ? voices[v].volume : 0));
+    }
 }
 
 // Frames, frame rate, loop frame, chip clock, attributes and drums of a plain song, as the
@@ -42,6 +60,7 @@ void readFrameFacts(const std::vector<uint8_t>& bytes, SongFacts& facts)
     facts.storedLoopFrame = uint32_t(song->loopStartFrame);
     if (ym::isTrackerKind(kind)) {
         facts.loopFrame = 0;
+        readTrackerVolumes(*song, facts);
         return;
     }
     facts.loopFrame = effectiveLoopFrame(song->loopStartFrame, frames);

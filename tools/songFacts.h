@@ -26,6 +26,9 @@ struct SongFacts {
     std::vector<uint32_t> drumSizes;
     bool builtinDrums = false;
     bool registerFrames = false; // "YM2!" to "YM6!": the chip plays frames of registers
+    // Tracker songs: trackerVoices volumes (0..63, 0 while a voice is silent) for each frame.
+    int trackerVoices = 0;
+    std::vector<uint8_t> trackerVolumes;
     bool archived = false;
     std::string archiveMethod; // "-lh5-"
     int archiveLevel = 0;      // of the member's header
