@@ -40,16 +40,22 @@ ymu8* allocateSong(yms32 size)
 
 // Null when path names a regular file, else the load message: "File not Found", or "MALLOC
 // Error" when the path's own copy cannot be allocated. Nothing is thrown.
+// A build without exceptions (the WebAssembly one, which has no file system to ask) calls the
+// check without the handler.
 const char* checkRegularFile(const char* path)
 {
+#if defined(__cpp_exceptions)
     try {
+#endif
         std::error_code error;
         if (std::filesystem::is_regular_file(std::filesystem::status(path, error)))
             return nullptr;
         return msgFileNotFound;
+#if defined(__cpp_exceptions)
     } catch (const std::bad_alloc&) {
         return msgMallocError;
     }
+#endif
 }
 
 SongFile failed(const char* message)
