@@ -8,7 +8,8 @@
 // low-pass filter. Channels and effect voices are numbered 0, 1, 2 for A, B, C.
 //
 // The chip knows nothing of songs: the register-frame player writes its registers once per
-// frame and starts its effects; the music object asks it for samples between frames.
+// frame and starts its effects; the music object asks it for samples between frames. The chip
+// takes no lock: its caller makes sure that no two of its operations overlap.
 #ifndef YM_CHIP_YMCHIP_H
 #define YM_CHIP_YMCHIP_H
 
@@ -77,7 +78,9 @@ public:
     ymu32 syncBuzzerPos;
     yms32 lowpassPrevPrev;
     yms32 lowpassPrev;
-    yms32 lowpassOn;   // nonzero: the low-pass filter is applied; written by the interface
+    // Nonzero: the low-pass filter is applied. Its owner may write it between renders, never
+    // while one runs.
+    yms32 lowpassOn;
 
     YmChip(const YmChip&) = delete;
     YmChip& operator=(const YmChip&) = delete;
@@ -91,7 +94,15 @@ private:
     // generators (the envelope with the sync-buzzer); unless wanted, the per-sample values may
     // be left unwritten.
     void renderNoise(ymu32* noise, yms32 count, bool wanted);
+    // renderNoise for a step of 65,536 or more (a clock at nearly every sample), and for a
+    // smaller step (clocks on the carries out of the accumulator's low 16 bits).
+    void clockNoiseEverySample(ymu32* noise, yms32 count);
+    void clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted);
     void renderEnvelope(yms32* envelope, yms32 count, bool wanted);
+    // Pass 2 of a chunk: the noise output and, when a channel follows it, the envelope level.
+    void renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool envelopeWanted);
+    // Pass 5: the low-pass filter (or none) from y to out; y[-2] and y[-1] hold its history.
+    void lowpass(const ymsample* y, ymsample* out, yms32 count);
     // Feeds count mixed values to the DC adjuster and gives each one less the DC level.
     void removeDc(const yms32* mixed, ymsample* y, yms32 count);
     // At most 256 samples, inside one turn of the DC ring.

@@ -176,79 +176,92 @@ void YmChip::renderNoise(ymu32* noise, yms32 count, bool wanted)
     // A clock is due once the accumulator reaches 65,536; at most one happens per sample, and
     // what the accumulator held above 16 bits is lost. A new shift register bit of 0 toggles
     // the output.
+    if (noiseStep >= 0x10000) {
+        clockNoiseEverySample(noise, count);
+        return;
+    }
+    if (noiseStep != 0 || noiseAcc >= 0x10000) {
+        clockNoiseOnCarries(noise, count, wanted);
+        return;
+    }
+    // Standing still.
+    if (wanted) {
+        for (yms32 i = 0; i < count; i++)
+            noise[i] = noiseLevel;
+    }
+}
+
+// Faster than the output rate: nearly every sample clocks. Branch-free, one sample at a time.
+void YmChip::clockNoiseEverySample(ymu32* noise, yms32 count)
+{
     const ymu32 step = noiseStep;
     ymu32 acc = noiseAcc;
     ymu32 level = noiseLevel;
     ymu32 shift = noiseShift;
-    if (step == 0 && acc < 0x10000) {
-        // Standing still.
-    } else if (step >= 0x10000) {
-        // Faster than the output rate: nearly every sample clocks. Branch-free, one sample at
-        // a time.
-        for (yms32 i = 0; i < count; i++) {
-            ymu32 due = 0u - static_cast<ymu32>(acc >= 0x10000);
-            ymu32 bit = (shift ^ (shift >> 2)) & 1;
-            shift = ((((shift >> 1) | (bit << 16)) ^ shift) & due) ^ shift;
-            level ^= (bit - 1) & due & 0xFFFF;
-            noise[i] = level;
-            acc = (acc & 0xFFFF) + step;
-        }
-        noiseAcc = acc;
-        noiseLevel = level;
-        noiseShift = shift;
-        return;
-    } else {
-        // With a step below 65,536 the low 16 bits of the accumulator advance by the step each
-        // sample and a clock falls on every carry out of them, so sample i has seen
-        // first + (low + i * step) / 65,536 clocks since the chunk began (first: one was due
-        // already). The levels after each clock come first, then each sample picks its own.
-        const ymu32 low = acc & 0xFFFF;
-        const ymu32 first = acc >= 0x10000 ? 1 : 0;
-        const ymu32 last = low + static_cast<ymu32>(count - 1) * step;   // below 2^25
-        const ymu32 clocks = first + (last >> 16);
-        ymu32 levels[chunkSamples + 1];
-        levels[0] = level;
-        ymu32 k = 1;
-        // Fifteen clocks at a time: new bit j is bit j XOR bit j + 2 of the register, and
-        // the first 15 of them depend only on the 17 bits already there. The output after
-        // each clock is the output before them, toggled by the parity of the zeros so far.
-        for (; k + 14 <= clocks; k += 15) {
-            const ymu32 fresh = (shift ^ (shift >> 2)) & 0x7FFF;
-            shift = (shift >> 15) | (fresh << 2);
-            ymu32 parity = ~fresh & 0x7FFF;
-            parity ^= parity << 1;
-            parity ^= parity << 2;
-            parity ^= parity << 4;
-            parity ^= parity << 8;
-            if (wanted) {
-                for (ymu32 j = 0; j < 15; j++)
-                    levels[k + j] = level ^ ((0u - ((parity >> j) & 1)) & 0xFFFF);
-            }
-            level ^= (0u - ((parity >> 14) & 1)) & 0xFFFF;
-        }
-        for (; k <= clocks; k++) {
-            ymu32 bit = (shift ^ (shift >> 2)) & 1;
-            shift = (shift >> 1) | (bit << 16);
-            level ^= (bit - 1) & 0xFFFF;
-            levels[k] = level;
-        }
+    for (yms32 i = 0; i < count; i++) {
+        ymu32 due = 0u - static_cast<ymu32>(acc >= 0x10000);
+        ymu32 bit = (shift ^ (shift >> 2)) & 1;
+        shift = ((((shift >> 1) | (bit << 16)) ^ shift) & due) ^ shift;
+        level ^= (bit - 1) & due & 0xFFFF;
+        noise[i] = level;
+        acc = (acc & 0xFFFF) + step;
+    }
+    noiseAcc = acc;
+    noiseLevel = level;
+    noiseShift = shift;
+}
+
+// With a step below 65,536 the low 16 bits of the accumulator advance by the step each sample
+// and a clock falls on every carry out of them, so sample i has seen
+// first + (low + i * step) / 65,536 clocks since the chunk began (first: one was due already).
+// The levels after each clock come first, then each sample picks its own.
+void YmChip::clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted)
+{
+    const ymu32 step = noiseStep;
+    const ymu32 acc = noiseAcc;
+    ymu32 level = noiseLevel;
+    ymu32 shift = noiseShift;
+    const ymu32 low = acc & 0xFFFF;
+    const ymu32 first = acc >= 0x10000 ? 1 : 0;
+    const ymu32 last = low + static_cast<ymu32>(count - 1) * step;   // below 2^25
+    const ymu32 clocks = first + (last >> 16);
+    ymu32 levels[chunkSamples + 1];
+    levels[0] = level;
+    ymu32 k = 1;
+    // Fifteen clocks at a time: new bit j is bit j XOR bit j + 2 of the register, and the first
+    // 15 of them depend only on the 17 bits already there. The output after each clock is the
+    // output before them, toggled by the parity of the zeros so far.
+    for (; k + 14 <= clocks; k += 15) {
+        const ymu32 fresh = (shift ^ (shift >> 2)) & 0x7FFF;
+        shift = (shift >> 15) | (fresh << 2);
+        ymu32 parity = ~fresh & 0x7FFF;
+        parity ^= parity << 1;
+        parity ^= parity << 2;
+        parity ^= parity << 4;
+        parity ^= parity << 8;
         if (wanted) {
-            ymu32 t = low + (first << 16);
-#pragma GCC unroll 4
-            for (yms32 i = 0; i < count; i++) {
-                noise[i] = levels[t >> 16];
-                t += step;
-            }
+            for (ymu32 j = 0; j < 15; j++)
+                levels[k + j] = level ^ ((0u - ((parity >> j) & 1)) & 0xFFFF);
         }
-        noiseAcc = (last & 0xFFFF) + step;
-        noiseLevel = level;
-        noiseShift = shift;
-        return;
+        level ^= (0u - ((parity >> 14) & 1)) & 0xFFFF;
+    }
+    for (; k <= clocks; k++) {
+        ymu32 bit = (shift ^ (shift >> 2)) & 1;
+        shift = (shift >> 1) | (bit << 16);
+        level ^= (bit - 1) & 0xFFFF;
+        levels[k] = level;
     }
     if (wanted) {
-        for (yms32 i = 0; i < count; i++)
-            noise[i] = level;
+        ymu32 t = low + (first << 16);
+#pragma GCC unroll 4
+        for (yms32 i = 0; i < count; i++) {
+            noise[i] = levels[t >> 16];
+            t += step;
+        }
     }
+    noiseAcc = (last & 0xFFFF) + step;
+    noiseLevel = level;
+    noiseShift = shift;
 }
 
 void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
@@ -347,14 +360,8 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
     for (int v = 0; v < 3; v++)
         voices[v].sidPos += static_cast<ymu32>(count) * voices[v].sidStep;
 
-    // Pass 2. Noise that every channel masks off still clocks but needs no samples.
-    const bool noiseWanted = (noiseMask[0] & noiseMask[1] & noiseMask[2]) != 0xFFFF;
-    renderNoise(noise, count, noiseWanted);
-    if (!noiseWanted) {
-        for (yms32 i = 0; i < count; i++)
-            noise[i] = 0xFFFF;
-    }
-    renderEnvelope(envelope, count, envelopeWanted);
+    // Pass 2.
+    renderGenerators(noise, envelope, count, envelopeWanted);
 
     // Pass 3: the mix, in the version that reads no array for the channels at a fixed level.
     for (int c = 0; c < 3; c++) {
@@ -376,13 +383,17 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
     unfiltered[1] = static_cast<ymsample>(lowpassPrev);
     removeDc(mixed, unfiltered + 2, count);
 
-    // Pass 5: weights 1/4, 1/2, 1/4 around the previous value, so the filtered output lags by
-    // one sample; while off, the history stands still. The switch is read once per chunk:
-    // ymMusicSetLowpassFiler and ymMusicCompute both hold the music's mutex for the whole call,
-    // so the switch can never change between two samples of one render and no caller can tell
-    // this from reading it per sample. The filtered value lies in -32,767..32,765 and each of
-    // its terms in 16 bits: no clipping is needed.
-    const ymsample* y = unfiltered + 2;
+    // Pass 5.
+    lowpass(unfiltered + 2, out, count);
+}
+
+// Weights 1/4, 1/2, 1/4 around the previous value, so the filtered output lags by one sample;
+// while off, the history stands still. The switch is read once per chunk, which gives the same
+// output as reading it per sample because the chip requires that lowpassOn does not change
+// while render runs (its caller orders the two). The filtered value lies in -32,767..32,765 and
+// each of its terms in 16 bits: no clipping is needed. y[-2] and y[-1] hold the history.
+void YmChip::lowpass(const ymsample* y, ymsample* out, yms32 count)
+{
     if (lowpassOn) {
         for (yms32 i = 0; i < count; i++)
             out[i] = static_cast<ymsample>((y[i - 1] >> 1) + (y[i] >> 2) + (y[i - 2] >> 2));
@@ -392,6 +403,19 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
         for (yms32 i = 0; i < count; i++)
             out[i] = y[i];
     }
+}
+
+// The noise output and envelope levels of a chunk. Noise that every channel masks off still
+// clocks but needs no samples: it reads as all ones, which every mask turns into nothing.
+void YmChip::renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool envelopeWanted)
+{
+    const bool noiseWanted = (noiseMask[0] & noiseMask[1] & noiseMask[2]) != 0xFFFF;
+    renderNoise(noise, count, noiseWanted);
+    if (!noiseWanted) {
+        for (yms32 i = 0; i < count; i++)
+            noise[i] = 0xFFFF;
+    }
+    renderEnvelope(envelope, count, envelopeWanted);
 }
 
 void YmChip::removeDc(const yms32* mixed, ymsample* y, yms32 count)

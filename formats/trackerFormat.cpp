@@ -182,7 +182,6 @@ const char* parseTracker(Song& song, const char*& error)
         }
         song.attributes &= ~ymu32(attrInterleaved);
     }
-    song.frameSize = 16;
     song.attributes |= attrSeekable;
     return "Universal Tracker";
 }

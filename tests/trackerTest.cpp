@@ -105,7 +105,7 @@ TEST(TrackerFormat, ReadsHeaderTextsSamplesAndFrames)
         EXPECT_EQ(m.song.frameRate, 60);
         EXPECT_EQ(m.song.frameCount, 2);
         EXPECT_EQ(m.song.loopStartFrame, 1);
-        EXPECT_EQ(m.song.frameSize, 16);
+        EXPECT_EQ(m.song.frameSize, 0) << "tracker frames are 4 bytes a voice; frameSize is a register frame's";
         ASSERT_EQ(m.song.drumCount, 2);
         EXPECT_EQ(std::vector<ymu8>(m.song.drums[0].data, m.song.drums[0].data + 3),
                   (std::vector<ymu8>{1, 2, 3}));
