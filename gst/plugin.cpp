@@ -16,4 +16,4 @@ static gboolean initPlugin(GstPlugin* plugin)
 #define PACKAGE "ymmusic"
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, ymmusic,
                   "Plays YM2149 chip-music songs: decoder and type finder", initPlugin, YM_VERSION,
-                  GST_LICENSE_UNKNOWN, "ymmusic", "ymmusic")
+                  "MIT/X11", "ymmusic", "ymmusic")

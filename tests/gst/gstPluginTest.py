@@ -225,6 +225,12 @@ class ToolsTest(unittest.TestCase):
         plugin = run(["gst-inspect-1.0", "ymmusic"]).stdout.decode()
         self.assertIn("audio/x-ym: ym, lzh", plugin)
 
+    def test_plugin_needs_no_sdl(self):
+        plugin = os.path.join(os.environ["YM_GST_PLUGIN_DIR"], "libgstymmusic.so")
+        libraries = run(["ldd", plugin], check=True).stdout.decode()
+        self.assertIn("libgstreamer-1.0", libraries)
+        self.assertNotIn("SDL", libraries)
+
     def test_typefind_names_every_song_and_archive(self):
         packed = []
         for path in GOLDEN:
