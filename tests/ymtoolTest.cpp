@@ -323,9 +323,9 @@ TEST_F(Ymtool, UsageErrorsExitWithTwo)
         "render song.ym",                         // no output
         "render song.ym -o x.wav --bogus",        // no such option
         "render song.ym mix.ym -o two.wav",       // several files, one file name
-        "render song.ym -o song.mp3",             // a format the extension does not name
+        "render song.ym -o song.xyz",             // a format the extension does not name
         "render song.ym mix.ym -o -",             // several files to standard output
-        "render song.ym --format wav -o -",       // standard output takes raw samples only
+        "render song.ym --format flac -o -",      // standard output takes raw samples or WAV
         "render song.ym --loop -1 -o x.wav",      // forever needs a length
         "render song.ym --length soon -o x.wav",  // not a time
         "play --seek 1:75 song.ym",               // not a time

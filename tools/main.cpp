@@ -9,6 +9,8 @@
 
 #include "commands.h"
 #include "showCommand.h"
+#include "signals.h"
+#include "soundFileWriter.h"
 #include "timeText.h"
 
 namespace {
@@ -48,17 +50,22 @@ void addPlay(CLI::App& app, PlayOptions& o)
 void addRender(CLI::App& app, RenderOptions& o)
 {
     CLI::App* c = app.add_subcommand("render", "Render songs to sound files or standard output");
-    c->footer("Renders 44,100 samples per second, mono, to WAV or FLAC files, or raw signed "
-              "16-bit little-endian samples to standard output (-o -). Several files, or a "
-              "folder, render in parallel into a folder given as -o DIR/, which mirrors the "
-              "folders of the inputs.");
-    c->add_option("files", o.files, "Song files, folders or playlists")->required();
-    c->add_option("-o,--output", o.output, "Output file, - for standard output, or a directory "
-                                           "(ending in / or existing) for one file per song")
+    c->footer("Renders 44,100 samples per second, mono (48,000 for Opus), to WAV, FLAC, Ogg Vorbis, "
+              "Opus or MP3 files tagged with the song's texts, or raw signed 16-bit little-endian "
+              "samples. Several files, or a folder, render in parallel into a folder given as "
+              "-o DIR/, which mirrors the folders of the inputs. Each file is written under a "
+              "temporary name and renamed when complete; WAV past 4 GiB is RF64.");
+    c->add_option("files", o.files, "Song files, folders or playlists; - reads one song from "
+                                    "standard input")
+        ->required();
+    c->add_option("-o,--output", o.output, "Output file, - for standard output (raw samples, or "
+                                           "--format wav with a streamed header; never a terminal), "
+                                           "or a directory (ending in / or existing) for one file per song")
         ->required();
     c->add_option("--format", o.format, "Output format; by default the output's extension "
-                                        "decides, wav inside a directory")
-        ->check(CLI::IsMember({"wav", "flac", "raw"}));
+                                        "decides, wav inside a directory. ogg, opus and mp3 where "
+                                        "the sound-file library can write them")
+        ->check(CLI::IsMember({"wav", "flac", "ogg", "opus", "mp3", "raw"}));
     c->add_option("--length", o.length, "Length of each output; by default the song with its "
                                         "loops. Without --loop the song's end comes first")
         ->check(timeText);
@@ -74,6 +81,15 @@ void addRender(CLI::App& app, RenderOptions& o)
     c->add_option("-j,--jobs", o.jobs, "Files rendered at the same time, 0 for one per core")
         ->capture_default_str()
         ->check(CLI::Range(0u, 1024u));
+    c->add_option("--rate", o.rate, "Samples per second of the output, resampled from 44,100 at "
+                                    "very high quality; by default 44,100 untouched (48,000 for Opus)")
+        ->check(CLI::Range(8000u, 192000u));
+    c->add_option("--gain", o.gainDb, "Gain in dB; samples past full scale are clipped and counted")
+        ->capture_default_str()
+        ->check(CLI::Range(-60.0, 60.0));
+    c->add_option("--quality", o.quality, "Quality of ogg, opus and mp3, 0 (smallest) to 10 (best); "
+                                          "default " + std::to_string(int(defaultQuality)))
+        ->check(CLI::Range(0.0, 10.0));
 }
 
 void addInfo(CLI::App& app, InfoOptions& o)
@@ -163,6 +179,7 @@ int finishStandardOutput(int code)
 
 int runCommand(int argc, char** argv)
 {
+    installSignalHandlers();
     CLI::App app("Plays, renders, inspects and packs YM2149 chip-music songs.", "ymtool");
     app.set_version_flag("--version", "ymtool " YM_VERSION);
     app.require_subcommand(1);

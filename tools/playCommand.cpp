@@ -224,8 +224,6 @@ Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& dra
             key = terminal->readKey(viewPeriodMs);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(viewPeriodMs));
-        if (quitRequested())
-            return Step::quit;
         switch (key) {
         case Key::space: player.togglePause(); break;
         case Key::left: player.seekBy(-int64_t(shortSeekMs)); break;

@@ -2,11 +2,13 @@
 //
 // Each output is the first samples of ymMusicCompute called on a fresh music in requests of
 // renderRequest samples, the size the sound server asks for: the engine steps frames at
-// request boundaries, so the request size is part of what the output is.
+// request boundaries, so the request size is part of what the output is. Without --rate and
+// --gain those samples are written as they come; a fade changes only the end.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -19,6 +21,8 @@
 #include "commands.h"
 #include "inputList.h"
 #include "songBytes.h"
+#include "outputFile.h"
+#include "sampleConverter.h"
 #include "songFacts.h"
 #include "soundFileWriter.h"
 #include "timeText.h"
@@ -43,6 +47,9 @@ struct RenderSettings {
     uint32_t fadeMs = 0;
     bool filter = true;
     bool force = false;
+    int rate = outputRate;
+    double gainDb = 0;
+    double quality = defaultQuality;
 };
 
 // Progress of every job in thousandths, for the bar on a terminal.
@@ -68,6 +75,15 @@ private:
     std::vector<std::atomic<uint32_t>> permille;
 };
 
+// Messages go to stderr one line at a time, over the progress bar on a terminal.
+std::mutex messageLock;
+
+void report(const std::string& line)
+{
+    std::lock_guard<std::mutex> guard(messageLock);
+    std::fprintf(stderr, "%s%s\n", isatty(STDERR_FILENO) ? "\r\x1b[K" : "", line.c_str());
+}
+
 // A linear fade to silence over the last fade samples of total; block starts at sample at.
 void applyFade(int16_t* block, uint64_t count, uint64_t at, uint64_t total, uint64_t fade)
 {
@@ -80,6 +96,58 @@ void applyFade(int16_t* block, uint64_t count, uint64_t at, uint64_t total, uint
             block[i] = int16_t(int64_t(block[i]) * int64_t(total - pos) / int64_t(fade));
     }
 }
+
+// How an input is named in messages.
+std::string shownName(const ListedFile& input)
+{
+    return input.path == "-" ? "standard input" : input.name();
+}
+
+// Writes samples through the converter when there is one; stops at limit output samples.
+class SampleSink {
+public:
+    SampleSink(SoundFileWriter& writer, SampleConverter& converter, uint64_t limit)
+        : writer(writer), converter(converter), limit(limit) {}
+
+    bool put(const int16_t* samples, size_t count, std::string& error)
+    {
+        if (!converter.active())
+            return send(samples, count, error);
+        converted.clear();
+        converter.convert(samples, count, converted);
+        return send(converted.data(), converted.size(), error);
+    }
+
+    // The converter's last samples, then silence up to the limit when a song ended early.
+    bool finish(std::string& error)
+    {
+        if (!converter.active())
+            return true;
+        converted.clear();
+        converter.finish(converted);
+        if (!send(converted.data(), converted.size(), error))
+            return false;
+        converted.assign(size_t(std::min<uint64_t>(limit - sent, renderRequest)), 0);
+        while (sent < limit)
+            if (!send(converted.data(), size_t(std::min<uint64_t>(converted.size(), limit - sent)), error))
+                return false;
+        return true;
+    }
+
+private:
+    bool send(const int16_t* samples, size_t count, std::string& error)
+    {
+        count = size_t(std::min<uint64_t>(count, limit - sent));
+        sent += count;
+        return count == 0 || writer.write(samples, count, error);
+    }
+
+    SoundFileWriter& writer;
+    SampleConverter& converter;
+    uint64_t limit;
+    uint64_t sent = 0;
+    std::vector<int16_t> converted;
+};
 
 bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size_t index,
                std::string& error)
@@ -117,11 +185,22 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
         error = "cannot create the folder " + folder.string() + ": " + ec.message();
         return false;
     }
+    SampleConverter converter;
+    if (!converter.init(outputRate, s.rate, s.gainDb, error))
+        return false;
+    OutputSpec spec;
+    spec.format = s.format;
+    spec.rate = s.rate;
+    spec.samples = SampleConverter::outputCount(total, outputRate, s.rate);
+    spec.quality = s.quality;
+    spec.tags = tagsOf(facts);
+    std::string shownOutput = job.output == "-" ? "standard output" : job.output;
     SoundFileWriter writer;
-    if (!writer.open(job.output, s.format, s.force, error)) {
-        error = (job.output == "-" ? "standard output" : job.output) + ": " + error;
+    if (!writer.open(job.output, spec, s.force, error)) {
+        error = shownOutput + ": " + error;
         return false;
     }
+    SampleSink sink(writer, converter, spec.samples);
     std::vector<int16_t> block(renderRequest);
     uint64_t written = 0;
     while (written < total) {
@@ -129,19 +208,23 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
             break; // the song has ended (loop mode off)
         uint64_t n = std::min<uint64_t>(renderRequest, total - written);
         applyFade(block.data(), n, written, total, fade);
-        if (!writer.write(block.data(), size_t(n), error)) {
+        if (!sink.put(block.data(), size_t(n), error)) {
             writer.discard();
-            error = job.output + ": " + error;
+            error = shownOutput + ": " + error;
             return false;
         }
         written += n;
         progress.set(index, uint32_t(written * 1000 / total));
     }
     progress.set(index, 1000);
-    if (!writer.close(error)) {
-        error = job.output + ": " + error;
+    if (!sink.finish(error) || !writer.close(error)) {
+        writer.discard();
+        error = shownOutput + ": " + error;
         return false;
     }
+    if (converter.clipped() > 0)
+        job.notes += (job.notes.empty() ? "" : "; ") + std::to_string(converter.clipped()) +
+                     " samples clipped at full scale";
     return true;
 }
 
@@ -156,71 +239,74 @@ void drawProgress(const Progress& progress)
     std::fflush(stderr);
 }
 
-std::optional<OutputFormat> formatByName(const std::string& name)
+// Works out the output of every file and the settings they share; exitOk, or the exit code
+// after a message. Into a folder, each output lies where its input lies under the folder it
+// was found in.
+int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std::vector<RenderJob>& jobs,
+             RenderSettings& s)
 {
-    static const std::map<std::string, OutputFormat> names = {
-        {"wav", OutputFormat::wav}, {"flac", OutputFormat::flac}, {"raw", OutputFormat::raw}};
-    auto it = names.find(name);
-    if (it == names.end())
-        return std::nullopt;
-    return it->second;
-}
-
-const char* extensionOf(OutputFormat f)
-{
-    return f == OutputFormat::wav ? ".wav" : f == OutputFormat::flac ? ".flac" : ".raw";
-}
-
-// Works out the output of every file and the format; false after a usage message. Into a
-// folder, each output lies where its input lies under the folder it was found in.
-bool planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std::vector<RenderJob>& jobs,
-              OutputFormat& format)
-{
-    auto usage = [](const std::string& text) {
+    auto stop = [](int code, const std::string& text) {
         std::fprintf(stderr, "ymtool render: %s\n", text.c_str());
-        return false;
+        return code;
     };
     std::optional<OutputFormat> chosen;
     if (!o.format.empty())
         chosen = formatByName(o.format);
     if (o.output.empty())
-        return usage("the output name is empty");
+        return stop(exitUsage, "the output name is empty");
+    auto fromInput = [](const ListedFile& input) { return input.path == "-"; };
+    if (std::count_if(inputs.begin(), inputs.end(), fromInput) > 1)
+        return stop(exitUsage, "standard input can be read once only");
     std::error_code ec;
-    bool toDirectory = o.output != "-" && (o.output.back() == '/' || fs::is_directory(o.output, ec));
-    if (o.output == "-") {
+    bool toStandardOutput = o.output == "-";
+    bool toDirectory = !toStandardOutput && (o.output.back() == '/' || fs::is_directory(o.output, ec));
+    if (toStandardOutput) {
         if (inputs.size() != 1)
-            return usage("only one file can be rendered to standard output");
-        if (chosen && *chosen != OutputFormat::raw)
-            return usage("standard output takes raw samples only");
-        format = OutputFormat::raw;
+            return stop(exitUsage, "only one file can be rendered to standard output");
+        if (chosen && *chosen != OutputFormat::raw && *chosen != OutputFormat::wav)
+            return stop(exitUsage, "standard output takes raw samples or wav only");
+        if (isTerminal(STDOUT_FILENO))
+            return stop(exitUsage, terminalRefusal("sound data"));
+        s.format = chosen.value_or(OutputFormat::raw);
         jobs.push_back({inputs[0], "-", "", ""});
-        return true;
-    }
-    if (!toDirectory) {
+    } else if (!toDirectory) {
         if (inputs.size() != 1)
-            return usage("several files render into a directory: give -o DIR/");
+            return stop(exitUsage, "several files render into a directory: give -o DIR/");
         if (!chosen) {
             std::string ext = fs::path(o.output).extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
             chosen = ext.empty() ? std::nullopt : formatByName(ext.substr(1));
             if (!chosen)
-                return usage("cannot tell the format of " + o.output + " from its extension: use --format");
+                return stop(exitUsage, "cannot tell the format of " + o.output + " from its extension: use --format");
         }
-        format = *chosen;
+        s.format = *chosen;
         jobs.push_back({inputs[0], o.output, "", ""});
-        return true;
+    } else {
+        if (std::any_of(inputs.begin(), inputs.end(), fromInput))
+            return stop(exitUsage, "a song from standard input needs an output file: give -o FILE or -o -");
+        s.format = chosen.value_or(OutputFormat::wav);
     }
-    format = chosen ? *chosen : OutputFormat::wav;
+    // Opus knows a few rates, 48,000 the highest: its outputs are resampled unless told.
+    s.rate = o.rate ? int(o.rate) : s.format == OutputFormat::opus ? 48000 : outputRate;
+    if (o.quality && !isLossy(s.format))
+        return stop(exitUsage, "--quality is for the lossy formats ogg, opus and mp3");
+    s.quality = o.quality.value_or(defaultQuality);
+    std::string why;
+    if (!canWrite(s.format, s.rate, why))
+        return stop(exitFailure, why);
+    if (!toDirectory)
+        return exitOk;
+
     std::map<std::string, std::string> taken;
     for (const ListedFile& input : inputs) {
-        fs::path relative = fs::path(input.relative).replace_extension(extensionOf(format));
+        fs::path relative = fs::path(input.relative).replace_extension(extensionOf(s.format));
         RenderJob job{input, (fs::path(o.output) / relative).string(), "", ""};
         auto [it, isNew] = taken.emplace(job.output, input.name());
         if (!isNew)
             job.error = job.output + ": also the output of " + it->second;
         jobs.push_back(job);
     }
-    return true;
+    return exitOk;
 }
 
 } // namespace
@@ -238,6 +324,7 @@ int runRender(const RenderOptions& o)
     s.fadeMs = parseTimeMs(o.fade).value_or(0);
     s.filter = !o.noFilter;
     s.force = o.force;
+    s.gainDb = o.gainDb;
     std::vector<InputFailure> listFailures;
     std::vector<ListedFile> inputs = listFiles(o.files, listFailures);
     for (const InputFailure& f : listFailures)
@@ -245,29 +332,23 @@ int runRender(const RenderOptions& o)
     if (inputs.empty())
         return exitFailure;
     std::vector<RenderJob> jobs;
-    if (!planJobs(o, inputs, jobs, s.format))
-        return exitUsage;
+    if (int code = planJobs(o, inputs, jobs, s); code != exitOk)
+        return code;
 
     Progress progress(jobs.size());
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{!listFailures.empty()};
-    std::mutex messages;
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             std::string error = jobs[i].error;
             if (error.empty() && !renderOne(jobs[i], s, progress, i, error) && error.empty())
                 error = "failed";
             progress.set(i, 1000);
-            if (error.empty() && !jobs[i].notes.empty()) {
-                std::lock_guard<std::mutex> guard(messages);
-                std::fprintf(stderr, "%s%s: %s\n", isatty(STDERR_FILENO) ? "\r\x1b[K" : "",
-                             jobs[i].input.name().c_str(), jobs[i].notes.c_str());
-            }
+            if (error.empty() && !jobs[i].notes.empty())
+                report(shownName(jobs[i].input) + ": " + jobs[i].notes);
             if (!error.empty()) {
                 failed = true;
-                std::lock_guard<std::mutex> guard(messages);
-                std::fprintf(stderr, "%s%s: %s\n", isatty(STDERR_FILENO) ? "\r\x1b[K" : "",
-                             jobs[i].input.name().c_str(), error.c_str());
+                report(shownName(jobs[i].input) + ": " + error);
             }
         }
     };
@@ -286,7 +367,7 @@ int runRender(const RenderOptions& o)
         bar = std::thread([&] {
             std::unique_lock<std::mutex> lock(doneLock);
             while (!doneSignal.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
-                std::lock_guard<std::mutex> guard(messages);
+                std::lock_guard<std::mutex> guard(messageLock);
                 drawProgress(progress);
             }
         });

@@ -9,6 +9,7 @@
 #include "data/builtinDrums.h"
 #include "formats/loader.h"
 #include "music/trackerPlayer.h"
+#include "songBytes.h"
 #include "lhaArchive.h"
 
 namespace {
@@ -79,24 +80,7 @@ void readFrameFacts(const std::vector<uint8_t>& bytes, SongFacts& facts)
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(f);
-    int readErrno = errno;
-    std::fclose(f);
-    if (failed) {
-        error = std::strerror(readErrno);
-        return false;
-    }
-    return true;
+    return readInputBytes(path, defaultMaxMemberSize, bytes, error);
 }
 
 void readMusicFacts(YmMusic* music, SongFacts& facts)

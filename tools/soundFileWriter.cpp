@@ -1,70 +1,263 @@
 #include "soundFileWriter.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
+#include <map>
 #include <unistd.h>
+#include <vector>
 
-#include "commands.h"
+#include "textCodec.h"
+#include "wavStreamHeader.h"
 
-SoundFileWriter::~SoundFileWriter()
+namespace {
+
+struct FormatEntry {
+    const char* name;
+    const char* extension;
+    int libraryFormat; // 0: written by hand
+    const char* codec; // as a message names it
+};
+
+const std::map<OutputFormat, FormatEntry> formats = {
+    {OutputFormat::wav, {"wav", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV"}},
+    {OutputFormat::flac, {"flac", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "FLAC"}},
+    {OutputFormat::ogg, {"ogg", ".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Ogg Vorbis"}},
+    {OutputFormat::opus, {"opus", ".opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, "Opus"}},
+    {OutputFormat::mp3, {"mp3", ".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "MP3"}},
+    {OutputFormat::raw, {"raw", ".raw", 0, "raw samples"}},
+};
+
+// Whether the library lists format among what it knows (majors, or subtypes).
+bool libraryLists(int format, int countCommand, int entryCommand)
 {
-    if (file)
-        sf_close(file);
+    int count = 0;
+    sf_command(nullptr, countCommand, &count, sizeof count);
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO info{};
+        info.format = i;
+        if (sf_command(nullptr, entryCommand, &info, sizeof info) == 0 && info.format == format)
+            return true;
+    }
+    return false;
 }
 
-bool SoundFileWriter::open(const std::string& name, OutputFormat format, bool force, std::string& error)
+bool isOpusRate(int rate)
 {
+    return rate == 8000 || rate == 12000 || rate == 16000 || rate == 24000 || rate == 48000;
+}
+
+// libsndfile's virtual I/O on the output file.
+OutputFile& outputOf(void* user)
+{
+    return *static_cast<OutputFile*>(user);
+}
+
+sf_count_t virtualLength(void* user)
+{
+    return outputOf(user).size();
+}
+
+sf_count_t virtualSeek(sf_count_t offset, int whence, void* user)
+{
+    return outputOf(user).seek(offset, whence);
+}
+
+sf_count_t virtualRead(void* data, sf_count_t count, void* user)
+{
+    int64_t n = outputOf(user).read(data, size_t(count));
+    return n < 0 ? 0 : n;
+}
+
+sf_count_t virtualWrite(const void* data, sf_count_t count, void* user)
+{
+    std::string error;
+    return outputOf(user).write(data, size_t(count), error) ? count : 0;
+}
+
+sf_count_t virtualTell(void* user)
+{
+    return outputOf(user).seek(0, SEEK_CUR);
+}
+
+const bool littleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+} // namespace
+
+std::optional<OutputFormat> formatByName(const std::string& name)
+{
+    if (name == "oga")
+        return OutputFormat::ogg;
+    if (name == "rf64")
+        return OutputFormat::wav;
+    for (const auto& [format, entry] : formats)
+        if (name == entry.name)
+            return format;
+    return std::nullopt;
+}
+
+const char* formatName(OutputFormat format)
+{
+    return formats.at(format).name;
+}
+
+const char* extensionOf(OutputFormat format)
+{
+    return formats.at(format).extension;
+}
+
+bool isLossy(OutputFormat format)
+{
+    return format == OutputFormat::ogg || format == OutputFormat::opus || format == OutputFormat::mp3;
+}
+
+bool canWrite(OutputFormat format, int rate, std::string& why)
+{
+    const FormatEntry& entry = formats.at(format);
+    if (format == OutputFormat::opus && !isOpusRate(rate)) {
+        why = "Opus takes 8000, 12000, 16000, 24000 or 48000 samples per second, not " + std::to_string(rate);
+        return false;
+    }
+    if (entry.libraryFormat == 0)
+        return true;
     SF_INFO info{};
-    info.samplerate = outputRate;
+    info.samplerate = rate;
     info.channels = 1;
-    switch (format) {
-    case OutputFormat::wav: info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16; break;
-    case OutputFormat::flac: info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16; break;
-    case OutputFormat::raw: info.format = SF_FORMAT_RAW | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE; break;
-    }
-    path = name;
-    if (name == "-") {
-        file = sf_open_fd(STDOUT_FILENO, SFM_WRITE, &info, SF_FALSE);
-        path.clear(); // never deleted
-    } else {
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | (force ? O_TRUNC : O_EXCL), 0666);
-        if (fd < 0) {
-            error = errno == EEXIST ? "exists (use --force to overwrite)" : std::strerror(errno);
-            path.clear();
-            return false;
-        }
-        file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-        if (!file)
-            ::close(fd);
-    }
-    if (!file) {
-        error = sf_strerror(nullptr);
-        if (!path.empty())
-            ::unlink(path.c_str());
+    info.format = entry.libraryFormat;
+    if (!libraryLists(entry.libraryFormat & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_MAJOR_COUNT, SFC_GET_FORMAT_MAJOR) ||
+        !libraryLists(entry.libraryFormat & SF_FORMAT_SUBMASK, SFC_GET_FORMAT_SUBTYPE_COUNT, SFC_GET_FORMAT_SUBTYPE) ||
+        !sf_format_check(&info)) {
+        why = std::string("the sound-file library here (") + sf_version_string() + ") cannot write " +
+              entry.codec + (format == OutputFormat::flac || format == OutputFormat::wav ? "" : " files") +
+              " at " + std::to_string(rate) + " samples per second";
         return false;
     }
     return true;
+}
+
+SoundFileWriter::~SoundFileWriter()
+{
+    discard();
+}
+
+bool SoundFileWriter::open(const std::string& path, const OutputSpec& spec, bool force, std::string& error)
+{
+    const FormatEntry& entry = formats.at(spec.format);
+    planned = spec.samples;
+    written = 0;
+    if (!out.open(path, force, error))
+        return false;
+    streamed = spec.format == OutputFormat::raw || out.isStandardOutput() || !out.seekable();
+    if (streamed) {
+        if (spec.format == OutputFormat::raw)
+            return true;
+        if (spec.format != OutputFormat::wav) {
+            error = std::string(entry.codec) + " cannot be written to a pipe or standard output: give a file "
+                                               "name, or use wav or raw";
+            out.discard();
+            return false;
+        }
+        isRf64 = wavNeedsRf64(planned, spec.tags);
+        padToPlanned = true;
+        std::vector<uint8_t> header = wavStreamHeader(uint32_t(spec.rate), planned, spec.tags);
+        if (!out.write(header.data(), header.size(), error)) {
+            out.discard();
+            return false;
+        }
+        return true;
+    }
+
+    SF_INFO info{};
+    info.samplerate = spec.rate;
+    info.channels = 1;
+    info.format = entry.libraryFormat;
+    isRf64 = spec.format == OutputFormat::wav && wavNeedsRf64(planned, spec.tags);
+    if (isRf64)
+        info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+    io = {virtualLength, virtualSeek, virtualRead, virtualWrite, virtualTell};
+    file = sf_open_virtual(&io, SFM_WRITE, &info, &out);
+    if (!file) {
+        error = !out.firstError().empty() ? out.firstError() : sf_strerror(nullptr);
+        out.discard();
+        return false;
+    }
+    if (isLossy(spec.format)) {
+        // libsndfile's level runs the other way: 0 is the best quality, 1 the smallest file.
+        double level = 1.0 - std::clamp(spec.quality, 0.0, 10.0) / 10.0;
+        sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+        if (spec.format == OutputFormat::mp3) {
+            int mode = SF_BITRATE_MODE_VARIABLE;
+            sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        }
+    }
+    const std::pair<int, const std::string*> texts[] = {
+        {SF_STR_TITLE, &spec.tags.title}, {SF_STR_ARTIST, &spec.tags.artist}, {SF_STR_COMMENT, &spec.tags.comment}};
+    for (const auto& [kind, text] : texts)
+        if (!text->empty())
+            sf_set_string(file, kind, spec.format == OutputFormat::mp3 ? utf8ToLatin1(*text).c_str() : text->c_str());
+    return true;
+}
+
+bool SoundFileWriter::writeBytes(const void* data, size_t size, std::string& error)
+{
+    return out.write(data, size, error);
 }
 
 bool SoundFileWriter::write(const int16_t* samples, size_t count, std::string& error)
 {
-    if (sf_write_short(file, samples, sf_count_t(count)) != sf_count_t(count)) {
-        error = sf_strerror(file);
+    if (padToPlanned && written + count > planned) {
+        error = "more samples than the WAV header announced";
         return false;
     }
-    return true;
+    written += count;
+    if (!streamed) {
+        sf_count_t n = sf_write_short(file, samples, sf_count_t(count));
+        if (!out.firstError().empty()) {
+            error = out.firstError();
+            return false;
+        }
+        if (n != sf_count_t(count)) {
+            error = libraryError(sf_error(file));
+            return false;
+        }
+        return true;
+    }
+    if (littleEndianHost)
+        return writeBytes(samples, count * sizeof(int16_t), error);
+    std::vector<uint8_t> bytes(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        bytes[2 * i] = uint8_t(uint16_t(samples[i]));
+        bytes[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
+    }
+    return writeBytes(bytes.data(), bytes.size(), error);
 }
 
 bool SoundFileWriter::close(std::string& error)
 {
-    int r = sf_close(file);
-    file = nullptr;
-    if (r != 0) {
-        error = sf_error_number(r);
-        return false;
+    if (file) {
+        int code = sf_close(file);
+        file = nullptr;
+        if (!out.firstError().empty()) {
+            error = out.firstError();
+            out.discard();
+            return false;
+        }
+        if (code != 0) {
+            error = libraryError(code);
+            out.discard();
+            return false;
+        }
+    } else if (padToPlanned && written < planned) {
+        // The header announced more: the song ended first, silence makes up the rest.
+        std::vector<int16_t> silence(4096, 0);
+        while (written < planned) {
+            size_t n = size_t(std::min<uint64_t>(silence.size(), planned - written));
+            if (!write(silence.data(), n, error)) {
+                out.discard();
+                return false;
+            }
+        }
     }
-    return true;
+    return out.commit(error);
 }
 
 void SoundFileWriter::discard()
@@ -72,6 +265,10 @@ void SoundFileWriter::discard()
     if (file)
         sf_close(file);
     file = nullptr;
-    if (!path.empty())
-        ::unlink(path.c_str());
+    out.discard();
+}
+
+std::string SoundFileWriter::libraryError(int code) const
+{
+    return code == 0 ? std::string("the sound-file library failed") : std::string(sf_error_number(code));
 }

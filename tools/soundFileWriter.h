@@ -1,15 +1,48 @@
-// Writes the engine's output (signed 16-bit mono at 44,100 samples per second) through
-// libsndfile: WAV or FLAC files, or raw little-endian samples to standard output.
+// Writes 16-bit mono samples to a sound file: WAV (RF64 past 4 GiB), FLAC, Ogg Vorbis, Opus
+// and MP3 through libsndfile, and raw little-endian samples straight to the output. Pipes and
+// standard output take raw samples or a WAV file with a header streamed ahead of the samples.
+//
+// libsndfile writes through OutputFile (virtual I/O), so every byte of every format goes
+// through one checked write: a full disk fails the write or the close, whatever the format
+// does with the errors it is told of, and a file is only renamed into place when complete.
 #ifndef YM_TOOLS_SOUND_FILE_WRITER_H
 #define YM_TOOLS_SOUND_FILE_WRITER_H
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <sndfile.h>
 
-enum class OutputFormat { wav, flac, raw };
+#include "outputFile.h"
+#include "outputTags.h"
+
+enum class OutputFormat { wav, flac, ogg, opus, mp3, raw };
+
+// The quality of the lossy formats, from 0 (smallest) to 10 (best).
+const double defaultQuality = 7;
+
+struct OutputSpec {
+    OutputFormat format = OutputFormat::wav;
+    int rate = 44100;
+    // The samples that will be written, at most: a WAV file of more than 4 GiB is written as
+    // RF64, and a streamed WAV header announces exactly this many (silence fills up a shorter
+    // output).
+    uint64_t samples = 0;
+    double quality = defaultQuality;
+    OutputTags tags;
+};
+
+// "wav", "flac", "ogg", "opus", "mp3", "raw"; for extensions also "oga" and "rf64" (as wav).
+std::optional<OutputFormat> formatByName(const std::string& name);
+const char* formatName(OutputFormat format);
+const char* extensionOf(OutputFormat format);
+bool isLossy(OutputFormat format);
+
+// Whether the libsndfile this program runs with can write the format at this rate; false with
+// the reason (a library built without the codec, a rate Opus does not take).
+bool canWrite(OutputFormat format, int rate, std::string& why);
 
 class SoundFileWriter {
 public:
@@ -20,16 +53,28 @@ public:
 
     // Creates path ("-" is standard output). Without force a file that exists is left alone
     // and the open fails. False with a message.
-    bool open(const std::string& path, OutputFormat format, bool force, std::string& error);
+    bool open(const std::string& path, const OutputSpec& spec, bool force, std::string& error);
     bool write(const int16_t* samples, size_t count, std::string& error);
-    // Finishes the file; false with a message when its last bytes could not be written.
+    // Finishes the file and puts it in place; false with a message (and nothing left behind)
+    // when any of it could not be written.
     bool close(std::string& error);
-    // Closes and deletes a file that will not be finished.
+    // Deletes a file that will not be finished.
     void discard();
 
+    // The container written: true when a WAV output became RF64.
+    bool rf64() const { return isRf64; }
+
 private:
+    bool writeBytes(const void* data, size_t size, std::string& error);
+    std::string libraryError(int code) const;
+
+    OutputFile out;
     SNDFILE* file = nullptr;
-    std::string path;
+    SF_VIRTUAL_IO io{};
+    bool streamed = false;    // written by hand: raw samples or a streamed WAV header
+    bool padToPlanned = false;
+    bool isRf64 = false;
+    uint64_t planned = 0, written = 0;
 };
 
 #endif

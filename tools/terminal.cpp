@@ -6,32 +6,30 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "signals.h"
+
 namespace {
 
 const char showCursor[] = "\x1b[?25h";
 const char hideCursor[] = "\x1b[?25l";
 
 // The state the signal handlers share with the program; a handler uses only what is safe
-// there (tcsetattr, write, raise).
+// there (tcsetattr, write, raise). SIGINT, SIGTERM and SIGHUP are the handler of signals.h,
+// which gives the terminal back as claim() registers it and ends the program.
 termios saved{};
 volatile std::sig_atomic_t haveSaved = 0;
 volatile std::sig_atomic_t raw = 0;
 volatile std::sig_atomic_t fresh = 0;
-volatile std::sig_atomic_t quitSignal = 0;
 
 void giveBack()
 {
     if (!raw)
         return;
+    clearTerminalRestore();
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     ssize_t ignored = ::write(STDOUT_FILENO, showCursor, sizeof showCursor - 1);
     (void)ignored;
     raw = 0;
-}
-
-void onQuitSignal(int)
-{
-    quitSignal = 1;
 }
 
 // Ctrl-Z: the terminal as it was for the shell, then the stop itself.
@@ -77,9 +75,6 @@ winsize windowSize()
 RawTerminal::RawTerminal()
 {
     struct sigaction sa{};
-    sa.sa_handler = onQuitSignal;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
     sa.sa_handler = onStop;
     sigaction(SIGTSTP, &sa, nullptr);
     sa.sa_handler = onContinue;
@@ -116,6 +111,7 @@ bool RawTerminal::claim()
         return false;
     raw = 1;
     fresh = 1;
+    setTerminalRestore(STDIN_FILENO, saved, showCursor);
     std::fputs(hideCursor, stdout);
     std::fflush(stdout);
     return true;
@@ -159,11 +155,6 @@ Key RawTerminal::readKey(int timeoutMs)
     case 'D': return Key::left;
     default: return Key::other;
     }
-}
-
-bool quitRequested()
-{
-    return quitSignal != 0;
 }
 
 bool haveTerminal()

@@ -12,8 +12,8 @@ enum class Key { none, space, left, right, up, down, loop, filter, next, previou
 // while the program is the terminal's foreground job. As a background job it touches
 // neither (reading or setting the terminal there would stop the program); claim() takes the
 // terminal once the job is back in the foreground. The settings are given back on
-// destruction, on SIGINT or SIGTERM (which also ask the player to quit) and on a stop by
-// SIGTSTP (Ctrl-Z); after the stop the view is drawn anew.
+// destruction, on a stop by SIGTSTP (Ctrl-Z; after the stop the view is drawn anew) and by
+// the handler of signals.h when SIGINT, SIGTERM or SIGHUP ends the program.
 class RawTerminal {
 public:
     RawTerminal();
@@ -31,9 +31,6 @@ public:
     // only after claim() gave true.
     Key readKey(int timeoutMs);
 };
-
-// True once SIGINT or SIGTERM has arrived while a RawTerminal lived.
-bool quitRequested();
 
 // True when the standard input and output are both terminals: the view and keys are on.
 bool haveTerminal();

@@ -73,3 +73,18 @@ std::string cutToColumns(const std::string& utf8, int columns)
     }
     return utf8;
 }
+
+std::string utf8ToLatin1(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        if (length == 2 && i + 1 < utf8.size() && c <= 0xc3)
+            out.push_back(char(((c & 0x1f) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3f)));
+        else
+            out.push_back(length == 1 ? char(c) : '?');
+        i += length;
+    }
+    return out;
+}

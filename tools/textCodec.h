@@ -6,6 +6,10 @@
 
 #include "formats/songText.h"
 
+// A UTF-8 text as Latin-1, for containers whose texts are 8-bit (MP3's ID3 tags as the
+// encoder writes them): characters beyond Latin-1 become '?'.
+std::string utf8ToLatin1(const std::string& utf8);
+
 // toUtf8 of the text with every control character shown as '?', so that a song's texts cannot
 // move the cursor or change the terminal.
 std::string printable(const std::string& text);

@@ -54,12 +54,13 @@ inline bool exists(const std::string& path)
 
 // A register-frame song whose three channels play tones at moving volumes: every frame
 // changes the output, so a sample out of place shows.
-inline std::vector<ymu8> toneSong(ym::RegisterFormat format, int frames, const char* title)
+inline std::vector<ymu8> toneSong(ym::RegisterFormat format, int frames, const char* title,
+                                  const char* author = "ymtool test")
 {
     ym::RegisterSong song;
     song.format = format;
     song.title = title;
-    song.author = "ymtool test";
+    song.author = author;
     song.comment = "three tones";
     song.loopStartFrame = format == ym::RegisterFormat::ym3b ? 16 : 4;
     size_t width = ym::frameBytes(format);
@@ -171,11 +172,12 @@ protected:
 
     static std::string path(const std::string& name) { return dir + "/" + name; }
 
-    // Runs ymtool with args (and environment assignments before it); standard input is empty.
-    static ToolRun run(const std::string& args, const std::string& env = "")
+    // Runs ymtool with args (and environment assignments before it); standard input is empty
+    // unless a file is named.
+    static ToolRun run(const std::string& args, const std::string& env = "", const std::string& input = "/dev/null")
     {
         std::string cmd = "cd '" + dir + "' && env " + env + " '" YMTOOL_PATH "' " + args + " >'" +
-                          path("stdout") + "' 2>'" + path("stderr") + "' </dev/null";
+                          path("stdout") + "' 2>'" + path("stderr") + "' <'" + input + "'";
         ToolRun r;
         int status = std::system(cmd.c_str());
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

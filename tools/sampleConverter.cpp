@@ -1,0 +1,85 @@
+#include "sampleConverter.h"
+
+#include <cmath>
+
+SampleConverter::~SampleConverter()
+{
+    if (resampler)
+        soxr_delete(resampler);
+}
+
+bool SampleConverter::init(int inputRate, int outputRate, double gainDb, std::string& error)
+{
+    gained = gainDb != 0;
+    factor = float(std::pow(10.0, gainDb / 20.0));
+    if (inputRate == outputRate)
+        return true;
+    soxr_error_t problem = nullptr;
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    resampler = soxr_create(inputRate, outputRate, 1, &problem, &io, &quality, nullptr);
+    if (!resampler) {
+        error = std::string("cannot resample: ") + (problem ? problem : "unknown error");
+        return false;
+    }
+    return true;
+}
+
+uint64_t SampleConverter::outputCount(uint64_t count, int inputRate, int outputRate)
+{
+    return (count * uint64_t(outputRate) + uint64_t(inputRate) / 2) / uint64_t(inputRate);
+}
+
+void SampleConverter::putScaled(const float* in, size_t count, float scale, std::vector<int16_t>& out)
+{
+    for (size_t i = 0; i < count; ++i) {
+        float v = std::nearbyint(in[i] * scale);
+        if (v > 32767.0f || v < -32768.0f) {
+            ++clips;
+            v = v > 0 ? 32767.0f : -32768.0f;
+        }
+        out.push_back(int16_t(v));
+    }
+}
+
+void SampleConverter::convert(const int16_t* in, size_t count, std::vector<int16_t>& out)
+{
+    if (!resampler) {
+        scratch.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            scratch[i] = float(in[i]);
+        putScaled(scratch.data(), count, factor, out);
+        return;
+    }
+    // libsoxr reads 16-bit samples as fractions of full scale.
+    const float scale = 32768.0f * factor;
+    scratch.resize(count * 5 + 256);
+    while (count > 0) {
+        size_t used = 0, made = 0;
+        soxr_process(resampler, in, count, &used, scratch.data(), scratch.size(), &made);
+        putScaled(scratch.data(), made, scale, out);
+        in += used;
+        count -= used;
+    }
+}
+
+void SampleConverter::finish(std::vector<int16_t>& out)
+{
+    if (!resampler)
+        return;
+    const float scale = 32768.0f * factor;
+    scratch.resize(4096);
+    for (;;) {
+        size_t made = 0;
+        soxr_process(resampler, nullptr, 0, nullptr, scratch.data(), scratch.size(), &made);
+        if (made == 0)
+            break;
+        putScaled(scratch.data(), made, scale, out);
+    }
+}
+
+void SampleConverter::clear()
+{
+    if (resampler)
+        soxr_clear(resampler);
+}

@@ -1,0 +1,50 @@
+// Turns the engine's 16-bit samples at 44,100 per second into another rate (libsoxr at its
+// very high quality) and level (a gain in decibels), back to 16 bits rounded to the nearest
+// value. What passes full scale is clipped and counted. Without a new rate or a gain it is not
+// used at all: the engine's samples go out untouched.
+#ifndef YM_TOOLS_SAMPLE_CONVERTER_H
+#define YM_TOOLS_SAMPLE_CONVERTER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <soxr.h>
+
+class SampleConverter {
+public:
+    SampleConverter() = default;
+    ~SampleConverter();
+    SampleConverter(const SampleConverter&) = delete;
+    SampleConverter& operator=(const SampleConverter&) = delete;
+
+    // False with the library's message when the resampler cannot be made.
+    bool init(int inputRate, int outputRate, double gainDb, std::string& error);
+    // Whether it changes anything: a rate other than the input's, or a gain other than 0 dB.
+    bool active() const { return resampler != nullptr || gained; }
+
+    // Appends the converted samples of count input samples to out. The resampler holds some
+    // back; finish gives them.
+    void convert(const int16_t* in, size_t count, std::vector<int16_t>& out);
+    void finish(std::vector<int16_t>& out);
+    // Forgets the samples held back, as after a seek.
+    void clear();
+
+    // Samples that passed full scale and were clipped, so far.
+    uint64_t clipped() const { return clips; }
+
+    // The number of output samples for count input samples, rounded to the nearest.
+    static uint64_t outputCount(uint64_t count, int inputRate, int outputRate);
+
+private:
+    void putScaled(const float* in, size_t count, float scale, std::vector<int16_t>& out);
+
+    soxr_t resampler = nullptr;
+    bool gained = false;
+    float factor = 1;
+    std::vector<float> scratch;
+    uint64_t clips = 0;
+};
+
+#endif
