@@ -2,9 +2,13 @@
 // per song, with one worker thread and with one per core. Reported: files per second and the
 // multiple of real time (seconds of music written per second of wall time).
 //
+// Two directories: 48 songs of 30 s given as a list of files, and a folder of 1,000 songs of
+// 10 s given as the folder (a collection), where the start of each song and its output file
+// weigh more.
+//
 // The songs and the WAV files are written under $TMPDIR (/tmp when unset). The songs are made
-// here: 30 s register-frame songs with tones, noise and envelopes, and tracker songs of four
-// voices, so both the chip and the sample mixer are measured.
+// here: register-frame songs with tones, noise and envelopes, and tracker songs of four voices
+// (a quarter of them), so both the chip and the sample mixer are measured.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -22,11 +26,7 @@ using namespace ym;
 
 namespace {
 
-const int registerSongs = 36;
-const int trackerSongs = 12;
-const int songSeconds = 30;
-
-std::vector<ymu8> registerSong(int seed)
+std::vector<ymu8> registerSong(int seed, int songSeconds)
 {
     RegisterSong song;
     song.format = RegisterFormat::ym6;
@@ -49,7 +49,7 @@ std::vector<ymu8> registerSong(int seed)
     return writeRegisterSong(song);
 }
 
-std::vector<ymu8> trackerSong(int seed)
+std::vector<ymu8> trackerSong(int seed, int songSeconds)
 {
     TrackerSongLayout song;
     song.ymt2 = true;
@@ -71,15 +71,17 @@ std::vector<ymu8> trackerSong(int seed)
 struct SongDirectory {
     std::string dir;
     std::string ymtool;
-    SongDirectory()
+    int songs, seconds;
+    SongDirectory(int songs, int seconds) : songs(songs), seconds(seconds)
     {
         // Under $TMPDIR when set: a tmpfs there measures the tool apart from the disk.
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ymtoolBench.XXXXXX";
         dir = mkdtemp(&pattern[0]) ? pattern : "";
-        for (int i = 0; i < registerSongs + trackerSongs; ++i) {
-            std::vector<ymu8> bytes = i < registerSongs ? registerSong(i) : trackerSong(i);
-            std::ofstream(dir + "/song" + std::to_string(i) + ".ym", std::ios::binary)
+        std::system(("mkdir -p '" + dir + "/songs'").c_str());
+        for (int i = 0; i < songs; ++i) {
+            std::vector<ymu8> bytes = i % 4 != 3 ? registerSong(i, seconds) : trackerSong(i, seconds);
+            std::ofstream(dir + "/songs/song" + std::to_string(i) + ".ym", std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         }
         // The tool of the same build tree: bench/ymtoolBench beside tools/ymtool.
@@ -95,30 +97,41 @@ struct SongDirectory {
     }
 };
 
-void renderDirectory(benchmark::State& state)
+void renderSongs(benchmark::State& state, const SongDirectory& songs, const std::string& inputs)
 {
-    static SongDirectory songs;
     if (access(songs.ymtool.c_str(), X_OK) != 0) {
         state.SkipWithError("tools/ymtool is not built");
         return;
     }
     unsigned jobs = state.range(0) ? unsigned(state.range(0)) : std::thread::hardware_concurrency();
-    std::string command = "'" + songs.ymtool + "' render '" + songs.dir + "'/*.ym --force -j " +
-                          std::to_string(jobs) + " -o '" + songs.dir + "/out/'";
+    std::string command = "'" + songs.ymtool + "' render " + inputs + " --force -j " + std::to_string(jobs) +
+                          " -o '" + songs.dir + "/out/'";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("ymtool render failed");
             return;
         }
     }
-    const double files = registerSongs + trackerSongs;
     state.counters["jobs"] = jobs;
-    state.counters["files/s"] = benchmark::Counter(files, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["files/s"] = benchmark::Counter(songs.songs, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["realTimeMultiple"] =
-        benchmark::Counter(files * songSeconds, benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(double(songs.songs) * songs.seconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void renderDirectory(benchmark::State& state)
+{
+    static SongDirectory songs(48, 30);
+    renderSongs(state, songs, "'" + songs.dir + "'/songs/*.ym");
+}
+
+void renderFolderOf1000Songs(benchmark::State& state)
+{
+    static SongDirectory songs(1000, 10);
+    renderSongs(state, songs, "'" + songs.dir + "/songs'");
 }
 
 } // namespace
 
 // 0 jobs: one per core.
 BENCHMARK(renderDirectory)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(renderFolderOf1000Songs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -384,6 +384,22 @@ TEST_F(YmtoolOutput, RateResamplesAndGainScalesWithClippingCounted)
     }
 }
 
+TEST_F(YmtoolOutput, PlayResamplesForTheDeviceAndScalesItsLevel)
+{
+    // SDL's disk driver writes the stream the device gets, at the rate it was opened with.
+    std::vector<int16_t> pure = reference(readFileBytes(path("pure.ym")), samplesOf(2000), false);
+    std::remove(path("disk48.raw").c_str());
+    ToolRun r = run("play --rate 48000 --gain -6 pure.ym",
+                    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=disk48.raw SDL_DISKAUDIODELAY=0");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<int16_t> heard = samplesOfRaw(readText(path("disk48.raw")));
+    auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+    ASSERT_GT(heard.end() - first, 2 * 48000);
+    std::vector<int16_t> song(first + 4800, first + 4800 + 48000); // a second from 0.1 s on
+    EXPECT_NEAR(crossingsPerSecond(song, 48000), crossingsPerSecond(pure, 44100), 0.01 * crossingsPerSecond(pure, 44100));
+    EXPECT_NEAR(rms(song), rms(pure) * std::pow(10.0, -6.0 / 20), 0.03 * rms(pure));
+}
+
 // A small file system that fills up: every format must fail with the system's reason and leave
 // nothing, or succeed with a complete file; never exit 0 with a cut file.
 TEST_F(YmtoolOutput, AFullDiskFailsTheRenderAndLeavesNothing)

@@ -46,7 +46,7 @@ private:
 
 } // namespace
 
-bool AudioOutput::openDevice(Pull p, std::string& error)
+bool AudioOutput::openDevice(Pull p, std::string& error, int samplesPerSecond)
 {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -56,7 +56,8 @@ bool AudioOutput::openDevice(Pull p, std::string& error)
     sdlStarted = true;
     pull = std::move(p);
     SDL_AudioSpec want{};
-    want.freq = outputRate;
+    rate = samplesPerSecond;
+    want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = deviceSamples;
@@ -75,8 +76,9 @@ bool AudioOutput::openDevice(Pull p, std::string& error)
     return true;
 }
 
-void AudioOutput::startMuted(Pull p)
+void AudioOutput::startMuted(Pull p, int samplesPerSecond)
 {
+    rate = samplesPerSecond;
     pull = std::move(p);
     mutedRunning = true;
     mutedThread = std::thread([this] { mutedLoop(); });
@@ -112,7 +114,7 @@ void AudioOutput::mutedLoop()
         std::this_thread::sleep_for(mutedTick);
         auto elapsed = std::chrono::steady_clock::now() - start;
         uint64_t due = uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) *
-                       outputRate / 1000000;
+                       uint64_t(rate) / 1000000;
         while (pulled < due && mutedRunning) {
             int n = int(std::min<uint64_t>(due - pulled, scratch.size()));
             pull(scratch.data(), n);

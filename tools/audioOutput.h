@@ -21,11 +21,11 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Opens the default device at 44,100 samples per second, signed 16-bit mono, and starts
+    // Opens the default device at rate samples per second, signed 16-bit mono, and starts
     // pulling. False with SDL's message when no device opens.
-    bool openDevice(Pull pull, std::string& error);
-    // Starts pulling in real time without a device.
-    void startMuted(Pull pull);
+    bool openDevice(Pull pull, std::string& error, int rate = 44100);
+    // Starts pulling in real time, rate samples per second, without a device.
+    void startMuted(Pull pull, int rate = 44100);
     // Stops pulling; when it returns no pull runs any more.
     void close();
 
@@ -34,6 +34,7 @@ private:
     void mutedLoop();
 
     Pull pull;
+    int rate = 44100;
     SDL_AudioDeviceID device = 0;
     bool sdlStarted = false;
     std::thread mutedThread;

@@ -24,6 +24,8 @@ struct PlayOptions {
     bool noFilter = false;
     bool muted = false;
     bool requireAudio = false;
+    unsigned rate = 0;       // of the device, resampled; 0: the engine's 44,100
+    double gainDb = 0;
 };
 
 struct RenderOptions {

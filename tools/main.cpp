@@ -45,6 +45,12 @@ void addPlay(CLI::App& app, PlayOptions& o)
     c->add_flag("--muted", o.muted, "Play in real time without opening an audio device");
     c->add_flag("--require-audio", o.requireAudio, "Fail when no audio device can be opened "
                                                    "instead of playing muted");
+    c->add_option("--rate", o.rate, "Samples per second of the device, resampled from 44,100 at "
+                                    "very high quality; by default 44,100 untouched")
+        ->check(CLI::Range(8000u, 192000u));
+    c->add_option("--gain", o.gainDb, "Gain in dB; samples past full scale are clipped and counted")
+        ->capture_default_str()
+        ->check(CLI::Range(-60.0, 60.0));
 }
 
 void addRender(CLI::App& app, RenderOptions& o)

@@ -29,6 +29,7 @@
 #include "data/embeddedSong.h"
 #include "inputList.h"
 #include "playerView.h"
+#include "sampleConverter.h"
 #include "songBytes.h"
 #include "songFacts.h"
 #include "terminal.h"
@@ -297,11 +298,23 @@ int runPlay(const PlayOptions& o)
     Player player(music);
     player.setFilter(!o.noFilter);
     AudioOutput output;
-    auto pull = [&player](int16_t* s, int n) { player.pull(s, n); };
+    // --rate and --gain convert what the player gives on the output's thread.
+    int rate = o.rate ? int(o.rate) : outputRate;
+    SampleConverter converter;
+    std::string converterError;
+    if (!converter.init(outputRate, rate, o.gainDb, converterError)) {
+        std::fprintf(stderr, "ymtool: %s\n", converterError.c_str());
+        ymMusicDestroy(music);
+        return exitFailure;
+    }
+    ConvertingPull converted(converter, [&player](int16_t* s, int n) { player.pull(s, n); });
+    AudioOutput::Pull pull = [&player](int16_t* s, int n) { player.pull(s, n); };
+    if (converter.active())
+        pull = [&converted](int16_t* s, int n) { converted.pull(s, n); };
     bool muted = o.muted;
     if (!muted) {
         std::string error;
-        if (!output.openDevice(pull, error)) {
+        if (!output.openDevice(pull, error, rate)) {
             if (o.requireAudio) {
                 std::fprintf(stderr, "ymtool: no audio device: %s\n", error.c_str());
                 ymMusicDestroy(music);
@@ -312,7 +325,7 @@ int runPlay(const PlayOptions& o)
         }
     }
     if (muted)
-        output.startMuted(pull);
+        output.startMuted(pull, rate);
 
     std::optional<RawTerminal> terminal;
     if (haveTerminal())
@@ -369,6 +382,9 @@ int runPlay(const PlayOptions& o)
     terminal.reset();
     for (const auto& [index, line] : failures)
         std::fprintf(stderr, "%s\n", line.c_str());
+    if (converter.clipped() > 0)
+        std::fprintf(stderr, "ymtool: %llu samples clipped at full scale\n",
+                     static_cast<unsigned long long>(converter.clipped()));
     ymMusicDestroy(music);
     return failed ? exitFailure : exitOk;
 }

@@ -1,5 +1,6 @@
 #include "sampleConverter.h"
 
+#include <algorithm>
 #include <cmath>
 
 SampleConverter::~SampleConverter()
@@ -82,4 +83,20 @@ void SampleConverter::clear()
 {
     if (resampler)
         soxr_clear(resampler);
+}
+
+void ConvertingPull::pull(int16_t* samples, int count)
+{
+    const int inputBlock = 1024;
+    input.resize(inputBlock);
+    while (ready.size() - taken < size_t(count)) {
+        if (taken > 0) {
+            ready.erase(ready.begin(), ready.begin() + long(taken));
+            taken = 0;
+        }
+        source(input.data(), inputBlock);
+        converter.convert(input.data(), inputBlock, ready);
+    }
+    std::copy(ready.begin() + long(taken), ready.begin() + long(taken) + count, samples);
+    taken += size_t(count);
 }

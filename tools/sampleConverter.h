@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,22 @@ private:
     float factor = 1;
     std::vector<float> scratch;
     uint64_t clips = 0;
+};
+
+// Converted samples for a device that asks for a number of them at a time: it pulls as many
+// input samples from source as the conversion needs. Its buffers reach their size in the first
+// pulls and keep it.
+class ConvertingPull {
+public:
+    using Source = std::function<void(int16_t* samples, int count)>;
+    ConvertingPull(SampleConverter& converter, Source source) : converter(converter), source(std::move(source)) {}
+    void pull(int16_t* samples, int count);
+
+private:
+    SampleConverter& converter;
+    Source source;
+    std::vector<int16_t> input, ready;
+    size_t taken = 0; // samples of ready already given out
 };
 
 #endif
