@@ -31,7 +31,8 @@ class Player {
   audio() {
     if (!this.audioReady) {
       const rate = Number(params.get('rate')) || undefined;
-      this.audioReady = YmAudio.create({ sampleRate: rate, tap: params.has('tap') }).then((a) => {
+      this.audioReady = fetch('embeddedSong.lzh').then((r) => r.arrayBuffer()).then((warmUpSong) =>
+        YmAudio.create({ sampleRate: rate, tap: params.has('tap'), warmUpSong })).then((a) => {
         this.connect(a);
         return a;
       });
@@ -303,7 +304,8 @@ document.addEventListener('drop', async (e) => {
   e.preventDefault();
   document.body.classList.remove('dragging');
   const entries = [...e.dataTransfer.items].map((item) => item.webkitGetAsEntry()).filter(Boolean);
-  const files = [];
+  // Files handed over without entries (by a script) come as plain files.
+  const files = entries.length ? [] : [...e.dataTransfer.files].map(fileEntry);
   for (const entry of entries)
     files.push(...await droppedFiles(entry));
   player.add(files, true);

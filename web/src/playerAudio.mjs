@@ -2,7 +2,9 @@
 // engine. Commands go to the worklet as messages; what it reports comes back as events.
 export class YmAudio extends EventTarget {
   // options.sampleRate: a context rate to ask for (the device's otherwise); options.tap: the
-  // worklet posts every sample it computes (for tests).
+  // worklet posts every sample it computes (for tests); options.warmUpSong: an ArrayBuffer of a
+  // song the worklet plays silently once, so that the browser has compiled the engine before
+  // the first song is heard.
   static async create(options = {}) {
     const base = new URL('.', import.meta.url);
     const context = new AudioContext(options.sampleRate ? { sampleRate: options.sampleRate } : {});
@@ -14,7 +16,7 @@ export class YmAudio extends EventTarget {
       numberOfInputs: 0,
       numberOfOutputs: 1,
       outputChannelCount: [1],
-      processorOptions: { wasmBinary, tap: !!options.tap },
+      processorOptions: { wasmBinary, tap: !!options.tap, warmUpSong: options.warmUpSong },
     });
     const audio = new YmAudio(context, node);
     await audio.ready;

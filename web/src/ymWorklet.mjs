@@ -27,25 +27,46 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     this.resetFigures();
     if (sampleRate !== engineRate)
       this.resampler = new Resampler(engineRate, sampleRate, (block) => this.pullFloat(block));
+    this.steadyQuanta = 0;
+    this.lastFrame = -1;
     this.port.onmessage = (e) => this.command(e.data);
     createYmMusic({ wasmBinary: opts.wasmBinary, wasmUrl: 'ymmusic.wasm' }).then((engine) => {
       this.engine = engine;
       this.music = engine.create();
-      this.port.postMessage({ type: 'ready', sampleRate, resampled: !!this.resampler });
-      if (this.pending)
-        this.command(this.pending);
+      // The browser compiles the engine's functions when they first run: a song played here
+      // for a moment has that done before any song is heard (else its first render quantum
+      // can come too late).
+      if (opts.warmUpSong) {
+        const warm = engine.load(new Uint8Array(opts.warmUpSong));
+        for (let i = 0; i < 8; i++)
+          warm.compute(4096, this.scope.subarray(0, 4096));
+        warm.destroy();
+      }
+      this.announceReady();
     }, (err) => this.port.postMessage({ type: 'fatal', message: String(err) }));
+  }
+
+  // Ready once the engine is and the context renders steadily: at its start the browser can
+  // skip ahead by a few thousand frames, which must not cut into the first song.
+  announceReady() {
+    if (this.announced || !this.music || this.steadyQuanta < 8)
+      return;
+    this.announced = true;
+    this.port.postMessage({ type: 'ready', sampleRate, resampled: !!this.resampler });
+    if (this.pending)
+      this.command(this.pending);
   }
 
   // The figures the page and the tests read; reset at every load and play.
   resetFigures() {
-    this.figures = { samples: 0, quanta: 0, underruns: 0, lastFrame: -1 };
+    // underrunAt: the first few missed stretches, as [quantum, frames missed].
+    this.figures = { samples: 0, quanta: 0, underruns: 0, underrunAt: [], lastFrame: -1 };
     this.tapBuffer = [];
     this.tapCount = 0;
   }
 
   command(msg) {
-    if (!this.music) {
+    if (!this.announced) {
       if (msg.type === 'load')
         this.pending = msg;
       return;
@@ -119,9 +140,13 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     this.port.postMessage({ type: 'loaded', id: msg.id, info: this.info });
   }
 
+  // A seek plays from there, also after the song has ended (restart clears the end, which the
+  // engine may have reached in the last request without saying so yet).
   seekTo(ms) {
     if (!this.loaded || !this.info.seekable)
       return;
+    this.music.restart();
+    this.finishedSent = false;
     const set = this.music.seek(ms);
     this.clock = { baseMs: ms >= this.info.durationMs ? 0 : this.ownClock ? ms : set, samples: 0 };
   }
@@ -216,6 +241,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       samples: this.figures.samples,
       quanta: this.figures.quanta,
       underruns: this.figures.underruns,
+      underrunAt: this.figures.underrunAt,
       heapBytes: this.engine ? this.engine.heapBytes : 0,
       scope,
     }, [scope.buffer]);
@@ -226,11 +252,18 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
   process(inputs, outputs) {
     const out = outputs[0];
     const channel = out[0];
+    this.steadyQuanta = currentFrame === this.lastFrame + channel.length ? this.steadyQuanta + 1 : 0;
+    this.lastFrame = currentFrame;
+    if (!this.announced)
+      this.announceReady();
     const f = this.figures;
     // A render quantum that follows the last one with frames in between was not rendered by
     // us in time: an underrun.
-    if (f.lastFrame >= 0 && currentFrame !== f.lastFrame + channel.length)
+    if (f.lastFrame >= 0 && currentFrame !== f.lastFrame + channel.length) {
       f.underruns++;
+      if (f.underrunAt.length < 8)
+        f.underrunAt.push([f.quanta, currentFrame - f.lastFrame - channel.length]);
+    }
     f.lastFrame = currentFrame;
     f.quanta++;
     if (this.resampler && this.loaded) {

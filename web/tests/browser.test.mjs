@@ -110,7 +110,8 @@ test('a song through the file input: its info, and 5 s of worklet output equal t
   const end = await state(page);
   assert.ok(end.time - start.time > 4.5, `the context's time moved: ${start.time} to ${end.time}`);
   assert.equal(end.processorError, null);
-  assert.equal(end.status.underruns, 0, 'no render quantum was missed');
+  assert.equal(end.status.underruns, 0,
+    `render quanta missed ([quantum, frames]): ${JSON.stringify(end.status.underrunAt)}`);
   assert.ok(end.status.position >= 4000, `position ${end.status.position}`);
   // The worklet computes one render quantum of 128 samples at a time.
   const want = nativeRender(builtinSong, 128, fiveSeconds, { loop: false });
@@ -137,10 +138,11 @@ test('seek bar, pause, loop and filter switches and the keys act on the playing 
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('ArrowLeft');
   await settled(() => window.ymPlayer.status.position < 30000);
+  // Up goes to the last millisecond (the song may end there); down plays from a minute before.
   await page.keyboard.press('ArrowUp');
   await settled(() => window.ymPlayer.status.position >= 60000);
   await page.keyboard.press('ArrowDown');
-  await settled(() => window.ymPlayer.status.position < 30000);
+  await settled(() => window.ymPlayer.status.position < 30000 && !window.ymPlayer.status.finished);
 
   await page.keyboard.press(' ');
   await settled(() => window.ymPlayer.status.paused);
@@ -169,6 +171,15 @@ test('seek bar, pause, loop and filter switches and the keys act on the playing 
   await waitFor(page, () => window.ymPlayer.status?.position > 200, null, 'digi-mix time');
   await page.keyboard.press('p');
   await waitFor(page, () => window.ymPlayer.info?.title === 'YM6 effects', null, 'previous');
+  // Files dropped on the page join the playlist and the first of them plays.
+  await page.evaluate(async () => {
+    const transfer = new DataTransfer();
+    const bytes = await (await fetch('embeddedSong.lzh')).arrayBuffer();
+    transfer.items.add(new File([bytes], 'dropped.lzh'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  });
+  await waitFor(page, () => window.ymPlayer.info?.title === 'Orchard of Glass', null, 'the dropped song');
+  assert.equal(await page.$eval('#playlist li.current', (li) => li.textContent), 'dropped.lzh');
   assert.equal((await state(page)).processorError, null);
   assert.deepEqual(page.problems, []);
   await page.close();
