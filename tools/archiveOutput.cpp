@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "signals.h"
+
 namespace {
 
 std::string folderOf(const std::string& path)
@@ -67,12 +69,19 @@ bool ArchiveOutput::openIn(int folderFd, const std::string& file, bool overwrite
     force = overwrite;
     name = file;
     temporaryName = "." + file + "." + std::to_string(::getpid()) + ".part";
+    // Listed by its path before it exists, so that a signal from here on removes it.
+    char folderPath[4096];
+    ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(folderFd)).c_str(), folderPath, sizeof folderPath - 1);
+    if (n > 0)
+        ticket = addPendingOutput(std::string(folderPath, size_t(n)) + "/" + temporaryName);
     fd = ::openat(folderFd, temporaryName.c_str(),
                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = std::strerror(errno);
         temporaryName.clear();
         folder = -1;
+        removePendingOutput(ticket);
+        ticket = -1;
         return false;
     }
     return true;
@@ -132,6 +141,8 @@ void ArchiveOutput::discard()
     if (!temporaryName.empty())
         ::unlinkat(folder, temporaryName.c_str(), 0);
     temporaryName.clear();
+    removePendingOutput(ticket);
+    ticket = -1;
     if (ownsFolder && folder >= 0)
         ::close(folder);
     folder = -1;

@@ -37,6 +37,7 @@ private:
     bool standardOutput = false;
     bool force = false;
     std::string name, temporaryName;
+    int ticket = -1; // in the pending outputs of signals.h
 };
 
 // The parts of an archive member's path ('/' and '\' separate them; empty and "." parts are

@@ -9,6 +9,7 @@
 #include <cairo-svg.h>
 #include <fontconfig/fontconfig.h>
 
+#include "outputFile.h"
 #include "showDraw.h"
 #include "timeText.h"
 
@@ -209,8 +210,9 @@ void drawAll(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
 
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length)
 {
-    return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                               : CAIRO_STATUS_WRITE_ERROR;
+    std::string error; // kept by the output as its first error
+    return static_cast<OutputFile*>(closure)->write(data, length, error) ? CAIRO_STATUS_SUCCESS
+                                                                         : CAIRO_STATUS_WRITE_ERROR;
 }
 
 } // namespace
@@ -218,12 +220,11 @@ cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned in
 bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const std::string& path,
                       PictureFormat format, bool force, std::string& error)
 {
-    // "x" refuses an existing file at the moment of opening, so no other writer slips in.
-    FILE* file = std::fopen(path.c_str(), force ? "wb" : "wbx");
-    if (!file) {
-        error = errno == EEXIST ? "exists (use --force to overwrite it)" : std::strerror(errno);
+    // Written under a temporary name and renamed when complete, as every output of ymtool.
+    OutputFile out;
+    if (!out.open(path, force, error))
         return false;
-    }
+    OutputFile* file = &out;
     cairo_surface_t* surface =
         format == PictureFormat::svg
             ? cairo_svg_surface_create_for_stream(writeToFile, file, layout.width, layout.height)
@@ -239,13 +240,15 @@ bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const std:
         status = cairo_surface_status(surface);
     }
     cairo_surface_destroy(surface);
-    bool closed = std::fclose(file) == 0;
-    if (status != CAIRO_STATUS_SUCCESS || !closed) {
-        error = status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : std::strerror(errno);
-        std::remove(path.c_str());
+    if (!out.firstError().empty()) {
+        error = out.firstError();
         return false;
     }
-    return true;
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(status);
+        return false;
+    }
+    return out.commit(error);
 }
 
 void releasePictureCaches()
