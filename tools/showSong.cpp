@@ -14,8 +14,10 @@
 namespace {
 
 // Digi-mix songs have no frames: their loudness is measured over windows of this many per
-// second.
+// second, fewer for a song so long that it would need more than maxMixWindows of them (a few
+// bytes of blocks can repeat the same samples for days).
 const uint32_t mixWindowRate = 100;
+const uint64_t maxMixWindows = 1000000;
 
 // Frame rate, loop frame, clock, effects, blocks and voices from the song as the engine's
 // parser reads it, without a music.
@@ -27,8 +29,9 @@ void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
     const ym::Song& m = *parsed;
     if (ym::isMixKind(m.songKind)) {
         song.kind = ShowKind::mix;
-        song.frameRate = mixWindowRate;
-        song.frameCount = uint32_t((uint64_t(m.mixDurationMs) * mixWindowRate + 999) / 1000);
+        song.frameRate = uint32_t(std::clamp<uint64_t>(maxMixWindows * 1000 / std::max<uint64_t>(m.mixDurationMs, 1), 1,
+                                                       mixWindowRate));
+        song.frameCount = uint32_t((uint64_t(m.mixDurationMs) * song.frameRate + 999) / 1000);
         for (yms32 k = 0; k < m.mixTimeKeyCount; k++)
             if (k == 0 || m.mixTimeKeys[k].blockIndex != m.mixTimeKeys[k - 1].blockIndex)
                 song.blockStartsMs.push_back(m.mixTimeKeys[k].timeMs);
