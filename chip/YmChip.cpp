@@ -21,9 +21,9 @@ const ymu32 toneParked = 0x80000000u;   // tone position of a stopped tone: its 
 // (clock << shift) / (rate * period) in 64 bits; the step is the low 32 bits of the quotient.
 ymu32 periodStep(ymu32 clock, ymu32 shift, yms32 rate, ymu32 period)
 {
-    ymu64 dividend = static_cast<ymu64>(clock) << shift;
-    ymu64 divisor = static_cast<ymu64>(static_cast<ymu32>(rate)) * period;
-    return static_cast<ymu32>(dividend / divisor);
+    ymu64 dividend = ymu64(clock) << shift;
+    ymu64 divisor = ymu64(ymu32(rate)) * period;
+    return ymu32(dividend / divisor);
 }
 
 } // namespace
@@ -44,7 +44,7 @@ YmChip::YmChip(ymu32 masterClock, ymu32 prescale)
             yms32 end = envShapeTable[shape][segment][1];
             for (int step = 0; step < 16; step++)
                 envData[shape * 64 + segment * 16 + step] =
-                    static_cast<ymu8>(start * 15 + step * (end - start));
+                    ymu8(start * 15 + step * (end - start));
         }
     }
 
@@ -83,7 +83,7 @@ void YmChip::updateToneStep(yms32 channel)
 
 void YmChip::writeVolumeRegister(yms32 channel, ymu32 value)
 {
-    registers[8 + channel] = static_cast<ymu8>(value & 0x1F);
+    registers[8 + channel] = ymu8(value & 0x1F);
     fixedVolume[channel] = volumeTable[value & 0x0F];
     volumeSource[channel] = (value & 0x10) ? &envVolume : &fixedVolume[channel];
 }
@@ -92,30 +92,30 @@ void YmChip::setRegister(yms32 reg, yms32 value)
 {
     if (reg < 0 || reg > 13)
         return;
-    ymu32 v = static_cast<ymu32>(value) & 0xFF;
+    ymu32 v = ymu32(value) & 0xFF;
     switch (reg) {
     case 0:
     case 2:
     case 4:
-        registers[reg] = static_cast<ymu8>(v);
+        registers[reg] = ymu8(v);
         updateToneStep(reg / 2);
         break;
     case 1:
     case 3:
     case 5:
-        registers[reg] = static_cast<ymu8>(v & 0x0F);
+        registers[reg] = ymu8(v & 0x0F);
         updateToneStep(reg / 2);
         break;
     case 6:
-        registers[6] = static_cast<ymu8>(v & 0x1F);
-        noiseStep = computeNoiseStep(static_cast<yms32>(v));
+        registers[6] = ymu8(v & 0x1F);
+        noiseStep = computeNoiseStep(yms32(v));
         if (noiseStep == 0) {
             noiseAcc = 0;
             noiseLevel = 0xFFFF;
         }
         break;
     case 7:
-        registers[7] = static_cast<ymu8>(v);
+        registers[7] = ymu8(v);
         for (int c = 0; c < 3; c++) {
             toneMask[c] = (v & (1u << c)) ? 0xFFFF : 0;
             noiseMask[c] = (v & (8u << c)) ? 0xFFFF : 0;
@@ -127,18 +127,18 @@ void YmChip::setRegister(yms32 reg, yms32 value)
         writeVolumeRegister(reg - 8, v);
         break;
     case 11:
-        registers[11] = static_cast<ymu8>(v);
-        envStep = computeEnvStep(registers[12], static_cast<yms32>(v));
+        registers[11] = ymu8(v);
+        envStep = computeEnvStep(registers[12], yms32(v));
         break;
     case 12:
-        registers[12] = static_cast<ymu8>(v);
-        envStep = computeEnvStep(static_cast<yms32>(v), registers[11]);
+        registers[12] = ymu8(v);
+        envStep = computeEnvStep(yms32(v), registers[11]);
         break;
     case 13:
-        registers[13] = static_cast<ymu8>(v & 0x0F);
+        registers[13] = ymu8(v & 0x0F);
         envPos = 0;
         envPhase = 0;
-        envShape = static_cast<yms32>(v & 0x0F);
+        envShape = yms32(v & 0x0F);
         break;
     }
 }
@@ -158,7 +158,7 @@ void YmChip::setInternalClock(ymu32 hz)
 // One tone cycle is 2^32 of tonePos and lasts 16 * period clocks.
 ymu32 YmChip::computeToneStep(yms32 high, yms32 low) const
 {
-    ymu32 period = (static_cast<ymu32>(high) & 0x0F) * 256 + (static_cast<ymu32>(low) & 0xFF);
+    ymu32 period = (ymu32(high) & 0x0F) * 256 + (ymu32(low) & 0xFF);
     if (period <= 5)
         return 0;
     return periodStep(internalClock, 28, outputRate, period);
@@ -167,7 +167,7 @@ ymu32 YmChip::computeToneStep(yms32 high, yms32 low) const
 // One noise clock is 65,536 of noiseAcc and lasts 16 * period clocks.
 ymu32 YmChip::computeNoiseStep(yms32 period) const
 {
-    ymu32 p = static_cast<ymu32>(period) & 0x1F;
+    ymu32 p = ymu32(period) & 0x1F;
     if (p < 3)
         return 0;
     return periodStep(internalClock, 12, outputRate, p);
@@ -176,7 +176,7 @@ ymu32 YmChip::computeNoiseStep(yms32 period) const
 // One envelope step is 2^27 of envPos and lasts 16 * period clocks.
 ymu32 YmChip::computeEnvStep(yms32 high, yms32 low) const
 {
-    ymu32 period = (static_cast<ymu32>(high) & 0xFF) * 256 + (static_cast<ymu32>(low) & 0xFF);
+    ymu32 period = (ymu32(high) & 0xFF) * 256 + (ymu32(low) & 0xFF);
     if (period < 3)
         return 0;
     return periodStep(internalClock, 23, outputRate, period);

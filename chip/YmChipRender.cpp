@@ -58,7 +58,7 @@ inline yms32 minOf(yms32 a, yms32 b)
 // 0xFFFFFFFF while bit 31 of a phase is set, else 0: the high half of a square wave.
 inline ymu32 highHalf(ymu32 phase)
 {
-    return static_cast<ymu32>(static_cast<yms32>(phase) >> 31);
+    return ymu32(yms32(phase) >> 31);
 }
 
 // One channel of the mix over a chunk: its level array (null: its fixed level throughout),
@@ -88,10 +88,10 @@ void mixChannels(const MixChannel* ch, const ymu32* noise, yms32* mixed, yms32 c
     ymu32 t0 = ch[0].pos, t1 = ch[1].pos, t2 = ch[2].pos;
     for (yms32 i = 0; i < count; i++) {
         const ymu32 n = noise[i];
-        ymu32 sum = ((highHalf(t0) | tm0) & (n | nm0) & (fixed0 ? v0 : static_cast<ymu32>(l0[i]))) +
-                    ((highHalf(t1) | tm1) & (n | nm1) & (fixed1 ? v1 : static_cast<ymu32>(l1[i]))) +
-                    ((highHalf(t2) | tm2) & (n | nm2) & (fixed2 ? v2 : static_cast<ymu32>(l2[i])));
-        mixed[i] = static_cast<yms32>(sum);
+        ymu32 sum = ((highHalf(t0) | tm0) & (n | nm0) & (fixed0 ? v0 : ymu32(l0[i]))) +
+                    ((highHalf(t1) | tm1) & (n | nm1) & (fixed1 ? v1 : ymu32(l1[i]))) +
+                    ((highHalf(t2) | tm2) & (n | nm2) & (fixed2 ? v2 : ymu32(l2[i])));
+        mixed[i] = yms32(sum);
         t0 += s0;
         t1 += s1;
         t2 += s2;
@@ -117,16 +117,16 @@ bool YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
         // Each sample is a full volume register write of sidVolume (4 bits, so the channel
         // leaves the envelope) or 0, chosen by the SID phase before that sample's advance. A
         // drum on the same voice waits, without advancing, until the SID stops.
-        const ymu32 high = static_cast<ymu32>(volumeTable[v.sidVolume & 0x0F]);
-        const ymu32 low = static_cast<ymu32>(volumeTable[0]);
+        const ymu32 high = ymu32(volumeTable[v.sidVolume & 0x0F]);
+        const ymu32 low = ymu32(volumeTable[0]);
         const ymu32 step = v.sidStep;
         ymu32 phase = v.sidPos;
         for (yms32 i = 0; i < count; i++) {
-            levels[i] = static_cast<yms32>((highHalf(phase) & (high ^ low)) ^ low);
+            levels[i] = yms32((highHalf(phase) & (high ^ low)) ^ low);
             phase += step;
         }
-        ymu32 last = v.sidPos + static_cast<ymu32>(count - 1) * step;
-        writeVolumeRegister(voice, (last & 0x80000000u) ? static_cast<ymu32>(v.sidVolume) : 0);
+        ymu32 last = v.sidPos + ymu32(count - 1) * step;
+        writeVolumeRegister(voice, (last & 0x80000000u) ? ymu32(v.sidVolume) : 0);
         return true;
     }
     if (v.drumActive) {
@@ -140,8 +140,8 @@ bool YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
         yms32 i = 0;
         // Active drums keep pos >> 15 below size, so every read stays inside the sample (a
         // position past 2^17 bytes wraps to the start, still inside).
-        const ymu64 end = pos + static_cast<ymu64>(step) * static_cast<ymu32>(count);
-        if (end < (static_cast<ymu64>(size) << 15) && (end >> 32) == 0) {
+        const ymu64 end = pos + ymu64(step) * ymu32(count);
+        if (end < (ymu64(size) << 15) && (end >> 32) == 0) {
             // The drum cannot end inside this chunk: no test per sample.
 #pragma GCC unroll 4
             for (; i < count; i++) {
@@ -199,7 +199,7 @@ void YmChip::clockNoiseEverySample(ymu32* noise, yms32 count)
     ymu32 level = noiseLevel;
     ymu32 shift = noiseShift;
     for (yms32 i = 0; i < count; i++) {
-        ymu32 due = 0u - static_cast<ymu32>(acc >= 0x10000);
+        ymu32 due = 0u - ymu32(acc >= 0x10000);
         ymu32 bit = (shift ^ (shift >> 2)) & 1;
         shift = ((((shift >> 1) | (bit << 16)) ^ shift) & due) ^ shift;
         level ^= (bit - 1) & due & 0xFFFF;
@@ -223,7 +223,7 @@ void YmChip::clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted)
     ymu32 shift = noiseShift;
     const ymu32 low = acc & 0xFFFF;
     const ymu32 first = acc >= 0x10000 ? 1 : 0;
-    const ymu32 last = low + static_cast<ymu32>(count - 1) * step;   // below 2^25
+    const ymu32 last = low + ymu32(count - 1) * step;   // below 2^25
     const ymu32 clocks = first + (last >> 16);
     ymu32 levels[chunkSamples + 1];
     levels[0] = level;
@@ -271,7 +271,7 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
     const ymu8* shape = envData + envShape * 64;
     const ymu32 step = envStep;
     ymu32 pos = envPos;
-    ymu32 half = static_cast<ymu32>(envPhase);
+    ymu32 half = ymu32(envPhase);
     if (syncBuzzerStep != 0 || (syncBuzzerPos & 0x80000000u)) {
         // The sync-buzzer's phase runs downwards; each wrap restarts the envelope at the end
         // of its sample.
@@ -281,7 +281,7 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
         for (yms32 i = 0; i < count; i++) {
             envelope[i] = volumeTable[shape[half + (pos >> 27)]];
             pos += step;
-            half |= static_cast<ymu32>(pos < step) << 5;
+            half |= ymu32(pos < step) << 5;
             buzzer += buzzerStep;
             if (buzzer & 0x80000000u) {
                 pos = 0;
@@ -291,19 +291,19 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
         }
         syncBuzzerPos = buzzer;
         envPos = pos;
-        envPhase = static_cast<yms32>(half >> 5);
+        envPhase = yms32(half >> 5);
         envVolume = envelope[count - 1];
         return;
     }
     if (!wanted) {
         // No channel listens: only the position, the half and the last level matter. The
         // 64-bit sums tell whether any of the advances carried.
-        ymu64 lastPos = pos + static_cast<ymu64>(step) * static_cast<ymu32>(count - 1);
-        ymu32 lastHalf = half | static_cast<ymu32>((lastPos >> 32) != 0);
-        envVolume = volumeTable[shape[lastHalf * 32 + (static_cast<ymu32>(lastPos) >> 27)]];
+        ymu64 lastPos = pos + ymu64(step) * ymu32(count - 1);
+        ymu32 lastHalf = half | ymu32((lastPos >> 32) != 0);
+        envVolume = volumeTable[shape[lastHalf * 32 + (ymu32(lastPos) >> 27)]];
         ymu64 endPos = lastPos + step;
-        envPos = static_cast<ymu32>(endPos);
-        envPhase = static_cast<yms32>(half | static_cast<ymu32>((endPos >> 32) != 0));
+        envPos = ymu32(endPos);
+        envPhase = yms32(half | ymu32((endPos >> 32) != 0));
         return;
     }
     yms32 i = 0;
@@ -327,7 +327,7 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
         }
     }
     envPos = pos;
-    envPhase = static_cast<yms32>(half);
+    envPhase = yms32(half);
     envVolume = envelope[count - 1];
 }
 
@@ -358,14 +358,14 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
     // SID phases run whether or not their square is active, so a SID stopped and restarted
     // every frame at the same frequency continues without a break.
     for (int v = 0; v < 3; v++)
-        voices[v].sidPos += static_cast<ymu32>(count) * voices[v].sidStep;
+        voices[v].sidPos += ymu32(count) * voices[v].sidStep;
 
     // Pass 2.
     renderGenerators(noise, envelope, count, envelopeWanted);
 
     // Pass 3: the mix, in the version that reads no array for the channels at a fixed level.
     for (int c = 0; c < 3; c++) {
-        channels[c].level = static_cast<ymu32>(fixedVolume[c]);
+        channels[c].level = ymu32(fixedVolume[c]);
         channels[c].toneMask = toneMask[c];
         channels[c].noiseMask = noiseMask[c];
         channels[c].step = toneStep[c];
@@ -375,12 +375,12 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
                             (channels[2].levels ? 0 : 4);
     mixers[fixedLevels](channels, noise, mixed, count);
     for (int c = 0; c < 3; c++)
-        tonePos[c] += static_cast<ymu32>(count) * toneStep[c];
+        tonePos[c] += ymu32(count) * toneStep[c];
 
     // Pass 4: DC removal; the current sample is part of the average that corrects it. The
     // mixed value lies in 0..32,766 and y in -32,766..32,766, so y is kept in 16 bits.
-    unfiltered[0] = static_cast<ymsample>(lowpassPrevPrev);
-    unfiltered[1] = static_cast<ymsample>(lowpassPrev);
+    unfiltered[0] = ymsample(lowpassPrevPrev);
+    unfiltered[1] = ymsample(lowpassPrev);
     removeDc(mixed, unfiltered + 2, count);
 
     // Pass 5.
@@ -396,7 +396,7 @@ void YmChip::lowpass(const ymsample* y, ymsample* out, yms32 count)
 {
     if (lowpassOn) {
         for (yms32 i = 0; i < count; i++)
-            out[i] = static_cast<ymsample>((y[i - 1] >> 1) + (y[i] >> 2) + (y[i - 2] >> 2));
+            out[i] = ymsample((y[i - 1] >> 1) + (y[i] >> 2) + (y[i - 2] >> 2));
         lowpassPrevPrev = y[count - 2];
         lowpassPrev = y[count - 1];
     } else {
@@ -450,7 +450,7 @@ void YmChip::removeDc(const yms32* mixed, ymsample* y, yms32 count)
         const yms32 m = mixed[i];
         sum += m - ring[i];
         ring[i] = m;
-        y[i] = static_cast<ymsample>(m - sum / DcAdjuster::ringSize);
+        y[i] = ymsample(m - sum / DcAdjuster::ringSize);
     }
     dcAdjuster.sum = sum;
     dcAdjuster.pos = (dcAdjuster.pos + count) & (DcAdjuster::ringSize - 1);
@@ -475,7 +475,7 @@ void YmChip::startDrum(yms32 voice, const ymu8* data, ymu32 size, yms32 frequenc
     v.drumSize = size;
     v.drumPos = 0;
     // 17.15 fixed point bytes per output sample; the product needs more than 32 bits.
-    v.drumStep = static_cast<ymu32>(static_cast<yms64>(frequencyHz) * 32768 / outputRate);
+    v.drumStep = ymu32(yms64(frequencyHz) * 32768 / outputRate);
     v.drumActive = 1;
 }
 
@@ -485,8 +485,8 @@ void YmChip::startDrum(yms32 voice, const ymu8* data, ymu32 size, yms32 frequenc
 ymu32 YmChip::timerStep(yms32 timerFreqHz) const
 {
     yms64 perHz = -2147483648LL / outputRate;
-    return static_cast<ymu32>(static_cast<ymu64>(static_cast<yms64>(timerFreqHz)) *
-                              static_cast<ymu64>(perHz));
+    return ymu32(ymu64(yms64(timerFreqHz)) *
+                              ymu64(perHz));
 }
 
 void YmChip::startSid(yms32 voice, yms32 timerFreqHz, yms32 volume)

@@ -78,80 +78,88 @@ void convertToSigned(ymu8* bytes, yms32 count)
         bytes[i] ^= 0x80;
 }
 
-const char* parseMix(Song& song, const char*& error)
+namespace {
+
+// What the check of a file finds for the read that follows it.
+struct MixLayout {
+    ymu32 attributeWord;
+    ymu32 sampleBytes;
+    ymu32 blockCount;
+    const ymu8* records;  // the block table, inside the song's buffer
+};
+
+// Checks the whole file before anything is read into the song: the header, the block table,
+// the texts and the samples all lie inside the file, and every block can be played. Null when
+// they do, else the message that refuses the file.
+const char* checkMixFile(const Song& song, MixLayout& layout)
 {
-    // Check the whole file first.
     ByteCursor probe(song.fileBuffer, song.bufferSize);
     probe.skip(mixHeaderBytes);
-    const ymu32 attributeWord = readBe32(probe);
-    const ymu32 sampleBytes = readBe32(probe);
-    const ymu32 blockCount = readBe32(probe);
-    if (!probe.ok()) {
-        error = msgTruncated;
-        return nullptr;
-    }
-    if (blockCount == 0) {
-        error = msgMixNoBlocks;
-        return nullptr;
-    }
-    if (blockCount > maxMixBlocks) {
-        error = msgMixTooManyBlocks;
-        return nullptr;
-    }
-    const ymu8* records = probe.take(ymu64(blockCount) * mixBlockBytes);
+    layout.attributeWord = readBe32(probe);
+    layout.sampleBytes = readBe32(probe);
+    layout.blockCount = readBe32(probe);
+    if (!probe.ok())
+        return msgTruncated;
+    if (layout.blockCount == 0)
+        return msgMixNoBlocks;
+    if (layout.blockCount > maxMixBlocks)
+        return msgMixTooManyBlocks;
+    layout.records = probe.take(ymu64(layout.blockCount) * mixBlockBytes);
     for (int text = 0; text < 3; text++)
         skipString(probe);
-    probe.skip(sampleBytes);
-    if (!probe.ok()) {
-        error = msgTruncated;
-        return nullptr;
-    }
-    if (const char* refusal = checkMixBlocks(records, blockCount, sampleBytes)) {
-        error = refusal;
-        return nullptr;
-    }
+    probe.skip(layout.sampleBytes);
+    if (!probe.ok())
+        return msgTruncated;
+    return checkMixBlocks(layout.records, layout.blockCount, layout.sampleBytes);
+}
 
-    // Then read it into the song.
+// Reads a checked file into the song: the blocks, the texts, the samples made signed, and the
+// time keys. Null on success, else the message (only allocations can fail here).
+const char* readMixSong(Song& song, const MixLayout& layout)
+{
     ByteCursor cursor(song.fileBuffer, song.bufferSize);
-    cursor.skip(ymu64(records - song.fileBuffer) + ymu64(blockCount) * mixBlockBytes);
+    cursor.skip(ymu64(layout.records - song.fileBuffer) + ymu64(layout.blockCount) * mixBlockBytes);
     song.songKind = songMix;
-    song.attributes = (attributeWord & 1) ? ymu32(attrSignedSamples) : 0;
+    song.attributes = (layout.attributeWord & 1) ? ymu32(attrSignedSamples) : 0;
     song.fileAttributes = song.attributes;
-    song.mixBlockCount = yms32(blockCount);
-    song.mixBlocks = static_cast<MixBlock*>(malloc(size_t(blockCount) * sizeof(MixBlock)));
-    if (!song.mixBlocks) {
-        error = msgMallocError;
-        return nullptr;
-    }
-    for (ymu32 j = 0; j < blockCount; j++)
-        song.mixBlocks[j] = blockAt(records + j * mixBlockBytes);
+    song.mixBlockCount = yms32(layout.blockCount);
+    song.mixBlocks = static_cast<MixBlock*>(malloc(size_t(layout.blockCount) * sizeof(MixBlock)));
+    if (!song.mixBlocks)
+        return msgMallocError;
+    for (ymu32 j = 0; j < layout.blockCount; j++)
+        song.mixBlocks[j] = blockAt(layout.records + j * mixBlockBytes);
     song.title = readString(cursor);
     song.author = readString(cursor);
     song.comment = readString(cursor);
     // malloc(0) may give null; a song with S = 0 has no block that passed the checks.
+    const ymu32 sampleBytes = layout.sampleBytes;
     song.mixSampleData = static_cast<ymu8*>(malloc(sampleBytes));
-    if (!song.title || !song.author || !song.comment || !song.mixSampleData) {
-        error = msgMallocError;
-        return nullptr;
-    }
+    if (!song.title || !song.author || !song.comment || !song.mixSampleData)
+        return msgMallocError;
     memcpy(song.mixSampleData, cursor.take(sampleBytes), sampleBytes);
     if (!(song.attributes & attrSignedSamples)) {
         convertToSigned(song.mixSampleData, yms32(sampleBytes));
         song.attributes = attrSignedSamples;
     }
     song.attributes |= attrSeekable;
-
     // Every block has at least one pass, so a song that got here has keys to allocate.
-    if (!buildMixTimeKeys(song)) {
-        error = msgMallocError;
-        return nullptr;
-    }
+    if (!buildMixTimeKeys(song))
+        return msgMallocError;
     song.formatName = dupString("MIX1");
-    if (!song.formatName) {
-        error = msgMallocError;
-        return nullptr;
-    }
-    return "Digi-Mix driver";
+    if (!song.formatName)
+        return msgMallocError;
+    return nullptr;
+}
+
+} // namespace
+
+const char* parseMix(Song& song, const char*& error)
+{
+    MixLayout layout;
+    error = checkMixFile(song, layout);
+    if (!error)
+        error = readMixSong(song, layout);
+    return error ? nullptr : "Digi-Mix driver";
 }
 
 } // namespace ym
