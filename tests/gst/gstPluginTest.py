@@ -467,6 +467,10 @@ class ErrorTest(unittest.TestCase):
             data = read(path)
             cuts = set(range(0, min(len(data), 48))) | set(range(0, len(data), max(1, len(data) // 61)))
             inputs += [data[:n] for n in sorted(cuts)]
+        # The type finder, then the element with the collect ended by the stream's end...
+        for data in inputs:
+            if data:
+                GstBase.type_find_helper_for_data(None, data)
         pipeline = Gst.parse_launch("appsrc name=src ! ymmusicdec ! fakesink sync=false")
         src = pipeline.get_by_name("src")
         bus = pipeline.get_bus()
@@ -478,7 +482,7 @@ class ErrorTest(unittest.TestCase):
             message = bus.timed_pop_filtered(10 * Gst.SECOND, Gst.MessageType.ERROR | Gst.MessageType.EOS)
             self.assertIsNotNone(message)
             pipeline.set_state(Gst.State.NULL)
-        # The seeds once more from files, pulled.
+        # ...and by the size that filesrc reports.
         for path in glob.glob(os.path.join(SOURCE, "fuzz/corpus/*/*")):
             self.error_of(f'filesrc location="{path}" ! ymmusicdec ! fakesink sync=false')
 
