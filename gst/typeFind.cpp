@@ -1,35 +1,46 @@
 #include "typeFind.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 #include "formats/fieldReaders.h"
 #include "formats/songTags.h"
+#include "lh5/Lh5Depacker.h"
 #include "lh5/lhaHeader.h"
 
 namespace {
 
 const char songCaps[] = "audio/x-ym";
+const GstTypeFindProbability notOurs = GstTypeFindProbability(0);
+// The tag and the check string after it.
+const guint songHeadSize = 4 + sizeof ym::checkString;
 
-// A song's tag at offset 0: MAXIMUM with its check string after it, LIKELY for a tag that has
-// none, POSSIBLE for one whose check string is missing (the engine refuses such a file, and
-// the decoder then says so with the engine's message).
+// The first size bytes of a file as a song: MAXIMUM for a tag with its check string, LIKELY for
+// a tag that has none, POSSIBLE for one whose check string is missing (the engine refuses such
+// a file, and the decoder then says so with the engine's message).
+GstTypeFindProbability songHeadProbability(const guint8* head, guint size)
+{
+    if (size < 4)
+        return notOurs;
+    ymu32 tag = ym::peekBe32(head);
+    if (std::find(std::begin(ym::songTags), std::end(ym::songTags), tag) == std::end(ym::songTags))
+        return notOurs;
+    if (!ym::tagHasCheckString(tag))
+        return GST_TYPE_FIND_LIKELY;
+    bool checked = size >= songHeadSize &&
+                   std::memcmp(head + 4, ym::checkString, sizeof ym::checkString) == 0;
+    return checked ? GST_TYPE_FIND_MAXIMUM : GST_TYPE_FIND_POSSIBLE;
+}
+
 GstTypeFindProbability songProbability(GstTypeFind* tf)
 {
-    const guint8* head = gst_type_find_peek(tf, 0, 4);
-    if (!head)
-        return GstTypeFindProbability(0);
-    ymu32 tag = ym::peekBe32(head);
-    for (ymu32 known : ym::songTags) {
-        if (tag != known)
-            continue;
-        if (!ym::tagHasCheckString(tag))
-            return GST_TYPE_FIND_LIKELY;
-        const guint8* check = gst_type_find_peek(tf, 4, sizeof ym::checkString);
-        return check && std::memcmp(check, ym::checkString, sizeof ym::checkString) == 0
-                   ? GST_TYPE_FIND_MAXIMUM
-                   : GST_TYPE_FIND_POSSIBLE;
-    }
-    return GstTypeFindProbability(0);
+    const guint8* head = gst_type_find_peek(tf, 0, songHeadSize);
+    if (head)
+        return songHeadProbability(head, songHeadSize);
+    head = gst_type_find_peek(tf, 0, 4);
+    return head ? songHeadProbability(head, 4) : notOurs;
 }
 
 bool namedAsSong(const ym::LhaHeader& h)
@@ -39,20 +50,35 @@ bool namedAsSong(const ym::LhaHeader& h)
            g_ascii_tolower(h.name[n - 1]) == 'm';
 }
 
-// An archive as the engine loads one (a level-0 header, its first member packed with -lh5-):
-// LIKELY when the member is named as a song ("*.ym"), POSSIBLE otherwise.
+// The first bytes of the member are unpacked from at most this many packed ones: a block's
+// code tables and the first symbols fit well within them.
+const guint packedPeek = 4096;
+
+// An archive as the engine loads one (a level-0 header, its first member packed with -lh5-).
+// The member's first bytes decide as a song's would; where they cannot be unpacked from what
+// can be peeked, its name does: LIKELY when it ends in ".ym", POSSIBLE otherwise.
 GstTypeFindProbability archiveProbability(GstTypeFind* tf)
 {
     const guint8* fixed = gst_type_find_peek(tf, 0, ym::lhaFixedHeaderSize);
     if (!fixed || !ym::startsLhaMember(fixed, ym::lhaFixedHeaderSize, "-lh5-"))
-        return GstTypeFindProbability(0);
+        return notOurs;
     // A level-0 header ends by byte s + 2, s its first byte.
     guint size = guint(fixed[0]) + 2;
     const guint8* whole = gst_type_find_peek(tf, 0, size);
     ym::LhaHeader header;
     if (!whole || ym::readLhaHeader(whole, size, 0, header) != ym::LhaRead::ok)
-        return GstTypeFindProbability(0);
-    return namedAsSong(header) ? GST_TYPE_FIND_LIKELY : GST_TYPE_FIND_POSSIBLE;
+        return notOurs;
+    GstTypeFindProbability byName = namedAsSong(header) ? GST_TYPE_FIND_LIKELY : GST_TYPE_FIND_POSSIBLE;
+
+    guint want = std::min<guint>(header.packedSize, packedPeek);
+    guint headSize = std::min<guint>(header.unpackedSize, songHeadSize);
+    const guint8* packed = want ? gst_type_find_peek(tf, header.dataOffset, want) : nullptr;
+    if (!packed || headSize < 4)
+        return byName;
+    auto depacker = std::make_unique<ym::Lh5Depacker>();
+    depacker->start(packed, yms32(want));
+    const ymu8* head = depacker->nextChunk(yms32(headSize));
+    return head ? songHeadProbability(head, headSize) : byName;
 }
 
 void findType(GstTypeFind* tf, gpointer)

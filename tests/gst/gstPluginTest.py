@@ -242,6 +242,8 @@ class ToolsTest(unittest.TestCase):
             self.assertTrue(out.strip().endswith("audio/x-ym"), out)
 
     def test_typefind_probabilities(self):
+        # An archive counts as its member's first bytes count; where they cannot be unpacked,
+        # by the member's name.
         effects = read(song("ym6-effects.ym"))
         renamed = os.path.join(WORK, "member.bin")
         with open(renamed, "wb") as f:
@@ -250,13 +252,22 @@ class ToolsTest(unittest.TestCase):
         for path in (song("ym6-effects.ym"), renamed):
             packed[path] = os.path.join(WORK, os.path.basename(path) + ".lzh")
             run([YMTOOL, "pack", path, packed[path], "--force"], check=True)
+
+        def broken(data):
+            # A first block that asks for 31 code-length lengths, more than there are.
+            start = data[0] + 2
+            return data[:start] + b"\x00\x01\xff\xff" + data[start + 4 :]
+
         P = Gst.TypeFindProbability
         cases = {
             "checked tag": (effects, P.MAXIMUM),
             "bare dump": (read(song("ym3-song.ym")), P.LIKELY),
             "check string missing": (effects[:4] + bytes(8) + effects[12:], P.POSSIBLE),
-            "archive of a .ym": (read(packed[song("ym6-effects.ym")]), P.LIKELY),
-            "archive of another name": (read(packed[renamed]), P.POSSIBLE),
+            "archive of a song": (read(packed[song("ym6-effects.ym")]), P.MAXIMUM),
+            "archive of a song named otherwise": (read(packed[renamed]), P.MAXIMUM),
+            "broken archive of a .ym": (broken(read(packed[song("ym6-effects.ym")])), P.LIKELY),
+            "broken archive of another name": (broken(read(packed[renamed])), P.POSSIBLE),
+            "archive of no song": (read(os.path.join(SOURCE, "tests/data/lha/jlha-l0-planes.lzh")), None),
             "level-1 archive": (read(os.path.join(SOURCE, "tests/data/lha/jlha-l1-lh5.lzh")), None),
         }
         for name, (data, want) in cases.items():
