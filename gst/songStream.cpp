@@ -125,7 +125,7 @@ uint32_t SongStream::render(int16_t* out, uint32_t count)
         return 0;
     if (blockUsed == blockFilled && !computeBlock())
         return 0;
-    uint64_t n = std::min<uint64_t>({count, blockFilled - blockUsed, facts.endSample - next});
+    uint64_t n = std::min<uint64_t>({count, blockFilled - blockUsed, facts.endSample - next.load()});
     std::copy(block.begin() + blockUsed, block.begin() + blockUsed + n, out);
     blockUsed += uint32_t(n);
     next += n;

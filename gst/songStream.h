@@ -10,6 +10,7 @@
 #ifndef YM_GST_SONG_STREAM_H
 #define YM_GST_SONG_STREAM_H
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -30,7 +31,6 @@ public:
     // Loads the song from bytes and readies it to play from its start; false with the engine's
     // load message otherwise.
     bool load(std::vector<uint8_t> bytes, std::string& error);
-    bool loaded() const { return music != nullptr; }
     void unload();
 
     const SongTiming& timing() const { return facts; }
@@ -69,7 +69,7 @@ private:
     bool loop = false;
     bool filter = true;
     bool finished = false;
-    uint64_t next = 0;
+    std::atomic<uint64_t> next{0}; // read by position queries from any thread
     std::vector<int16_t> block = std::vector<int16_t>(streamRequest);
     uint32_t blockUsed = 0, blockFilled = 0;
 };

@@ -1,5 +1,6 @@
 #include "ymMusicDec.h"
 
+#include <atomic>
 #include <climits>
 #include <string>
 #include <utility>
@@ -23,6 +24,8 @@ struct DecoderState {
     bool collecting = true;
     // Why the song cannot play (the engine's load message); empty when it can.
     std::string failure;
+    // Set once the song is loaded and can play: queries and seeks come from any thread.
+    std::atomic<bool> playable{false};
     GstSegment segment;
     guint32 seqnum = GST_SEQNUM_INVALID;
     bool needStreamStart = true, needCaps = true, needSegment = true, needTags = true;
@@ -38,6 +41,7 @@ struct DecoderState {
         expectedSize = -1;
         collecting = true;
         failure.clear();
+        playable = false;
         gst_segment_init(&segment, GST_FORMAT_TIME);
         seqnum = gst_util_seqnum_next();
         needStreamStart = needCaps = needSegment = needTags = true;
@@ -261,6 +265,7 @@ void finishCollect(YmMusicDec* self)
         if (!st.stream.load(std::move(st.collected), error))
             st.failure = error;
         st.collected.clear();
+        st.playable = st.failure.empty();
     }
     gst_pad_start_task(self->srcpad, pushLoop, self, nullptr);
 }
@@ -338,7 +343,7 @@ gboolean sinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
 
 bool playable(DecoderState& st)
 {
-    return st.stream.loaded() && st.failure.empty();
+    return st.playable;
 }
 
 gboolean handleSeek(YmMusicDec* self, GstEvent* event)
