@@ -229,6 +229,10 @@ bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const std:
         format == PictureFormat::svg
             ? cairo_svg_surface_create_for_stream(writeToFile, file, layout.width, layout.height)
             : cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(layout.width), int(layout.height));
+    // Pixels rather than cairo's default points, so that a browser shows the page at the size
+    // asked for.
+    if (format == PictureFormat::svg)
+        cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
     drawAll(cr, song, layout);
     cairo_destroy(cr);
