@@ -118,14 +118,22 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     this.sendStatus();
   }
 
+  // Every song gets a music of its own, so that it plays exactly as it does alone (a music
+  // carries the frame phase of its last song into the next).
   loadSong(msg) {
     this.id = msg.id;
+    const { loop, lowpass } = this.music;
+    this.music.destroy();
+    this.loaded = false;
     try {
-      this.music.load(new Uint8Array(msg.bytes));
+      this.music = this.engine.load(new Uint8Array(msg.bytes));
     } catch (err) {
-      this.loaded = false;
+      this.music = this.engine.create();
       this.port.postMessage({ type: 'error', id: msg.id, message: err.message });
       return;
+    } finally {
+      this.music.loop = loop;
+      this.music.lowpass = lowpass;
     }
     this.info = this.music.info;
     // The interface reports no position for digi-mix songs: their time is counted here from

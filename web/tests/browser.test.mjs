@@ -10,7 +10,7 @@ import puppeteer from 'puppeteer-core';
 
 import { serve } from '../tools/serve.mjs';
 import {
-  builtinSong, firstDifference, goldenDir, nativeRender, playerDir, repo, tmp,
+  builtinSong, firstDifference, goldenDir, goldenSongs, nativeRender, playerDir, repo, tmp,
 } from './support.mjs';
 
 const readme = fs.readFileSync(path.join(repo, 'README.md'), 'utf8');
@@ -117,6 +117,22 @@ test('a song through the file input: its info, and 5 s of worklet output equal t
   const want = nativeRender(builtinSong, 128, fiveSeconds, { loop: false });
   const got = await tapped(page, fiveSeconds);
   assert.equal(firstDifference(Int16Array.from(got), want.samples), -1);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('every kind of song plays in the worklet as the native engine renders it', async () => {
+  const page = await openPage('/?tap=1&rate=44100');
+  const half = 22050;
+  for (const name of goldenSongs) {
+    const song = path.join(goldenDir, `${name}.ym`);
+    await upload(page, song);
+    await waitFor(page, (n) => window.ymPlayer.info?.title !== undefined &&
+      window.ymPlayer.tap.reduce((s, b) => s + b.length, 0) >= n, half, `${name} playing`);
+    const want = nativeRender(song, 128, half, { loop: false });
+    assert.equal(firstDifference(Int16Array.from(await tapped(page, half)), want.samples), -1, name);
+  }
+  assert.equal((await state(page)).processorError, null);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
