@@ -327,9 +327,17 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
     level3[20] = 3;
     writeFile(path("level3.lzh"), level3);
     writeFile(path("song.lzh"), withEndMark(member(ym6, "song.ym")));
+    // A level-1 header whose extended header claims more bytes than the file has.
+    Bytes level1 = member(ym6, "song.ym");
+    level1.resize(size_t(level1[0]) + 2);
+    level1[20] = 1;
+    level1.insert(level1.end(), {'U', 0xF0, 0x00}); // OS id, first extended header's size
+    level1[0] = ymu8(level1[0] + 3);
+    writeFile(path("level1.lzh"), level1);
     struct Case {
         std::string command;
         const char* message;
+        int code = 1; // 2 for a usage error
     };
     const Case cases[] = {
         {"YMTOOL unpack bomb.lzh out.bin", "bomb.lzh: the member declares 2000000000 bytes, more than the limit of 256 MiB (--max-size)"},
@@ -341,6 +349,8 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
         {"YMTOOL unpack lh1.lzh out.bin", "lh1.lzh: archive method -lh1- is not supported"},
         {"YMTOOL unpack level3.lzh out.bin", "archive header level 3 is not supported"},
         {"YMTOOL unpack song.ym out.bin", "song.ym: not an LHA archive"},
+        {"YMTOOL unpack level1.lzh out.bin", "level1.lzh: the archive header is cut short"},
+        {"YMTOOL unpack song.lzh out.bin --max-size 1X", "not a size", 2},
         {"YMTOOL unpack " + std::string("'") + testDataPath("lha/jlha-l1-lh5-members.lzh") + "' out.bin",
          "the archive holds 3 files: unpack it into a folder (OUTPUT/)"},
     };
@@ -348,7 +358,7 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
         SCOPED_TRACE(c.command);
         std::remove(path("out.bin").c_str());
         ShellRun r = shell(c.command);
-        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.code, c.code);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(exists(path("out.bin")));
         EXPECT_EQ(shell("ls -A | grep -q '\\.part$'").code, 1) << "a temporary file was left";
