@@ -331,11 +331,21 @@ class RenderTest(unittest.TestCase):
         for at in range(0, len(data), 1000):
             src.emit("push-buffer", Gst.Buffer.new_wrapped(data[at : at + 1000]))
         src.emit("end-of-stream")
-        got = bytearray()
+        got, buffers = bytearray(), []
         while (sample := sink.try_pull_sample(5 * Gst.SECOND)) is not None:
-            got += sample.get_buffer().extract_dup(0, sample.get_buffer().get_size())
+            buf = sample.get_buffer()
+            buffers.append((buf.offset, buf.offset_end, buf.pts, buf.duration))
+            got += buf.extract_dup(0, buf.get_size())
         pipeline.set_state(Gst.State.NULL)
         self.assertEqual(bytes(got), self.reference(path))
+        # Buffers of 11,025 samples (the last one shorter), their offsets counting samples and
+        # their times following from them.
+        total = len(got) // 2
+        starts = list(range(0, total, REQUEST))
+        want = [(a, min(a + REQUEST, total)) for a in starts]
+        self.assertEqual([b[:2] for b in buffers], want)
+        for first, end, pts, duration in buffers:
+            self.assertEqual((pts, pts + duration), (sample_time(first), sample_time(end)))
 
     def test_filter_off(self):
         path = song("ym2-sweep.ym")
