@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -259,14 +261,26 @@ TEST_F(YmtoolOutput, BinaryDataIsNeverWrittenToATerminal)
     if (std::system("command -v script >/dev/null") != 0)
         GTEST_SKIP() << "script (util-linux) is not installed";
     // script gives the command a terminal as standard output.
-    for (const char* args : {"render song.ym -o -", "render song.ym --format wav -o -"}) {
-        SCOPED_TRACE(args);
-        std::string cmd = "cd '" + dir + "' && script -qec \"'" YMTOOL_PATH "' " + std::string(args) +
+    ASSERT_EQ(run("pack song.ym tty.lzh --force").code, 0);
+    struct Case {
+        const char* args;
+        const char* what;
+        int status;
+    };
+    const Case cases[] = {
+        {"render song.ym -o -", "sound data", 2},
+        {"render song.ym --format wav -o -", "sound data", 2},
+        {"pack song.ym -", "archive data", 1},
+        {"unpack tty.lzh -", "archive data", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string cmd = "cd '" + dir + "' && script -qec \"'" YMTOOL_PATH "' " + std::string(c.args) +
                           "; echo status \\$?\" /dev/null > tty.out 2>&1";
         std::system(cmd.c_str());
         std::string out = readText(path("tty.out"));
-        EXPECT_NE(out.find("will not write sound data to a terminal"), std::string::npos) << out;
-        EXPECT_NE(out.find("status 2"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("will not write ") + c.what + " to a terminal"), std::string::npos) << out;
+        EXPECT_NE(out.find("status " + std::to_string(c.status)), std::string::npos) << out;
         EXPECT_LT(out.size(), 400u);
     }
 }
@@ -454,6 +468,9 @@ TEST_F(YmtoolOutput, OutputsThatCannotBeWrittenFailWithTheSystemsReason)
         {"render song.ym --format raw -o /dev/full", 1, "/dev/full: No space left on device"},
         {"render song.ym --format wav -o /dev/full", 1, "/dev/full: No space left on device"},
         {"render song.ym --format flac -o /dev/full", 1, "/dev/full: No space left on device"},
+        {"pack song.ym /dev/full", 1, "/dev/full: No space left on device"},
+        {"pack song.ym - | '" YMTOOL_PATH "' unpack - /dev/full", 1, "/dev/full: No space left on device"},
+        {"pack song.ym song.ym/x.lzh", 1, "song.ym/x.lzh: Not a directory"},
         {"render song.ym --format flac -o - > x.flac", 2, "standard output takes raw samples or wav only"},
         {"render - - -o x.wav", 2, "standard input can be read once only"},
         {"render - -o dir/", 2, "needs an output file"},
@@ -465,6 +482,17 @@ TEST_F(YmtoolOutput, OutputsThatCannotBeWrittenFailWithTheSystemsReason)
         std::string err = readText(path("err.txt"));
         EXPECT_EQ(WEXITSTATUS(status), c.code) << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    // A device is written in place, never replaced by a file of the same name: a null device
+    // of the test's own, where the system allows making one.
+    std::remove(path("null").c_str());
+    if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        return;
+    for (const char* args : {"render song.ym --format wav --force -o null", "pack song.ym null --force"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(run(args).code, 0);
+        struct stat st{};
+        EXPECT_TRUE(stat(path("null").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
     }
 }
 

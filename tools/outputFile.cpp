@@ -17,6 +17,7 @@ const char* existsMessage = "exists (use --force to overwrite)";
 std::atomic<unsigned> temporaryCount{0};
 
 // ".NAME.PID-N.part" beside path; the name is cut so that the whole stays a valid file name.
+// Unique within the process, so that extracting members of one name never collides.
 std::string temporaryNameFor(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -28,26 +29,36 @@ std::string temporaryNameFor(const std::string& path)
            std::to_string(temporaryCount.fetch_add(1)) + ".part";
 }
 
-// Renames from to to unless to exists; false with errno set.
-bool renameWithoutReplacing(const std::string& from, const std::string& to)
+// Renames from to to, both in folder, unless to exists; false with errno set.
+bool renameWithoutReplacing(int folder, const std::string& from, const std::string& to)
 {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // A file system that cannot rename without replacing: a hard link fails if to exists.
-    if (link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
+    if (linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        ::unlinkat(folder, from.c_str(), 0);
         return true;
     }
     if (errno == EEXIST)
         return false;
     // Nor links: the best left is to look first.
-    if (access(to.c_str(), F_OK) == 0) {
+    if (faccessat(folder, to.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+}
+
+// The path a signal handler can unlink the file name of folder by.
+std::string pathForSignals(int folder, const std::string& name)
+{
+    if (folder == AT_FDCWD)
+        return name;
+    char at[4096];
+    ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), at, sizeof at - 1);
+    return n > 0 ? std::string(at, size_t(n)) + "/" + name : std::string();
 }
 
 } // namespace
@@ -59,6 +70,7 @@ OutputFile::~OutputFile()
 
 bool OutputFile::open(const std::string& path, bool overwrite, std::string& error)
 {
+    folder = AT_FDCWD;
     finalPath = path;
     force = overwrite;
     writeError.clear();
@@ -87,10 +99,37 @@ bool OutputFile::open(const std::string& path, bool overwrite, std::string& erro
             return false;
         }
     }
+    return openTemporary(error);
+}
+
+bool OutputFile::openIn(int folderFd, const std::string& name, bool overwrite, std::string& error)
+{
+    folder = folderFd;
+    finalPath = name;
+    force = overwrite;
+    writeError.clear();
+    struct stat st{};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            error = std::strerror(EISDIR);
+            return false;
+        }
+        if (!force) {
+            error = existsMessage;
+            return false;
+        }
+    }
+    return openTemporary(error);
+}
+
+bool OutputFile::openTemporary(std::string& error)
+{
     // Listed before it exists, so that a signal at any moment from here on removes it.
-    temporaryPath = temporaryNameFor(path);
-    ticket = addPendingOutput(temporaryPath);
-    fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporaryPath = temporaryNameFor(finalPath);
+    std::string listed = pathForSignals(folder, temporaryPath);
+    if (!listed.empty())
+        ticket = addPendingOutput(listed);
+    fd = ::openat(folder, temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = std::strerror(errno);
         removePendingOutput(ticket);
@@ -165,8 +204,8 @@ bool OutputFile::commit(std::string& error)
     }
     if (temporaryPath.empty())
         return true;
-    bool renamed = force ? std::rename(temporaryPath.c_str(), finalPath.c_str()) == 0
-                         : renameWithoutReplacing(temporaryPath, finalPath);
+    bool renamed = force ? renameat(folder, temporaryPath.c_str(), folder, finalPath.c_str()) == 0
+                         : renameWithoutReplacing(folder, temporaryPath, finalPath);
     if (!renamed) {
         error = errno == EEXIST ? existsMessage : std::strerror(errno);
         discard();
@@ -184,7 +223,7 @@ void OutputFile::discard()
         ::close(fd);
     fd = -1;
     if (!temporaryPath.empty())
-        ::unlink(temporaryPath.c_str());
+        ::unlinkat(folder, temporaryPath.c_str(), 0);
     temporaryPath.clear();
     removePendingOutput(ticket);
     ticket = -1;

@@ -23,6 +23,11 @@ public:
 
     // False with a message ("exists (use --force to overwrite)", or the system's reason).
     bool open(const std::string& path, bool force, std::string& error);
+    // A file named name in the folder open as folderFd (the descriptor stays the caller's and
+    // must stay open until commit or discard), for members extracted from an archive: nothing
+    // is followed, not even a link of that name, and it is always written under a temporary
+    // name and renamed, whatever is there.
+    bool openIn(int folderFd, const std::string& name, bool force, std::string& error);
 
     // Writes all of size bytes; false with the system's reason.
     bool write(const void* data, size_t size, std::string& error);
@@ -47,7 +52,10 @@ public:
     bool isStandardOutput() const { return standardOutput; }
 
 private:
+    bool openTemporary(std::string& error);
+
     int fd = -1;
+    int folder = -1;           // what finalPath and temporaryPath are relative to
     bool standardOutput = false;
     bool force = false;
     int ticket = -1;           // in the pending outputs of signals.h

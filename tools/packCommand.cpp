@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "archiveOutput.h"
 #include "commands.h"
 #include "lh5/Lh5Packer.h"
+#include "outputFile.h"
 #include "songBytes.h"
 
 namespace {
@@ -95,7 +95,9 @@ int runPack(const PackOptions& o)
         if (archive.empty())
             return fail(o.input, "cannot be described by a level-0 header (a name of more than "
                                  "233 bytes, or 4 GiB and more)");
-        ArchiveOutput out;
+        if (o.output == "-" && isTerminal(STDOUT_FILENO))
+            return fail("standard output", terminalRefusal("archive data"));
+        OutputFile out;
         if (!out.open(o.output, o.force, error) || !out.write(archive.data(), archive.size(), error) ||
             !out.commit(error))
             return fail(o.output == "-" ? "standard output" : o.output, error);

@@ -12,6 +12,7 @@
 #include "archiveOutput.h"
 #include "commands.h"
 #include "lhaArchive.h"
+#include "outputFile.h"
 #include "songBytes.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::string inputName(const std::string& path)
 
 // Unpacks one member into out; false with a message.
 bool unpackTo(const std::vector<uint8_t>& archive, const ArchiveMember& m, uint64_t maxSize,
-              ArchiveOutput& out, std::string& error)
+              OutputFile& out, std::string& error)
 {
     std::string writeError;
     bool ok = unpackMember(archive, m, maxSize,
@@ -71,7 +72,7 @@ bool unpackIntoFolder(const PackOptions& o, const std::vector<uint8_t>& archive,
             int folder = openMemberFolder(root, parts, folders, error);
             ok = folder >= 0;
             if (ok && !m.isFolder()) {
-                ArchiveOutput out;
+                OutputFile out;
                 ok = out.openIn(folder, parts.back(), o.force, error) &&
                      unpackTo(archive, m, o.maxSize, out, error);
             }
@@ -126,14 +127,23 @@ int runUnpack(const PackOptions& o)
             if (files != 1)
                 return fail("the archive holds " + std::to_string(files) +
                             " files: unpack it into a folder (OUTPUT/)");
-            ArchiveOutput out;
-            if (!out.open(o.output, o.force, error)) {
+            if (o.output == "-" && isTerminal(STDOUT_FILENO))
+                error = terminalRefusal("archive data");
+            OutputFile out;
+            if (!error.empty() || !out.open(o.output, o.force, error)) {
                 std::fprintf(stderr, "%s: %s\n", o.output == "-" ? "standard output" : o.output.c_str(),
                              error.c_str());
                 return exitFailure;
             }
-            if (!unpackTo(archive, *file, o.maxSize, out, error))
+            if (!unpackTo(archive, *file, o.maxSize, out, error)) {
+                // A write that failed names the output, anything else the archive.
+                if (!out.firstError().empty()) {
+                    std::fprintf(stderr, "%s: %s\n", o.output == "-" ? "standard output" : o.output.c_str(),
+                                 out.firstError().c_str());
+                    return exitFailure;
+                }
                 return fail(error);
+            }
         }
         if (!listed)
             return fail(listError);
