@@ -6,8 +6,9 @@
 //   its end in requests of 11,025 samples, under node and in headless Chromium: times real time.
 // - The size of ymmusic.wasm and ymmusic.mjs, raw and gzipped, and of the page's own code.
 // - From the click on a song in the playlist to its first sample leaving the context (the
-//   worklet's first frame of the song, placed in time by getOutputTimestamp), first click (which
-//   starts the audio context) and later ones.
+//   worklet's first frame of the song, placed in time by getOutputTimestamp), first click and
+//   later ones. (The page prepares its audio when it opens; headless Chromium lets the context
+//   run at once, where a browser would start it at the first click.)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -91,6 +92,6 @@ for (const f of ['ymmusic.wasm', 'ymmusic.mjs'])
 const page_ = ['index.html', 'player.css', 'player.mjs', 'playerAudio.mjs', 'ymWorklet.mjs', 'resampler.mjs'];
 console.log(`  page's own code  ${kb(page_.reduce((n, f) => n + raw(f), 0))} raw (${page_.join(', ')})`);
 console.log('click on a song to its first sample out (output latency of the context included):');
-console.log(`  first click (starts the audio context)  ${latency.clicks[0].toFixed(1)} ms`);
+console.log(`  first click  ${latency.clicks[0].toFixed(1)} ms`);
 console.log(`  later clicks: median ${later[later.length >> 1].toFixed(1)} ms, worst ${later[later.length - 1].toFixed(1)} ms`);
 console.log(`  (context output latency ${latency.outputLatencyMs.toFixed(1)} ms, base latency ${latency.baseLatencyMs.toFixed(1)} ms)`);

@@ -27,18 +27,26 @@ class Player {
     this.firstSampleMs = [];  // click to first sample out, per song started
   }
 
-  // The audio context is made on the first user action, as browsers require.
-  audio() {
-    if (!this.audioReady) {
+  // The audio context, its worklet and the engine are made when the page opens; browsers let
+  // the context run from the first user action on, which resumes it.
+  prepare() {
+    if (!this.prepared) {
       const rate = Number(params.get('rate')) || undefined;
-      this.audioReady = fetch('embeddedSong.lzh').then((r) => r.arrayBuffer()).then((warmUpSong) =>
-        YmAudio.create({ sampleRate: rate, tap: params.has('tap'), warmUpSong })).then((a) => {
-        this.connect(a);
-        return a;
-      });
-      this.audioReady.catch((err) => this.showMessage(`Audio could not start: ${err.message}`));
+      this.prepared = fetch('embeddedSong.lzh').then((r) => r.arrayBuffer()).then((warmUpSong) =>
+        YmAudio.create({ sampleRate: rate, tap: params.has('tap'), warmUpSong }));
+      this.prepared.catch((err) => this.showMessage(`Audio could not start: ${err.message}`));
     }
-    return this.audioReady;
+    return this.prepared;
+  }
+
+  async audio() {
+    const audio = await this.prepare();
+    if (audio.context.state === 'suspended')
+      audio.context.resume();
+    await audio.ready;
+    if (!this.sound)
+      this.connect(audio);
+    return audio;
   }
 
   connect(audio) {
@@ -312,3 +320,4 @@ document.addEventListener('drop', async (e) => {
 });
 
 player.drawScope();
+player.prepare();

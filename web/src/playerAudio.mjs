@@ -4,7 +4,8 @@ export class YmAudio extends EventTarget {
   // options.sampleRate: a context rate to ask for (the device's otherwise); options.tap: the
   // worklet posts every sample it computes (for tests); options.warmUpSong: an ArrayBuffer of a
   // song the worklet plays silently once, so that the browser has compiled the engine before
-  // the first song is heard.
+  // the first song is heard. The context may start suspended (before any user action): resume
+  // it then, and await ready before sending songs.
   static async create(options = {}) {
     const base = new URL('.', import.meta.url);
     const context = new AudioContext(options.sampleRate ? { sampleRate: options.sampleRate } : {});
@@ -18,9 +19,7 @@ export class YmAudio extends EventTarget {
       outputChannelCount: [1],
       processorOptions: { wasmBinary, tap: !!options.tap, warmUpSong: options.warmUpSong },
     });
-    const audio = new YmAudio(context, node);
-    await audio.ready;
-    return audio;
+    return new YmAudio(context, node);
   }
 
   constructor(context, node) {
