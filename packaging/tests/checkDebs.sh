@@ -43,6 +43,11 @@ check "libymmusic-dev layout" hasPaths "$(debOf libymmusic-dev)" usr/include/ymM
   "$lib/cmake/ymmusic/ymmusicConfig.cmake" usr/share/doc/libymmusic-dev/copyright
 check "ymmusic-tools layout" hasPaths "$(debOf ymmusic-tools)" usr/bin/ymplayer usr/bin/ymtool \
   usr/share/man/man1/ymtool.1.gz usr/share/man/man1/ymplayer.1.gz usr/share/doc/ymmusic-tools/copyright
+gstDeb=$(debOf gstreamer1.0-ymmusic)
+if [ -n "$gstDeb" ]; then
+  check "gstreamer1.0-ymmusic layout" hasPaths "$gstDeb" "$lib/gstreamer-1.0/libgstymmusic.so" \
+    usr/share/doc/gstreamer1.0-ymmusic/copyright
+fi
 soname() { objdump -p "$1" | awk '/SONAME/ {print $2}'; }
 dpkg-deb -x "$(debOf libymmusic1)" "$work/lib1"
 check "SONAME libymmusic.so.1" test "$(soname "$work/lib1/$lib/libymmusic.so.1.0.0")" = libymmusic.so.1
@@ -86,6 +91,14 @@ goldenAll() {
 check "/usr/bin/ymtool renders the golden songs" goldenAll
 check "man ymtool opens" bash -c 'MANPAGER=cat MANWIDTH=80 man ymtool 2>/dev/null | grep -q "ymtool"'
 check "man ymplayer opens" bash -c 'MANPAGER=cat MANWIDTH=80 man ymplayer 2>/dev/null | grep -q "built-in"'
+
+# GStreamer's applications find the plugin where Debian's look, with no GST_PLUGIN_PATH.
+if [ -n "$gstDeb" ]; then
+  check "GStreamer finds ymmusicdec from /usr" env -u GST_PLUGIN_PATH GST_REGISTRY="$work/registry.bin" \
+    bash -c 'gst-inspect-1.0 ymmusicdec | grep -q "Codec/Decoder/Audio"'
+  check "GStreamer plays a song through the installed plugin" env -u GST_PLUGIN_PATH \
+    GST_REGISTRY="$work/registry.bin" timeout 60 gst-launch-1.0 -q filesrc location="$song" ! decodebin ! fakesink
+fi
 
 purgeAll
 snapshot >"$work/after"
