@@ -354,6 +354,21 @@ TEST_F(YmtoolOutput, LossyQualityTradesSizeAndSaysTheDefault)
     EXPECT_NE(r.err.find("Opus takes 8000, 12000, 16000, 24000 or 48000 samples per second"), std::string::npos) << r.err;
 }
 
+TEST_F(YmtoolOutput, AFormatTheLibraryCannotWriteIsRefusedBeforeAnyWork)
+{
+    // The library is asked when ymtool runs: here one that knows no MPEG.
+    const std::string env = "LD_PRELOAD='" SNDFILE_WITHOUT_MPEG "' ASAN_OPTIONS=verify_asan_link_order=0";
+    std::remove(path("refused.mp3").c_str());
+    ToolRun r = run("render song.ym -o refused.mp3", env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("ymtool render: the sound-file library here (libsndfile-"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write MP3 files at 44100 samples per second"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(path("refused.mp3")));
+    EXPECT_TRUE(partFiles(dir).empty());
+    r = run("render song.ym --force -o allowed.ogg", env);
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST_F(YmtoolOutput, RateResamplesAndGainScalesWithClippingCounted)
 {
     std::vector<int16_t> want = reference(ym6, samplesOf(2000), false);

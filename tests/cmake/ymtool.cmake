@@ -15,3 +15,12 @@ foreach(suite ymtoolTest ymtoolCollectionTest ymtoolArchiveTest ymtoolOutputTest
     target_compile_options(${suite} PRIVATE -Wno-maybe-uninitialized)
   endif()
 endforeach()
+
+# A stand-in for a libsndfile built without MPEG, preloaded into ymtool by the output suite.
+if(TARGET ymtoolOutputTest AND TARGET ymtool)
+  add_library(sndfile_without_mpeg MODULE ${CMAKE_CURRENT_SOURCE_DIR}/shims/sndfileWithoutMpeg.cpp)
+  target_link_libraries(sndfile_without_mpeg PRIVATE PkgConfig::SNDFILE ${CMAKE_DL_LIBS})
+  target_compile_definitions(ymtoolOutputTest PRIVATE
+    SNDFILE_WITHOUT_MPEG="$<TARGET_FILE:sndfile_without_mpeg>")
+  add_dependencies(ymtoolOutputTest sndfile_without_mpeg)
+endif()
