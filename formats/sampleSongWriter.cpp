@@ -1,10 +1,10 @@
 #include "formats/sampleSongWriter.h"
 
+#include "formats/songTags.h"
+
 namespace ym {
 
 namespace {
-
-const char checkString[] = "TuRbInE!";
 
 void appendBe16(std::vector<ymu8>& out, ymu32 value)
 {
@@ -28,8 +28,8 @@ void appendTag(std::vector<ymu8>& out, const char* tag)
 {
     for (int i = 0; i < 4; i++)
         out.push_back(ymu8(tag[i]));
-    for (int i = 0; i < 8; i++)
-        out.push_back(ymu8(checkString[i]));
+    for (char c : checkString)
+        out.push_back(ymu8(c));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "formats/songWriter.h"
 
+#include "formats/songTags.h"
+
 namespace ym {
 
 namespace {
@@ -87,8 +89,7 @@ std::vector<ymu8> writeRegisterSong(const RegisterSong& song)
         return out;
     }
 
-    const char check[] = "TuRbInE!";
-    appendChars(out, check, 8);
+    appendChars(out, checkString, sizeof checkString);
     appendBe32(out, ymu32(song.frames.size() / width));
     appendBe32(out, song.otherAttributes | (song.interleaved ? 1u : 0u) |
                         (song.fourBitDrums ? 4u : 0u));
