@@ -170,7 +170,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
 
   // The next engine samples (Int16, at 44,100 Hz) into this.quantum's first n.
   computeSamples(n) {
-    const samples = this.quantum.subarray(0, n);
+    const samples = n === this.quantum.length ? this.quantum : this.quantum.subarray(0, n);
     if (!this.loaded) {
       samples.fill(0);
       return samples;

@@ -94,13 +94,18 @@ class YmMusicSong {
     };
   }
 
-  // n samples as a new Int16Array, or written into out (an Int16Array of at least n).
-  compute(n, out) {
+  // The engine's next n samples, in a view of the module's memory valid until the next call.
+  _run(n) {
     const core = this._engine._core;
     const handle = this._live();
     const buffer = this._engine._samples(n);
     this.finished = core._ymMusicCompute(handle, buffer, n) === 0;
-    const samples = new Int16Array(core.HEAPU8.buffer, buffer, n);
+    return this._engine._sampleView(n);
+  }
+
+  // n samples as a new Int16Array, or written into out (an Int16Array of at least n).
+  compute(n, out) {
+    const samples = this._run(n);
     if (!out)
       return samples.slice();
     out.set(samples);
@@ -109,7 +114,7 @@ class YmMusicSong {
 
   // The same samples divided by 32768, as a new Float32Array or into out.
   computeFloat32(n, out) {
-    const samples = this.compute(n, this._engine._int16(n));
+    const samples = this._run(n);
     const result = out || new Float32Array(n);
     for (let i = 0; i < n; i++)
       result[i] = samples[i] / 32768;
@@ -150,7 +155,6 @@ class YmMusicEngine {
     this._scratchInfo = core._malloc(infoBytes);
     this._scratch = 0;
     this._scratchCount = 0;
-    this._int16Scratch = new Int16Array(0);
   }
 
   // A new music holding the song in bytes; throws Error(load message) when it does not load.
@@ -187,17 +191,23 @@ class YmMusicEngine {
     if (n > this._scratchCount) {
       this._core._free(this._scratch);
       this._scratch = this._core._malloc(2 * n);
-      if (!this._scratch)
+      this._view = null;
+      if (!this._scratch) {
+        this._scratchCount = 0;
         throw new Error('MALLOC Error');
+      }
       this._scratchCount = n;
     }
     return this._scratch;
   }
 
-  _int16(n) {
-    if (this._int16Scratch.length < n)
-      this._int16Scratch = new Int16Array(n);
-    return this._int16Scratch.subarray(0, n);
+  // The first n samples of the scratch buffer, a view kept from call to call (made again when
+  // the memory has grown or n changed), so that a steady caller allocates nothing.
+  _sampleView(n) {
+    const v = this._view;
+    if (!v || v.length !== n || v.buffer !== this._core.HEAPU8.buffer)
+      this._view = new Int16Array(this._core.HEAPU8.buffer, this._scratch, n);
+    return this._view;
   }
 }
 
