@@ -6,6 +6,7 @@
 #define YM_TOOLS_COMMANDS_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ struct PackOptions {
     uint64_t maxSize = uint64_t(256) << 20; // the largest input, and member unpacked
     std::string name;         // pack: the member's name; empty: the input's
 };
+
+// Runs one job of a worker thread, where an exception would end the program: an exception
+// (out of memory) becomes the job's error and false, as main does for the command itself.
+bool runCaught(const std::function<bool(std::string& error)>& job, std::string& error);
 
 // Flushes standard output. The reason of the first failure is kept: the command's exit
 // reports it (tools/main.cpp checks standard output once every command is done).

@@ -222,6 +222,18 @@ int runCommand(int argc, char** argv)
 
 } // namespace
 
+bool runCaught(const std::function<bool(std::string& error)>& job, std::string& error)
+{
+    try {
+        return job(error);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    return false;
+}
+
 void flushStandardOutput()
 {
     if (std::fflush(stdout) != 0 && firstOutputError == 0)

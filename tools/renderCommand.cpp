@@ -341,7 +341,9 @@ int runRender(const RenderOptions& o)
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             std::string error = jobs[i].error;
-            if (error.empty() && !renderOne(jobs[i], s, progress, i, error) && error.empty())
+            if (error.empty() &&
+                !runCaught([&](std::string& e) { return renderOne(jobs[i], s, progress, i, e); }, error) &&
+                error.empty())
                 error = "failed";
             progress.set(i, 1000);
             if (error.empty() && !jobs[i].notes.empty())

@@ -182,7 +182,8 @@ int runShow(const ShowOptions& o)
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             std::string error = jobs[i].error;
-            if (error.empty() && !showOne(jobs[i], view, error) && error.empty())
+            if (error.empty() && !runCaught([&](std::string& e) { return showOne(jobs[i], view, e); }, error) &&
+                error.empty())
                 error = "failed";
             std::lock_guard<std::mutex> guard(messages);
             if (!error.empty()) {
