@@ -15,5 +15,11 @@ cd web
 if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
 fi
-# One file at a time: the browser test counts missed render quanta, which a busy machine makes.
-YM_WASM_BUILD_DIR="$wasm" YM_NATIVE_BUILD_DIR="$native" node --test --test-concurrency=1 tests/
+# One file at a time (the browser test counts missed render quanta, which a busy machine
+# makes), each in a node --test run of its own: Debian 12's node 18 has no --test-concurrency.
+export YM_WASM_BUILD_DIR="$wasm" YM_NATIVE_BUILD_DIR="$native"
+status=0
+for t in tests/*.test.mjs; do
+  node --test "$t" || status=1
+done
+exit $status
