@@ -186,7 +186,7 @@ int finishStandardOutput(int code)
 int runCommand(int argc, char** argv)
 {
     installSignalHandlers();
-    CLI::App app("Plays, renders, inspects and packs YM2149 chip-music songs.", "ymtool");
+    CLI::App app("Plays, renders, inspects, draws and packs YM2149 chip-music songs.", "ymtool");
     app.set_version_flag("--version", "ymtool " YM_VERSION);
     app.require_subcommand(1);
     app.footer(std::string("Times: ") + timeSyntax + ".\n" + exitCodes);
