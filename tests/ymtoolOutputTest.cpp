@@ -268,8 +268,8 @@ TEST_F(YmtoolOutput, BinaryDataIsNeverWrittenToATerminal)
         int status;
     };
     const Case cases[] = {
-        {"render song.ym -o -", "sound data", 2},
-        {"render song.ym --format wav -o -", "sound data", 2},
+        {"render song.ym -o -", "sound data", 1},
+        {"render song.ym --format wav -o -", "sound data", 1},
         {"pack song.ym -", "archive data", 1},
         {"unpack tty.lzh -", "archive data", 1},
     };

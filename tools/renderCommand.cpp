@@ -266,7 +266,7 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
         if (chosen && *chosen != OutputFormat::raw && *chosen != OutputFormat::wav)
             return stop(exitUsage, "standard output takes raw samples or wav only");
         if (isTerminal(STDOUT_FILENO))
-            return stop(exitUsage, terminalRefusal("sound data"));
+            return stop(exitFailure, terminalRefusal("sound data"));
         s.format = chosen.value_or(OutputFormat::raw);
         jobs.push_back({inputs[0], "-", "", ""});
     } else if (!toDirectory) {
