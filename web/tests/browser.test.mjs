@@ -187,15 +187,21 @@ test('seek bar, pause, loop and filter switches and the keys act on the playing 
   await waitFor(page, () => window.ymPlayer.status?.position > 200, null, 'digi-mix time');
   await page.keyboard.press('p');
   await waitFor(page, () => window.ymPlayer.info?.title === 'YM6 effects', null, 'previous');
-  // Files dropped on the page join the playlist and the first of them plays.
-  await page.evaluate(async () => {
-    const transfer = new DataTransfer();
-    const bytes = await (await fetch('embeddedSong.lzh')).arrayBuffer();
-    transfer.items.add(new File([bytes], 'dropped.lzh'));
-    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
-  });
+  // A folder dropped on the page: its songs, subfolders included, join the playlist in name
+  // order and the first of them plays.
+  const folder = path.join(tmp, 'dropped');
+  fs.mkdirSync(path.join(folder, 'inner'), { recursive: true });
+  fs.copyFileSync(builtinSong, path.join(folder, 'a.lzh'));
+  fs.copyFileSync(path.join(goldenDir, 'ym2-sweep.ym'), path.join(folder, 'inner', 'b.ym'));
+  const box = await (await page.$('main')).boundingBox();
+  const cdp = await page.createCDPSession();
+  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop'])
+    await cdp.send('Input.dispatchDragEvent', { type, x: box.x + 50, y: box.y + 50, data });
   await waitFor(page, () => window.ymPlayer.info?.title === 'Orchard of Glass', null, 'the dropped song');
-  assert.equal(await page.$eval('#playlist li.current', (li) => li.textContent), 'dropped.lzh');
+  const entries = await page.$$eval('#playlist li', (lis) => lis.map((li) => li.textContent));
+  assert.deepEqual(entries.slice(-2), ['dropped/a.lzh', 'dropped/inner/b.ym']);
+  assert.equal(await page.$eval('#playlist li.current', (li) => li.textContent), 'dropped/a.lzh');
   assert.equal((await state(page)).processorError, null);
   assert.deepEqual(page.problems, []);
   await page.close();
