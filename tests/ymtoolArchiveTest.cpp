@@ -446,6 +446,13 @@ TEST_F(YmtoolArchive, InfoAndRenderTakeEverySongMember)
         EXPECT_GT(member.size(), 44u);
         EXPECT_TRUE(member == readFileBytes(path(std::string("plain/") + song + ".wav")));
     }
+    // From standard input, read once for the listing and the songs.
+    r = shell("YMTOOL info --json - < '" + archive + "' > stdin.json && YMTOOL render - -o fromStdin/ < '" + archive + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    nlohmann::json piped = nlohmann::json::parse(readText(path("stdin.json")));
+    ASSERT_EQ(piped.size(), 2u);
+    EXPECT_EQ(piped[1]["member"], "songs/tune.ym");
+    EXPECT_TRUE(readFileBytes(path("fromStdin/songs/tune.wav")) == readFileBytes(path("plain/tune.wav")));
     // The text says the method and the header level.
     r = shell("YMTOOL info '" + testDataPath("lha/jlha-l0-lh5-members.lzh") + "' | grep -c 'archived: *yes (-lh5-, header level 0)'");
     EXPECT_EQ(r.code, 0);

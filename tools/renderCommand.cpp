@@ -254,7 +254,8 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
         chosen = formatByName(o.format);
     if (o.output.empty())
         return stop(exitUsage, "the output name is empty");
-    auto fromInput = [](const ListedFile& input) { return input.path == "-"; };
+    // The songs of an archive on standard input are read from what it held.
+    auto fromInput = [](const ListedFile& input) { return input.path == "-" && input.member.empty(); };
     if (std::count_if(inputs.begin(), inputs.end(), fromInput) > 1)
         return stop(exitUsage, "standard input can be read once only");
     std::error_code ec;

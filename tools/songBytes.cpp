@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <mutex>
 #include <new>
 
 #include "archiveOutput.h"
@@ -128,7 +129,30 @@ std::vector<SongBytes> readSongBytes(const std::string& path, uint64_t maxSize)
         std::vector<uint8_t> bytes;
         std::string error;
         bool openFailed = false;
-        if (!readInputBytes(path, maxSize, bytes, error, &openFailed)) {
+        // Standard input can be read once: what it held is kept for the reads after the first
+        // (the listing of an archive's members, then each member's load).
+        // Render's jobs load on threads of their own.
+        static std::mutex standardInputLock;
+        static std::vector<uint8_t> standardInput;
+        static std::string standardInputError;
+        static bool standardInputRead = false;
+        std::unique_lock<std::mutex> guard(standardInputLock, std::defer_lock);
+        if (path == "-")
+            guard.lock();
+        bool ok = true;
+        if (path == "-" && standardInputRead) {
+            bytes = standardInput;
+            error = standardInputError;
+            ok = error.empty();
+        } else {
+            ok = readInputBytes(path, maxSize, bytes, error, &openFailed);
+            if (path == "-") {
+                standardInputRead = true;
+                standardInput = bytes;
+                standardInputError = error;
+            }
+        }
+        if (!ok) {
             // The engine's word for a file it cannot open; a folder reads as EISDIR.
             songs.push_back(failed(path, openFailed || error == std::strerror(EISDIR) ? "File not Found" : error));
             return songs;
@@ -159,7 +183,9 @@ std::vector<ListedFile> expandArchiveMembers(const std::vector<ListedFile>& inpu
         // Only archives are read here, and only their first bytes for the rest.
         uint8_t start[lhaSignatureSize] = {};
         bool archive = false;
-        if (FILE* f = std::fopen(input.path.c_str(), "rb")) {
+        if (input.path == "-") {
+            archive = true; // read once, kept: readSongBytes says what it holds
+        } else if (FILE* f = std::fopen(input.path.c_str(), "rb")) {
             archive = std::fread(start, 1, sizeof start, f) == sizeof start &&
                       isLhaArchive(std::vector<uint8_t>(start, start + sizeof start));
             std::fclose(f);
@@ -171,8 +197,8 @@ std::vector<ListedFile> expandArchiveMembers(const std::vector<ListedFile>& inpu
             expanded.push_back(input);
             continue;
         }
-        // "sub/pack.lzh" holds "sub/pack/intro.ym".
-        std::string folder = input.relative;
+        // "sub/pack.lzh" holds "sub/pack/intro.ym"; the members of standard input lie at the top.
+        std::string folder = input.path == "-" ? "" : input.relative;
         size_t dot = folder.rfind('.');
         if (dot != std::string::npos && dot > 0 && folder.find('/', dot) == std::string::npos)
             folder.erase(dot);
@@ -182,7 +208,7 @@ std::vector<ListedFile> expandArchiveMembers(const std::vector<ListedFile>& inpu
             // Rendered below the output folder: a path that would leave it is not followed.
             std::vector<std::string> parts;
             std::string unsafe;
-            member.relative = folder + "/";
+            member.relative = folder.empty() ? "" : folder + "/";
             if (memberPathParts(songs[i].member, parts, unsafe)) {
                 for (size_t p = 0; p < parts.size(); p++)
                     member.relative += (p ? "/" : "") + parts[p];
