@@ -148,11 +148,15 @@ const char* parseSongBytes(const void* data, size_t size, Song& song)
 
 namespace {
 
-// The steps shared by both loads once the bytes are in memory: parse, then adopt.
-yms32 finishLoad(YmMusic& music, ymu8* buffer, yms32 size)
+// The steps shared by both loads once the bytes are in memory: parse, then adopt. The spare
+// frames buffer goes at the end of the load, whatever the outcome.
+yms32 finishLoad(YmMusic& music, ym::Song& parsed, ymu8* buffer, yms32 size)
 {
-    ym::Song parsed;
-    if (const char* error = ym::readSong(buffer, size, parsed)) {
+    const char* error = ym::readSong(buffer, size, parsed);
+    free(parsed.spareFrames);
+    parsed.spareFrames = nullptr;
+    parsed.spareCapacity = 0;
+    if (error) {
         music.setLastError(error);
         return 0;  // the parsed song and whatever it holds go here
     }
@@ -165,14 +169,16 @@ yms32 finishLoad(YmMusic& music, ymu8* buffer, yms32 size)
 yms32 YmMusic::loadFile(ym::SongFile&& file)
 {
     stop();
+    ym::Song parsed;
+    song.passFramesBufferTo(parsed);
     unload();
     setLastError("");
     if (file.error) {
         setLastError(file.error);
-        return 0;
+        return 0;  // the spare goes with parsed
     }
     ymu8* bytes = std::exchange(file.bytes, nullptr);
-    return finishLoad(*this, bytes, file.size);
+    return finishLoad(*this, parsed, bytes, file.size);
 }
 
 yms32 YmMusic::load(const char* path)
@@ -183,6 +189,8 @@ yms32 YmMusic::load(const char* path)
 yms32 YmMusic::loadMemory(const void* data, yms32 size)
 {
     stop();
+    ym::Song parsed;
+    song.passFramesBufferTo(parsed);
     unload();
     setLastError("");
     if (!data || size < 0) {
@@ -196,5 +204,5 @@ yms32 YmMusic::loadMemory(const void* data, yms32 size)
     }
     if (size > 0)
         memcpy(buffer, data, size_t(size));
-    return finishLoad(*this, buffer, size);
+    return finishLoad(*this, parsed, buffer, size);
 }

@@ -233,12 +233,25 @@ const char* deInterleave(Song& song)
     const size_t frames = song.frameCount > 0 ? size_t(song.frameCount) : 0;
     const size_t width = song.frameSize > 0 ? size_t(song.frameSize) : 0;
     const size_t total = frames * width;
-    ymu8* ordered = static_cast<ymu8*>(malloc(total ? total : 1));
+    size_t capacity = total ? total : 1;
+    ymu8* ordered = nullptr;
+    // The spare buffer serves when the new frames fill at least half of it; otherwise it goes
+    // before the new one is allocated.
+    if (song.spareFrames && song.spareCapacity >= capacity && song.spareCapacity / 2 <= capacity) {
+        ordered = song.spareFrames;
+        capacity = song.spareCapacity;
+    } else {
+        free(song.spareFrames);
+        ordered = static_cast<ymu8*>(malloc(capacity));
+    }
+    song.spareFrames = nullptr;
+    song.spareCapacity = 0;
     if (!ordered)
         return msgDeInterleave;
     planesToFrames(ordered, song.frameData, frames, width);
     free(song.fileBuffer);
     song.fileBuffer = ordered;
+    song.framesCapacity = capacity;
     song.frameData = ordered;
     song.attributes &= ~ymu32(attrInterleaved);
     return nullptr;

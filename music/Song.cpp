@@ -39,7 +39,20 @@ void Song::releaseData()
     free(mixBlocks);
     free(mixSampleData);
     free(mixTimeKeys);
+    free(spareFrames);
     static_cast<SongData&>(*this) = SongData();
+}
+
+void Song::passFramesBufferTo(Song& next)
+{
+    if (!fileBuffer || framesCapacity == 0)
+        return;
+    free(next.spareFrames);
+    next.spareFrames = fileBuffer;
+    next.spareCapacity = framesCapacity;
+    fileBuffer = nullptr;
+    frameData = nullptr;
+    framesCapacity = 0;
 }
 
 } // namespace ym

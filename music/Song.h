@@ -14,6 +14,8 @@
 #ifndef YM_MUSIC_SONG_H
 #define YM_MUSIC_SONG_H
 
+#include <stddef.h>
+
 #include "ymTypes.h"
 #include "music/DrumSample.h"
 #include "music/MixBlock.h"
@@ -82,6 +84,7 @@ struct SongDescription {
 // The owned memory of a song (malloc, freed by Song).
 struct SongData {
     ymu8* fileBuffer = nullptr;        // the song's bytes (the frames in frame order once parsed)
+    size_t framesCapacity = 0;         // bytes of fileBuffer when deInterleave made it, else 0
     const ymu8* frameData = nullptr;   // points into fileBuffer
     char* title = nullptr;
     char* author = nullptr;
@@ -93,6 +96,12 @@ struct SongData {
     MixBlock* mixBlocks = nullptr;     // mixBlockCount entries
     ymu8* mixSampleData = nullptr;     // signed 8-bit once parsed
     MixTimeKey* mixTimeKeys = nullptr; // mixTimeKeyCount entries
+    // While a parse runs, the frames buffer of the song the load replaces (spareCapacity
+    // bytes): deInterleave puts the new frames there when they fit it well, so that a player
+    // loading song after song keeps using the pages it has rather than asking the system for
+    // fresh ones each time (a few hundred microseconds a load). Freed with the song's data.
+    ymu8* spareFrames = nullptr;
+    size_t spareCapacity = 0;
 };
 
 struct Song : SongDescription, SongData {
@@ -105,6 +114,9 @@ struct Song : SongDescription, SongData {
 
     // Frees the data and keeps the description.
     void releaseData();
+    // Hands the frames buffer that deInterleave made, if any, to next as its spare, leaving
+    // this song without a buffer.
+    void passFramesBufferTo(Song& next);
 
     bool isSeekable() const { return (attributes & attrSeekable) != 0; }
 };

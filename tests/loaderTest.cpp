@@ -311,11 +311,13 @@ TEST(Loading, SongAfterSongEachHasExactlyItsOwnFrames)
         EXPECT_EQ(std::vector<ymu8>(music->song.frameData, music->song.frameData + song.frames.size()),
                   song.frames)
             << step.frames;
+        EXPECT_EQ(music->song.spareFrames, nullptr) << "the spare frames buffer outlives no load";
 
         // A failed load in between leaves nothing behind either.
         const std::vector<ymu8> truncated(bytes.begin(), bytes.begin() + 30);
         EXPECT_EQ(music->loadMemory(truncated.data(), yms32(truncated.size())), 0);
         expectEmpty(*music);
+        EXPECT_EQ(music->song.spareFrames, nullptr);
         ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1);
     }
 }
