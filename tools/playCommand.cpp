@@ -94,6 +94,7 @@ public:
         played = 0;
         sinceSeek = 0;
         seekBaseMs = 0;
+        jumps.fetch_add(1);
         return true;
     }
 
@@ -121,6 +122,7 @@ public:
         // Digi-mix songs seek but answer 0; beyond the end every song goes to 0.
         seekBaseMs = ms >= facts.durationMs ? 0 : ownClock ? ms : set;
         sinceSeek = 0;
+        jumps.fetch_add(1);
         // The repeats of --loop count again from the place sought, as from a first pass.
         played = msToSamples(seekBaseMs, outputRate);
     }
@@ -195,6 +197,9 @@ public:
 
     const SongFacts& songFacts() const { return facts; }
 
+    // Counts the loads and seeks: what a converter still holds from before one is not heard.
+    unsigned jumpCount() const { return jumps.load(); }
+
 private:
     YmMusic* music;
     std::mutex lock;
@@ -209,6 +214,7 @@ private:
     uint32_t seekBaseMs = 0;
     std::optional<uint64_t> playLimit; // samples from the start of the song
     std::atomic<int> outputPeak{0};    // the largest sample magnitude since the view last looked
+    std::atomic<unsigned> jumps{0};
     SongFacts facts;
 };
 
@@ -307,7 +313,8 @@ int runPlay(const PlayOptions& o)
         ymMusicDestroy(music);
         return exitFailure;
     }
-    ConvertingPull converted(converter, [&player](int16_t* s, int n) { player.pull(s, n); });
+    ConvertingPull converted(converter, [&player](int16_t* s, int n) { player.pull(s, n); },
+                             [&player] { return player.jumpCount(); });
     AudioOutput::Pull pull = [&player](int16_t* s, int n) { player.pull(s, n); };
     if (converter.active())
         pull = [&converted](int16_t* s, int n) { converted.pull(s, n); };

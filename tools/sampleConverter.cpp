@@ -89,6 +89,12 @@ void ConvertingPull::pull(int16_t* samples, int count)
 {
     const int inputBlock = 1024;
     input.resize(inputBlock);
+    if (unsigned now = jumps(); now != seen) {
+        seen = now;
+        converter.clear();
+        ready.clear();
+        taken = 0;
+    }
     while (ready.size() - taken < size_t(count)) {
         if (taken > 0) {
             ready.erase(ready.begin(), ready.begin() + long(taken));

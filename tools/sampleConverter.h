@@ -50,16 +50,21 @@ private:
 
 // Converted samples for a device that asks for a number of them at a time: it pulls as many
 // input samples from source as the conversion needs. Its buffers reach their size in the first
-// pulls and keep it.
+// pulls and keep it. When jumps gives another count (the source loaded or sought), what is held
+// from before is dropped.
 class ConvertingPull {
 public:
     using Source = std::function<void(int16_t* samples, int count)>;
-    ConvertingPull(SampleConverter& converter, Source source) : converter(converter), source(std::move(source)) {}
+    using Jumps = std::function<unsigned()>;
+    ConvertingPull(SampleConverter& converter, Source source, Jumps jumps)
+        : converter(converter), source(std::move(source)), jumps(std::move(jumps)) {}
     void pull(int16_t* samples, int count);
 
 private:
     SampleConverter& converter;
     Source source;
+    Jumps jumps;
+    unsigned seen = 0;
     std::vector<int16_t> input, ready;
     size_t taken = 0; // samples of ready already given out
 };
