@@ -25,6 +25,7 @@ enum : size_t {
 enum : ymu8 {
     extensionName = 0x01,
     extensionFolder = 0x02,
+    extensionUnixMode = 0x50,
     extensionUnixTime = 0x54,
     osUnix = 'U',
     osOs9 = 'K', // OS-9/68k
@@ -46,6 +47,10 @@ void readLevel0Area(const ymu8* area, size_t size, LhaHeader& h)
     if ((h.osId == osUnix || h.osId == osOs9) && size >= 6) {
         h.hasUnixTime = true;
         h.unixTime = le32(area + 2);
+        if (h.osId == osUnix && size >= 8) {
+            h.hasUnixMode = true;
+            h.unixMode = le16(area + 6);
+        }
     }
 }
 
@@ -72,6 +77,12 @@ LhaRead readExtensions(const ymu8* p, size_t at, size_t limit, size_t available,
         case extensionFolder:
             h.folder = data;
             h.folderLength = dataSize;
+            break;
+        case extensionUnixMode:
+            if (dataSize >= 2) {
+                h.hasUnixMode = true;
+                h.unixMode = le16(data);
+            }
             break;
         case extensionUnixTime:
             if (dataSize >= 4) {

@@ -18,7 +18,7 @@
 // extended header; the packed data start at the whole header's size.
 // An extended header is a type byte, its data and the 16-bit size of the next one (0 ends
 // them), its own size counting all three. Type 1 holds the name, type 2 the folder (parts
-// separated by 0xFF), type 0x54 a Unix time; the others are skipped.
+// separated by 0xFF), type 0x50 a Unix mode, type 0x54 a Unix time; the others are skipped.
 // A size byte of 0 where a header would start is the archive's end mark.
 #ifndef YM_LH5_LHAHEADER_H
 #define YM_LH5_LHAHEADER_H
@@ -40,6 +40,8 @@ struct LhaHeader {
     ymu32 dosTime;      // levels 0 and 1: MS-DOS date and time of the member, local time
     bool hasUnixTime;
     ymu32 unixTime;     // seconds since 1970 (level 2, or an extended area or header)
+    bool hasUnixMode;
+    ymu16 unixMode;     // file type and permissions (an extended area, or header 0x50)
     // The name and the folder as stored, pointing into the header's bytes.
     const ymu8* name;
     size_t nameLength;

@@ -106,12 +106,15 @@ Bytes unixArea(ymu8 osId)
     return area;
 }
 
-// The same member with a level-2 header: a name header and, for OS-9/68k, the two bytes that
-// it writes beyond the header size it declares.
-Bytes asLevel2(const Bytes& level0, ymu8 osId)
+// The same member with a level-2 header: a name header, the extended headers given (type and
+// data each) and, for OS-9/68k, the two bytes that it writes beyond the header size it declares.
+Bytes asLevel2(const Bytes& level0, ymu8 osId, const std::vector<Bytes>& extensions = {})
 {
     const size_t n = level0[21];
     const size_t dataStart = size_t(level0[0]) + 2;
+    std::vector<Bytes> headers{Bytes{0x01}};
+    headers[0].insert(headers[0].end(), level0.begin() + 22, level0.begin() + 22 + std::ptrdiff_t(n));
+    headers.insert(headers.end(), extensions.begin(), extensions.end());
     Bytes h(26, 0);
     std::copy(level0.begin() + 2, level0.begin() + 19, h.begin() + 2); // method and sizes
     putLe32(h, 15, 981173106);
@@ -120,11 +123,13 @@ Bytes asLevel2(const Bytes& level0, ymu8 osId)
     h[21] = level0[22 + n];
     h[22] = level0[23 + n];
     h[23] = osId;
-    putLe16(h, 24, ymu32(n + 3));
-    h.push_back(0x01);
-    h.insert(h.end(), level0.begin() + 22, level0.begin() + 22 + std::ptrdiff_t(n));
-    h.push_back(0);
-    h.push_back(0); // no further header
+    putLe16(h, 24, ymu32(headers[0].size() + 2));
+    for (size_t i = 0; i < headers.size(); i++) {
+        h.insert(h.end(), headers[i].begin(), headers[i].end());
+        const ymu32 next = i + 1 < headers.size() ? ymu32(headers[i + 1].size() + 2) : 0;
+        h.push_back(ymu8(next));
+        h.push_back(ymu8(next >> 8));
+    }
     putLe16(h, 0, ymu32(h.size()));
     if (osId == 'K')
         h.insert(h.end(), {0, 0});
@@ -301,9 +306,21 @@ TEST_F(YmtoolArchive, UnpackKeepsEveryMemberInsideTheFolder)
         EXPECT_TRUE(readFileBytes(path("box/good/song.ym")) == ym6);
     }
 
+    // A link as LHA for Unix stores it (a level-2 -lhd- member "link|target" of a link's mode)
+    // is not made: it could lead anywhere.
+    shell("rm -rf box && mkdir box");
+    Bytes link = asLevel2(member({}, "escape|/tmp"), 'U', {Bytes{0x50, 0xFF, 0xA1}}); // mode 0120777
+    std::copy_n("-lhd-", 5, link.begin() + 2);
+    writeFile(path("link.lzh"), withEndMark(link));
+    ShellRun r = shell("YMTOOL unpack link.lzh box/");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("link.lzh: escape|/tmp: is a symbolic link: not extracted"), std::string::npos) << r.err;
+    EXPECT_EQ(shell("test -z \"$(ls -A box)\"").code, 0);
+
+    shell("mkdir box/good");
     writeFile(path("box/good/song.ym"), {'o', 'l', 'd'});
     writeFile(path("twice.lzh"), withEndMark(member(ym6, "good/song.ym")));
-    ShellRun r = shell("YMTOOL unpack twice.lzh box/");
+    r = shell("YMTOOL unpack twice.lzh box/");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("good/song.ym: exists (use --force to overwrite)"), std::string::npos) << r.err;
     EXPECT_EQ(readText(path("box/good/song.ym")), "old");

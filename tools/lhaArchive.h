@@ -18,7 +18,13 @@ struct ArchiveMember {
     std::string method;     // "-lh5-"
     std::string path;       // folder and name joined by '/', the bytes as stored
     size_t offset = 0;      // of the header in the archive
-    bool isFolder() const { return method == "-lhd-"; }
+    bool isFolder() const { return method == "-lhd-" && !isSymbolicLink(); }
+    // LHA for Unix stores a link as a -lhd- member named "link|target" of the link's mode;
+    // ymtool extracts no link (it could lead out of the folder).
+    bool isSymbolicLink() const
+    {
+        return method == "-lhd-" && header.hasUnixMode && (header.unixMode & 0170000) == 0120000;
+    }
 };
 
 // The bytes isLhaArchive needs.

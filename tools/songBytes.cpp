@@ -47,10 +47,10 @@ void readArchiveSongs(const std::string& path, const std::vector<uint8_t>& archi
     const bool listed = listArchive(archive, members, listError);
     size_t files = 0;
     for (const ArchiveMember& m : members)
-        files += m.isFolder() ? 0 : 1;
+        files += m.method == "-lhd-" ? 0 : 1;
     for (const ArchiveMember& m : members) {
-        if (m.isFolder())
-            continue;
+        if (m.method == "-lhd-")
+            continue; // a folder or a link
         SongBytes s;
         s.input = path;
         s.member = m.path;

@@ -67,7 +67,10 @@ bool unpackIntoFolder(const PackOptions& o, const std::vector<uint8_t>& archive,
         std::string error;
         std::vector<std::string> parts;
         bool ok = memberPathParts(m.path, parts, error);
-        if (ok) {
+        if (ok && m.isSymbolicLink()) {
+            error = "is a symbolic link: not extracted";
+            ok = false;
+        } else if (ok) {
             size_t folders = m.isFolder() ? parts.size() : parts.size() - 1;
             int folder = openMemberFolder(root, parts, folders, error);
             ok = folder >= 0;
@@ -119,7 +122,7 @@ int runUnpack(const PackOptions& o)
             size_t files = 0;
             const ArchiveMember* file = nullptr;
             for (const ArchiveMember& m : members) {
-                if (!m.isFolder()) {
+                if (m.method != "-lhd-") {
                     files++;
                     file = &m;
                 }
