@@ -338,6 +338,7 @@ TEST_F(YmtoolShow, SampleSongsDrawTheirBlocksAndVoices)
 
     TrackerSongLayout t;
     t.voiceCount = 2;
+    t.frameRate = 25;  // tracker frames play at 50 a second whatever the header says
     t.samples = {{std::vector<ymu8>(256, 200), 0}};
     for (int f = 0; f < 40; ++f)  // voice 1 plays sample 0 at volume 63, voice 2 is silent after frame 20
         t.frames.insert(t.frames.end(), {0, 63, 0x10, 0x00, 0, 40, ymu8(f < 20 ? 0x10 : 0), 0});

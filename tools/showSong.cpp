@@ -37,7 +37,8 @@ void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
                 song.blockStartsMs.push_back(m.mixTimeKeys[k].timeMs);
         return;
     }
-    song.frameRate = uint32_t(std::max(m.frameRate, 1));
+    // Tracker frames play at a fixed rate, whatever their header says.
+    song.frameRate = uint32_t(ym::isTrackerKind(m.songKind) ? ym::trackerFrameRate : std::max(m.frameRate, 1));
     song.frameCount = uint32_t(std::max(m.frameCount, 0));
     song.loopFrame = m.loopStartFrame >= 0 && m.loopStartFrame < m.frameCount ? uint32_t(m.loopStartFrame) : 0;
     if (ym::isTrackerKind(m.songKind)) {
