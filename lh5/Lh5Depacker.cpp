@@ -443,8 +443,11 @@ const ymu8* LhDepacker<windowBits>::nextChunk(yms32 count)
         memcpy(window, chunk, reached);
         return nullptr;
     }
-    memcpy(window, chunk, n);
-    return window;
+    // The windowSize bytes before the next chunk are the last ones produced, whatever the
+    // count: the window moves on by n (a chunk shorter than the window keeps part of the
+    // history before it).
+    memmove(window, window + n, size_t(windowSize));
+    return window + windowSize - n;
 }
 
 template class LhDepacker<13>;

@@ -45,8 +45,9 @@ public:
     bool depack(const ymu8* input, yms32 inputSize, ymu8* output, yms32 outputSize);
 
     // The same in pieces, for output that is written as it comes: start, then nextChunk for
-    // each further count bytes (1 to windowSize), which returns them, valid until the next
-    // call, or null when a block is unusable (the depacker is then done with this stream).
+    // each further count bytes (1 to windowSize, any mix of counts), which returns them, valid
+    // until the next call, or null when a block is unusable (the depacker is then done with
+    // this stream).
     void start(const ymu8* input, yms32 inputSize);
     const ymu8* nextChunk(yms32 count);
 

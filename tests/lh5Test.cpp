@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -477,6 +478,29 @@ TEST(Lh5Packer, StreamsUnpackToTheirData)
 
 // A block's symbol count has 16 bits: data of more than 128 * 65,535 symbols still pack into
 // blocks that hold what they announce.
+// Output taken a chunk at a time gives the same bytes as the whole depack, whatever the chunk
+// size from 1 to the window's: a match reaches back into the chunks before, also where a chunk
+// shorter than the window left part of the history in front of it.
+TEST(Lh5Stream, ChunksOfAnySizeGiveTheWholeOutput)
+{
+    for (const Packed& p : packedCases()) {
+        const Bytes& data = p.source->data;
+        for (yms32 chunk : {1, 1000, 4096, 8191, 8192}) {
+            SCOPED_TRACE(std::string(p.source->name) + ", chunks of " + std::to_string(chunk));
+            auto depacker = std::make_unique<ym::Lh5Depacker>();
+            depacker->start(p.stream.data(), yms32(p.stream.size()));
+            Bytes out;
+            while (out.size() < data.size()) {
+                yms32 n = yms32(std::min(size_t(chunk), data.size() - out.size()));
+                const ymu8* piece = depacker->nextChunk(n);
+                ASSERT_NE(piece, nullptr) << "at " << out.size();
+                out.insert(out.end(), piece, piece + n);
+            }
+            EXPECT_TRUE(out == data);
+        }
+    }
+}
+
 TEST(Lh5Packer, LargeInputsKeepBlocksWithinTheirCountField)
 {
     const Bytes data = randomBytes(8500000, 11);
