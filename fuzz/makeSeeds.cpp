@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target: a small song of each kind and its archived
 // form, made with the project's own writers and packer, so that the seeds follow the formats as
-// the loaders read them. Deterministic: the same tree gives the same bytes.
+// the loaders read them (the -lh6- and -lh7- depack seeds come from the suites' archives of
+// another archiver, tests/data/lha/). Deterministic: the same tree gives the same bytes.
 //
 //     makeFuzzSeeds OUTPUT_DIR    (writes OUTPUT_DIR/TARGET/NAME for every target)
 //
@@ -10,6 +11,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "formats/sampleSongWriter.h"
 #include "formats/songWriter.h"
 #include "lh5/Lh5Packer.h"
+#include "lh5/lhaHeader.h"
 
 using namespace ym;
 
@@ -397,6 +400,38 @@ std::vector<Seed> depackSeeds(const std::vector<Seed>& songs)
     return seeds;
 }
 
+// The wider windows' seeds: every member of the method in the archives that another archiver
+// wrote from the test suites' songs (tests/data/lha/, read with the engine's header reader),
+// as a seed of fuzzDepack's layout. Our packer writes -lh5- only.
+std::vector<Seed> otherArchiverSeeds(const char* method, std::initializer_list<const char*> archives)
+{
+    std::vector<Seed> seeds;
+    for (const char* name : archives) {
+        FILE* in = fopen((std::string(YM_LHA_FIXTURES "/") + name).c_str(), "rb");
+        if (!in)
+            continue;
+        Bytes archive;
+        ymu8 buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
+            archive.insert(archive.end(), buffer, buffer + n);
+        fclose(in);
+        size_t at = 0;
+        LhaHeader h;
+        for (int member = 0; readLhaHeader(archive.data() + at, archive.size() - at, 2, h) == LhaRead::ok; member++) {
+            const size_t end = at + h.dataOffset + h.packedSize;
+            if (end > archive.size())
+                break;
+            if (memcmp(h.method, method, 5) == 0 && h.unpackedSize <= 0xFFFF) {
+                Bytes seed = {ymu8(h.unpackedSize >> 8), ymu8(h.unpackedSize & 0xFF)};
+                seed.insert(seed.end(), archive.begin() + long(at + h.dataOffset), archive.begin() + long(end));
+                seeds.push_back({std::string(name, strlen(name) - 4) + "-" + std::to_string(member), seed});
+            }
+            at = end;
+        }
+    }
+    return seeds;
+}
+
 bool hasTag(const Bytes& song, const char* tag)
 {
     return song.size() >= 4 && memcmp(song.data(), tag, 4) == 0;
@@ -472,6 +507,10 @@ int main(int argc, char** argv)
     }
     bool ok = writeSeeds(dir, "fuzzLoad", loads) && writeSeeds(dir, "fuzzArchive", songs) &&
               writeSeeds(dir, "fuzzDepack", depackSeeds(songs)) &&
+              writeSeeds(dir, "fuzzDepackLh6",
+                         otherArchiverSeeds("-lh6-", {"jlha-l0-lh6-members.lzh", "jlha-l1-lh6-far.lzh"})) &&
+              writeSeeds(dir, "fuzzDepackLh7",
+                         otherArchiverSeeds("-lh7-", {"jlha-l0-lh7-members.lzh", "jlha-l2-lh7-far.lzh"})) &&
               writeSeeds(dir, "fuzzParseFrames", frames) &&
               writeSeeds(dir, "fuzzParseMix", mix) && writeSeeds(dir, "fuzzParseTracker", tracker);
     return ok ? 0 : 1;

@@ -30,7 +30,7 @@ else
   build=${2:-build/fuzz}
 fi
 # YM_FUZZ_TARGETS may name some of the targets only (separated by spaces).
-read -r -a targets <<<"${YM_FUZZ_TARGETS:-fuzzLoad fuzzArchive fuzzDepack fuzzParseFrames fuzzParseMix fuzzParseTracker}"
+read -r -a targets <<<"${YM_FUZZ_TARGETS:-fuzzLoad fuzzArchive fuzzDepack fuzzDepackLh6 fuzzDepackLh7 fuzzParseFrames fuzzParseMix fuzzParseTracker}"
 jobs=$(nproc)
 # YM_FUZZ_WORK keeps the work directory, and so the corpus grown so far, from one run to the next
 # (for long runs by hand); by default it is a fresh scratch directory.
