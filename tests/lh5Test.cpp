@@ -481,22 +481,24 @@ TEST(Lh5Packer, StreamsUnpackToTheirData)
 // Output taken a chunk at a time gives the same bytes as the whole depack, whatever the chunk
 // size from 1 to the window's: a match reaches back into the chunks before, also where a chunk
 // shorter than the window left part of the history in front of it.
-TEST(Lh5Stream, ChunksOfAnySizeGiveTheWholeOutput)
+TEST(Lh5Packer, StreamsUnpackInChunksOfAnySizeAsWhole)
 {
     for (const Packed& p : packedCases()) {
         const Bytes& data = p.source->data;
         for (yms32 chunk : {1, 1000, 4096, 8191, 8192}) {
             SCOPED_TRACE(std::string(p.source->name) + ", chunks of " + std::to_string(chunk));
+            // Single bytes over the first three windows only: each chunk moves the whole window.
+            const size_t size = chunk == 1 ? std::min(data.size(), size_t(3 * 8192)) : data.size();
             auto depacker = std::make_unique<ym::Lh5Depacker>();
             depacker->start(p.stream.data(), yms32(p.stream.size()));
             Bytes out;
-            while (out.size() < data.size()) {
-                yms32 n = yms32(std::min(size_t(chunk), data.size() - out.size()));
+            while (out.size() < size) {
+                yms32 n = yms32(std::min(size_t(chunk), size - out.size()));
                 const ymu8* piece = depacker->nextChunk(n);
                 ASSERT_NE(piece, nullptr) << "at " << out.size();
                 out.insert(out.end(), piece, piece + n);
             }
-            EXPECT_TRUE(out == data);
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin()));
         }
     }
 }
