@@ -64,6 +64,11 @@ struct PackOptions {
 // (out of memory) becomes the job's error and false, as main does for the command itself.
 bool runCaught(const std::function<bool(std::string& error)>& job, std::string& error);
 
+// Runs work on as many threads at once as jobs says (0: one per core), never more than count,
+// the calling thread one of them, and returns when every one has returned. work takes jobs
+// from a shared counter until none is left.
+void runOnWorkers(unsigned jobs, size_t count, const std::function<void()>& work);
+
 // Flushes standard output. The reason of the first failure is kept: the command's exit
 // reports it (tools/main.cpp checks standard output once every command is done).
 void flushStandardOutput();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -197,4 +200,31 @@ std::vector<ListedFile> listFiles(const std::vector<std::string>& arguments, std
     for (const std::string& argument : arguments)
         lister.add(argument, 0);
     return expandArchiveMembers(lister.inputs);
+}
+
+std::vector<ListedFile> listFilesSayingFailures(const std::vector<std::string>& arguments, bool& failed)
+{
+    std::vector<InputFailure> failures;
+    std::vector<ListedFile> inputs = listFiles(arguments, failures);
+    for (const InputFailure& f : failures)
+        std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
+    failed = !failures.empty();
+    return inputs;
+}
+
+std::vector<FolderOutput> folderOutputs(const std::vector<ListedFile>& inputs, const std::string& folder,
+                                        const std::string& extension)
+{
+    namespace fs = std::filesystem;
+    std::vector<FolderOutput> outputs;
+    std::map<std::string, std::string> taken;
+    for (const ListedFile& input : inputs) {
+        fs::path relative = fs::path(input.relative).replace_extension(extension);
+        FolderOutput output{(fs::path(folder) / relative).string(), ""};
+        auto [it, isNew] = taken.emplace(output.path, input.name());
+        if (!isNew)
+            output.error = output.path + ": also the output of " + it->second;
+        outputs.push_back(output);
+    }
+    return outputs;
 }

@@ -39,6 +39,21 @@ struct InputFailure {
 std::vector<ListedFile> listFiles(const std::vector<std::string>& arguments,
                                   std::vector<InputFailure>& failures);
 
+// listFiles, with each failure said on standard error as "NAME: MESSAGE"; failed tells
+// whether there was any.
+std::vector<ListedFile> listFilesSayingFailures(const std::vector<std::string>& arguments, bool& failed);
+
+struct FolderOutput {
+    std::string path;
+    std::string error; // "OUT: also the output of NAME" when an earlier input has the same output
+};
+
+// The output of each input in folder: where the input lies under the folder it was found in
+// (its relative name), with extension (".wav") in place of its own. render -o DIR/ and
+// show -o DIR/ mirror their inputs so.
+std::vector<FolderOutput> folderOutputs(const std::vector<ListedFile>& inputs, const std::string& folder,
+                                        const std::string& extension);
+
 // Less by natural order: runs of digits compare by their value, the rest byte by byte.
 bool naturalLess(const std::string& a, const std::string& b);
 

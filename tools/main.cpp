@@ -1,12 +1,15 @@
 // ymtool: plays, renders, inspects and packs chip-music songs through the engine's C interface.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <thread>
 
+#include "commandOptions.h"
 #include "commands.h"
 #include "showCommand.h"
 #include "signals.h"
@@ -16,13 +19,6 @@
 namespace {
 
 const char* const exitCodes = "Exit status: 0 every file went well, 1 a file failed, 2 usage error.";
-
-// Accepts the forms parseTimeMs reads.
-const CLI::Validator timeText(
-    [](std::string& text) -> std::string {
-        return parseTimeMs(text) ? "" : "not a time (" + std::string(timeSyntax) + "): " + text;
-    },
-    "TIME");
 
 void addPlay(CLI::App& app, PlayOptions& o)
 {
@@ -45,12 +41,8 @@ void addPlay(CLI::App& app, PlayOptions& o)
     c->add_flag("--muted", o.muted, "Play in real time without opening an audio device");
     c->add_flag("--require-audio", o.requireAudio, "Fail when no audio device can be opened "
                                                    "instead of playing muted");
-    c->add_option("--rate", o.rate, "Samples per second of the device, resampled from 44,100 at "
-                                    "very high quality; by default 44,100 untouched")
-        ->check(CLI::Range(8000u, 192000u));
-    c->add_option("--gain", o.gainDb, "Gain in dB; samples past full scale are clipped and counted")
-        ->capture_default_str()
-        ->check(CLI::Range(-60.0, 60.0));
+    addRateAndGain(*c, o.rate, o.gainDb, "Samples per second of the device, resampled from 44,100 at "
+                                         "very high quality; by default 44,100 untouched");
 }
 
 void addRender(CLI::App& app, RenderOptions& o)
@@ -84,15 +76,9 @@ void addRender(CLI::App& app, RenderOptions& o)
         ->check(timeText);
     c->add_flag("--no-filter", o.noFilter, "Switch the chip's low-pass filter off");
     c->add_flag("-f,--force", o.force, "Overwrite output files that exist");
-    c->add_option("-j,--jobs", o.jobs, "Files rendered at the same time, 0 for one per core")
-        ->capture_default_str()
-        ->check(CLI::Range(0u, 1024u));
-    c->add_option("--rate", o.rate, "Samples per second of the output, resampled from 44,100 at "
-                                    "very high quality; by default 44,100 untouched (48,000 for Opus)")
-        ->check(CLI::Range(8000u, 192000u));
-    c->add_option("--gain", o.gainDb, "Gain in dB; samples past full scale are clipped and counted")
-        ->capture_default_str()
-        ->check(CLI::Range(-60.0, 60.0));
+    addJobs(*c, o.jobs, "Files rendered");
+    addRateAndGain(*c, o.rate, o.gainDb, "Samples per second of the output, resampled from 44,100 at "
+                                         "very high quality; by default 44,100 untouched (48,000 for Opus)");
     c->add_option("--quality", o.quality, "Quality of ogg, opus and mp3, 0 (smallest) to 10 (best); "
                                           "default " + std::to_string(int(defaultQuality)))
         ->check(CLI::Range(0.0, 10.0));
@@ -232,6 +218,18 @@ bool runCaught(const std::function<bool(std::string& error)>& job, std::string& 
         error = e.what();
     }
     return false;
+}
+
+void runOnWorkers(unsigned jobs, size_t count, const std::function<void()>& work)
+{
+    size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    size_t threads = std::min<size_t>(jobs ? jobs : cores, count);
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& w : workers)
+        w.join();
 }
 
 void flushStandardOutput()

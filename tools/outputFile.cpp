@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -238,4 +239,17 @@ std::string terminalRefusal(const char* what)
 {
     return std::string("will not write ") + what +
            " to a terminal: redirect standard output to a file or a pipe, or give an output file";
+}
+
+bool makeFolderOf(const std::string& path, std::string& error)
+{
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    if (path != "-" && !folder.empty() && !fs::is_directory(folder, ec) && !fs::create_directories(folder, ec) &&
+        ec) {
+        error = "cannot create the folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
 }

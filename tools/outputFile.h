@@ -64,6 +64,10 @@ private:
     std::string writeError;
 };
 
+// Makes the folder that the output path lies in, with the folders above it, where it does
+// not exist yet; false with "cannot create the folder DIR: REASON". Nothing for "-".
+bool makeFolderOf(const std::string& path, std::string& error);
+
 // Whether fd is a terminal, which binary data must not be written to (as compressors refuse).
 bool isTerminal(int fd);
 

@@ -284,10 +284,8 @@ void tellNowPlaying(size_t index, size_t count, const std::string& name, const S
 int runPlay(const PlayOptions& o)
 {
     // The built-in song is the empty name.
-    std::vector<InputFailure> listFailures;
-    std::vector<ListedFile> inputs = listFiles(o.files, listFailures);
-    for (const InputFailure& f : listFailures)
-        std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
+    bool listFailed;
+    std::vector<ListedFile> inputs = listFilesSayingFailures(o.files, listFailed);
     if (o.files.empty())
         inputs.push_back({"", "", ""});
     if (inputs.empty())
@@ -344,7 +342,7 @@ int runPlay(const PlayOptions& o)
     view.count = inputs.size();
     view.muted = muted;
     int drawn = 0;
-    bool failed = !listFailures.empty();
+    bool failed = listFailed;
     int direction = 1;
     for (size_t i = 0; i < inputs.size();) {
         std::string error;

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -178,13 +177,8 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
     ymMusicSetLowpassFiler(music, s.filter);
 
     // A folder of the output is made only now that there is something to write into it.
-    fs::path folder = fs::path(job.output).parent_path();
-    std::error_code ec;
-    if (job.output != "-" && !folder.empty() && !fs::is_directory(folder, ec) &&
-        !fs::create_directories(folder, ec) && ec) {
-        error = "cannot create the folder " + folder.string() + ": " + ec.message();
+    if (!makeFolderOf(job.output, error))
         return false;
-    }
     SampleConverter converter;
     if (!converter.init(outputRate, s.rate, s.gainDb, error))
         return false;
@@ -298,15 +292,9 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
     if (!toDirectory)
         return exitOk;
 
-    std::map<std::string, std::string> taken;
-    for (const ListedFile& input : inputs) {
-        fs::path relative = fs::path(input.relative).replace_extension(extensionOf(s.format));
-        RenderJob job{input, (fs::path(o.output) / relative).string(), "", ""};
-        auto [it, isNew] = taken.emplace(job.output, input.name());
-        if (!isNew)
-            job.error = job.output + ": also the output of " + it->second;
-        jobs.push_back(job);
-    }
+    std::vector<FolderOutput> outputs = folderOutputs(inputs, o.output, extensionOf(s.format));
+    for (size_t i = 0; i < inputs.size(); ++i)
+        jobs.push_back({inputs[i], outputs[i].path, outputs[i].error, ""});
     return exitOk;
 }
 
@@ -326,10 +314,8 @@ int runRender(const RenderOptions& o)
     s.filter = !o.noFilter;
     s.force = o.force;
     s.gainDb = o.gainDb;
-    std::vector<InputFailure> listFailures;
-    std::vector<ListedFile> inputs = listFiles(o.files, listFailures);
-    for (const InputFailure& f : listFailures)
-        std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
+    bool listFailed;
+    std::vector<ListedFile> inputs = listFilesSayingFailures(o.files, listFailed);
     if (inputs.empty())
         return exitFailure;
     std::vector<RenderJob> jobs;
@@ -338,7 +324,7 @@ int runRender(const RenderOptions& o)
 
     Progress progress(jobs.size());
     std::atomic<size_t> next{0};
-    std::atomic<bool> failed{!listFailures.empty()};
+    std::atomic<bool> failed{listFailed};
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             std::string error = jobs[i].error;
@@ -355,12 +341,6 @@ int runRender(const RenderOptions& o)
             }
         }
     };
-    size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    size_t threads = std::min<size_t>(o.jobs ? o.jobs : cores, jobs.size());
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-
     // The bar is drawn by a thread of its own while the main thread renders too.
     std::mutex doneLock;
     std::condition_variable doneSignal;
@@ -375,9 +355,7 @@ int runRender(const RenderOptions& o)
             }
         });
     }
-    work();
-    for (std::thread& w : workers)
-        w.join();
+    runOnWorkers(o.jobs, jobs.size(), work);
     {
         std::lock_guard<std::mutex> lock(doneLock);
         done = true;

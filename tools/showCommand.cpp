@@ -6,16 +6,16 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
+#include "commandOptions.h"
 #include "commands.h"
 #include "inputList.h"
+#include "outputFile.h"
 #include "showPicture.h"
 #include "timeText.h"
 
@@ -70,15 +70,10 @@ bool planShow(const ShowOptions& o, const std::vector<ListedFile>& inputs, std::
         return true;
     }
     format = chosen.value_or(PictureFormat::png);
-    std::map<std::string, std::string> taken;
-    for (const ListedFile& input : inputs) {
-        fs::path relative = fs::path(input.relative).replace_extension(format == PictureFormat::svg ? ".svg" : ".png");
-        ShowJob job{input.path, (fs::path(o.output) / relative).string(), ""};
-        auto [it, isNew] = taken.emplace(job.output, input.path);
-        if (!isNew)
-            job.error = job.output + ": also the output of " + it->second;
-        jobs.push_back(job);
-    }
+    std::vector<FolderOutput> outputs =
+        folderOutputs(inputs, o.output, format == PictureFormat::svg ? ".svg" : ".png");
+    for (size_t i = 0; i < inputs.size(); ++i)
+        jobs.push_back({inputs[i].path, outputs[i].path, outputs[i].error});
     return true;
 }
 
@@ -103,22 +98,13 @@ bool showOne(const ShowJob& job, const ShowView& v, std::string& error)
     }
     ShowLayout layout = layoutShow(song, v.width, v.height, from, to);
     // A folder of the output is made only now that there is something to draw into it.
-    fs::path folder = fs::path(job.output).parent_path();
-    std::error_code ec;
-    if (!folder.empty() && !fs::is_directory(folder, ec) && !fs::create_directories(folder, ec) && ec) {
-        error = "cannot create the folder " + folder.string() + ": " + ec.message();
+    if (!makeFolderOf(job.output, error))
         return false;
-    }
     if (!writeShowPicture(song, layout, job.output, v.format, v.force, error)) {
         error = job.output + ": " + error;
         return false;
     }
     return true;
-}
-
-std::string checkTime(const std::string& text)
-{
-    return parseTimeMs(text) ? "" : "not a time (" + std::string(timeSyntax) + "): " + text;
 }
 
 } // namespace
@@ -143,12 +129,10 @@ void addShow(CLI::App& app, ShowOptions& o)
         ->check(CLI::IsMember({"png", "svg"}));
     c->add_option("--width", o.width, "Picture width in pixels")->capture_default_str()->check(CLI::Range(400, 20000));
     c->add_option("--height", o.height, "Picture height in pixels")->capture_default_str()->check(CLI::Range(300, 20000));
-    c->add_option("--from", o.from, "Start of the view (default: the song's start)")->check(checkTime, "TIME");
-    c->add_option("--to", o.to, "End of the view (default: the song's end)")->check(checkTime, "TIME");
+    c->add_option("--from", o.from, "Start of the view (default: the song's start)")->check(timeText);
+    c->add_option("--to", o.to, "End of the view (default: the song's end)")->check(timeText);
     c->add_flag("-f,--force", o.force, "Overwrite pictures that exist");
-    c->add_option("-j,--jobs", o.jobs, "Pictures drawn at the same time, 0 for one per core")
-        ->capture_default_str()
-        ->check(CLI::Range(0u, 1024u));
+    addJobs(*c, o.jobs, "Pictures drawn");
 }
 
 int runShow(const ShowOptions& o)
@@ -165,10 +149,8 @@ int runShow(const ShowOptions& o)
     view.width = o.width;
     view.height = o.height;
     view.force = o.force;
-    std::vector<InputFailure> listFailures;
-    std::vector<ListedFile> inputs = listFiles(o.files, listFailures);
-    for (const InputFailure& f : listFailures)
-        std::fprintf(stderr, "%s: %s\n", f.name.c_str(), f.message.c_str());
+    bool listFailed;
+    std::vector<ListedFile> inputs = listFilesSayingFailures(o.files, listFailed);
     if (inputs.empty())
         return exitFailure;
     std::vector<ShowJob> jobs;
@@ -177,7 +159,7 @@ int runShow(const ShowOptions& o)
 
     const bool terminal = isatty(STDERR_FILENO);
     std::atomic<size_t> next{0}, done{0};
-    std::atomic<bool> failed{!listFailures.empty()};
+    std::atomic<bool> failed{listFailed};
     std::mutex messages;
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
@@ -194,14 +176,7 @@ int runShow(const ShowOptions& o)
                 std::fprintf(stderr, "\rshow: %zu/%zu pictures", ++done, jobs.size());
         }
     };
-    size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    size_t threads = std::min<size_t>(o.jobs ? o.jobs : cores, jobs.size());
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& w : workers)
-        w.join();
+    runOnWorkers(o.jobs, jobs.size(), work);
     if (terminal)
         std::fprintf(stderr, "\n");
     releasePictureCaches();
