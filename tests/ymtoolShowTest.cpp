@@ -35,6 +35,8 @@ const int a4At2MHz = 284, c5At2MHz = 239;
 struct Picture {
     cairo_surface_t* surface = nullptr;
     explicit Picture(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
     ~Picture() { cairo_surface_destroy(surface); }
     bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
     int width() const { return cairo_image_surface_get_width(surface); }
@@ -55,6 +57,14 @@ struct Picture {
 class YmtoolShow : public Ymtool {
 protected:
     static ToolRun show(const std::string& args) { return run("show " + args); }
+
+    // Draws NAME.ym into NAME.png, over what is there, and reads the picture back.
+    static Picture drawn(const std::string& name)
+    {
+        ToolRun r = show(name + ".ym -o " + name + ".png --force");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return Picture(path(name + ".png"));
+    }
 
     static std::string write(const std::string& name, const std::vector<ymu8>& bytes)
     {
@@ -123,8 +133,7 @@ TEST_F(YmtoolShow, AToneIsDrawnOnTheRowOfItsNote)
     for (const Case& c : cases) {
         RegisterSong song = noteSong(100, c.period, 15, c.clock);
         std::string in = write("tone.ym", writeRegisterSong(song));
-        ASSERT_EQ(show("tone.ym -o tone.png --force").code, 0);
-        Picture p(path("tone.png"));
+        Picture p = drawn("tone");
         ASSERT_TRUE(p.ok());
         ASSERT_EQ(p.width(), width);
         ASSERT_EQ(p.height(), height);
@@ -146,8 +155,7 @@ TEST_F(YmtoolShow, VolumeZeroDrawsNothing)
     for (size_t f = 50; f < 100; f++)
         setFrameBytes(song, f, {{8, 8}});
     write("quiet.ym", writeRegisterSong(song));
-    ASSERT_EQ(show("quiet.ym -o quiet.png --force").code, 0);
-    Picture p(path("quiet.png"));
+    Picture p = drawn("quiet");
     ASSERT_TRUE(p.ok());
     ShowLayout l = layoutShow(shownSong(song), width, height, 0, 2000);
     EXPECT_TRUE(laneAIsEmpty(p, l, 0, 50));
@@ -165,8 +173,7 @@ TEST_F(YmtoolShow, LoopAndEndLinesStandAtTheirFrames)
         RegisterSong song = noteSong(100, a4At2MHz, 0);
         song.loopStartFrame = loop;
         write("loop.ym", writeRegisterSong(song));
-        ASSERT_EQ(show("loop.ym -o loop.png --force").code, 0);
-        Picture p(path("loop.png"));
+        Picture p = drawn("loop");
         ASSERT_TRUE(p.ok());
         ShowLayout l = layoutShow(shownSong(song), width, height, 0, 2000);
         double x = l.xOfFrame(loop);
@@ -218,8 +225,7 @@ TEST_F(YmtoolShow, EffectMarkersStandInTheFramesThatCarryThem)
             for (const auto& [byte, value] : bytes)
                 song.frames.at(frame * frameBytes(c.format) + size_t(byte)) = value;
         write("effects.ym", writeRegisterSong(song));
-        ASSERT_EQ(show("effects.ym -o effects.png --force").code, 0);
-        Picture p(path("effects.png"));
+        Picture p = drawn("effects");
         ASSERT_TRUE(p.ok());
         ShowLayout l = layoutShow(shownSong(song), width, height, 0, 2000);
         for (uint32_t f = 0; f < 100; f++)
@@ -326,8 +332,7 @@ TEST_F(YmtoolShow, OutputsAreNotOverwrittenWithoutForce)
 TEST_F(YmtoolShow, SampleSongsDrawTheirBlocksAndVoices)
 {
     // The fixture's mix.ym: blocks {0, 2000, 2, 11025} and {2000, 2000, 1, 8000}.
-    ASSERT_EQ(show("mix.ym -o mix.png --force").code, 0);
-    Picture pm(path("mix.png"));
+    Picture pm = drawn("mix");
     ASSERT_TRUE(pm.ok());
     ShowSong m;
     m.kind = ShowKind::mix;
@@ -343,8 +348,7 @@ TEST_F(YmtoolShow, SampleSongsDrawTheirBlocksAndVoices)
     for (int f = 0; f < 40; ++f)  // voice 1 plays sample 0 at volume 63, voice 2 is silent after frame 20
         t.frames.insert(t.frames.end(), {0, 63, 0x10, 0x00, 0, 40, ymu8(f < 20 ? 0x10 : 0), 0});
     write("voices.ym", writeTrackerSong(t));
-    ASSERT_EQ(show("voices.ym -o voices.png --force").code, 0);
-    Picture pt(path("voices.png"));
+    Picture pt = drawn("voices");
     ASSERT_TRUE(pt.ok());
     ShowSong ts;
     ts.kind = ShowKind::tracker;
