@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/loader.h"
+#include "music/framePlayer.h"
 #include "music/trackerPlayer.h"
 
 uint64_t samplesOfMs(uint64_t ms)
@@ -26,7 +27,7 @@ SongTiming readSongTiming(const std::vector<uint8_t>& file, YmMusic* music)
     // Song times count tracker frames at their fixed rate, whatever the header says.
     bool tracker = ym::isTrackerKind(song.songKind);
     t.frameRate = tracker ? ym::trackerFrameRate : ymu32(std::max(song.frameRate, 0));
-    t.framePeriod = tracker ? ym::trackerFrameSamples : t.frameRate ? streamRate / t.frameRate : 0;
+    t.framePeriod = ymu32(tracker ? ym::trackerFrameSamples : ym::framePeriod(song.frameRate));
     if (t.framePeriod == 0) {
         t.seekable = false;
         return t;

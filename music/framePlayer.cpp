@@ -13,7 +13,6 @@
 
 #include "music/framePlayer.h"
 
-#include "chip/outputRate.h"
 #include "data/builtinDrums.h"
 #include "music/silence.h"
 
@@ -80,7 +79,7 @@ void FramePlayer::render(YmChip& chip, const Song& song, yms32 loopMode, yms32& 
 {
     // The loaders refuse a frame rate whose period is 0; a song whose fields say otherwise
     // plays silence rather than divide by zero.
-    const yms32 period = song.frameRate > 0 ? outputRate / song.frameRate : 0;
+    const yms32 period = framePeriod(song.frameRate);
     if (period <= 0) {
         fillSilence(buffer, count);
         return;

@@ -11,10 +11,15 @@
 
 #include "ymTypes.h"
 #include "chip/YmChip.h"
+#include "chip/outputRate.h"
 #include "music/Song.h"
 #include "music/frameEffects.h"
 
 namespace ym {
+
+// The frame period: the samples a register frame lasts at frameRate frames per second, 0 for
+// a rate that gives none (0 or less, or above outputRate).
+inline constexpr yms32 framePeriod(yms32 frameRate) { return frameRate > 0 ? outputRate / frameRate : 0; }
 
 // The clock of the effect timers of "YM5!" and "YM6!" frames, in Hz.
 inline constexpr yms32 effectTimerHz = 2457600;
