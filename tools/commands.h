@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "chip/outputRate.h"
+
 enum ExitCode { exitOk = 0, exitFailure = 1, exitUsage = 2 };
 
 // The engine's output rate, samples per second, mono.
-const int outputRate = 44100;
+const int outputRate = ym::outputRate;
 
 struct PlayOptions {
     std::vector<std::string> files;
