@@ -327,6 +327,24 @@ TEST_F(YmtoolShow, OutputsAreNotOverwrittenWithoutForce)
     EXPECT_EQ(show("keep.ym -o keep.png --from 2 --to 1").code, 2);
 }
 
+// The songs of an archive of several members, whatever its header level and method, draw as
+// they do unpacked, each where it lies under a folder named after the archive.
+TEST_F(YmtoolShow, ArchiveMembersDrawAsTheirSongs)
+{
+    ToolRun r = show("'" + testDataPath("lha/jlha-l2-lh7-members.lzh") + "' -o set/");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::pair<std::string, std::string> songs[] = {{"effects", "jlha-l0-ym6-effects.unpacked"},
+                                                         {"tune", "jlha-l0-ym3-song.unpacked"}};
+    for (const auto& [song, unpacked] : songs) {
+        SCOPED_TRACE(song);
+        write(song + ".ym", readFileBytes(testDataPath("lha/" + unpacked)));
+        ASSERT_TRUE(drawn(song).ok());
+        std::vector<ymu8> member = readFileBytes(path("set/jlha-l2-lh7-members/songs/" + song + ".png"));
+        EXPECT_FALSE(member.empty());
+        EXPECT_TRUE(member == readFileBytes(path(song + ".png")));
+    }
+}
+
 // A digi-mix song draws its waveform with a line where each block begins; a tracker song a lane
 // per voice whose bar is the sample's colour while the voice plays.
 TEST_F(YmtoolShow, SampleSongsDrawTheirBlocksAndVoices)

@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ShowJob {
-    std::string input, output;
+    ListedFile input;
+    std::string output;
     std::string error;  // set when the job cannot run
 };
 
@@ -66,14 +67,14 @@ bool planShow(const ShowOptions& o, const std::vector<ListedFile>& inputs, std::
                 return usage("cannot tell the format of " + o.output + " from its extension: use --format");
         }
         format = *chosen;
-        jobs.push_back({inputs[0].path, o.output, ""});
+        jobs.push_back({inputs[0], o.output, ""});
         return true;
     }
     format = chosen.value_or(PictureFormat::png);
     std::vector<FolderOutput> outputs =
         folderOutputs(inputs, o.output, format == PictureFormat::svg ? ".svg" : ".png");
     for (size_t i = 0; i < inputs.size(); ++i)
-        jobs.push_back({inputs[i].path, outputs[i].path, outputs[i].error});
+        jobs.push_back({inputs[i], outputs[i].path, outputs[i].error});
     return true;
 }
 
@@ -170,7 +171,7 @@ int runShow(const ShowOptions& o)
             std::lock_guard<std::mutex> guard(messages);
             if (!error.empty()) {
                 failed = true;
-                std::fprintf(stderr, "%s%s: %s\n", terminal ? "\r\x1b[K" : "", jobs[i].input.c_str(), error.c_str());
+                std::fprintf(stderr, "%s%s: %s\n", terminal ? "\r\x1b[K" : "", jobs[i].input.name().c_str(), error.c_str());
             }
             if (terminal)
                 std::fprintf(stderr, "\rshow: %zu/%zu pictures", ++done, jobs.size());

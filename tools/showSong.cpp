@@ -9,6 +9,7 @@
 #include "formats/loader.h"
 #include "music/frameEffects.h"
 #include "music/trackerPlayer.h"
+#include "songBytes.h"
 #include "songFacts.h"
 
 namespace {
@@ -106,24 +107,23 @@ void renderFrames(YmMusic* music, uint32_t untilMs, ShowSong& song)
 
 } // namespace
 
-bool readShowSong(const std::string& path, uint32_t untilMs, ShowSong& song, std::string& error)
+bool readShowSong(const ListedFile& input, uint32_t untilMs, ShowSong& song, std::string& error)
 {
     std::unique_ptr<YmMusic, void (*)(YmMusic*)> owned(ymMusicCreate(), ymMusicDestroy);
     YmMusic* music = owned.get();
-    if (!music || !ymMusicLoad(music, path.c_str())) {
-        error = music ? ymMusicGetLastError(music) : "out of memory";
+    if (!music) {
+        error = "out of memory";
         return false;
     }
+    SongBytes bytes;
     SongFacts facts;
-    readMusicFacts(music, facts);
+    if (!readSong(input, bytes, error) || !loadSongBytes(music, bytes, facts, error))
+        return false;
     song.title = facts.title;
     song.author = facts.author;
     song.format = facts.format;
     song.durationMs = facts.durationMs;
-    std::vector<uint8_t> file;
-    if (!readWholeFile(path, file, error))
-        return false;
-    readParsedSong(file, song);
+    readParsedSong(bytes.bytes, song);
     renderFrames(music, untilMs, song);
     // A SID voice flips its channel's volume register between its volume and 0 within the
     // frame, so the register read after the frame holds either; the picture shows the volume.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "inputList.h"
+
 #include "music/frameEffects.h"
 
 enum class ShowKind { registers, mix, tracker };
@@ -48,8 +50,9 @@ struct ShowSong {
     std::vector<ShowVoice> voices;        // tracker: voiceCount per frame
 };
 
-// Reads, loads and renders the song in path up to untilMs (or its end, whichever comes first).
-// False with the loader's message when the file does not load.
-bool readShowSong(const std::string& path, uint32_t untilMs, ShowSong& song, std::string& error);
+// Reads, loads and renders the song of input (a file, or a member of an archive, read as play,
+// render and info read them) up to untilMs (or its end, whichever comes first). False with the
+// reader's or the loader's message when it does not load.
+bool readShowSong(const ListedFile& input, uint32_t untilMs, ShowSong& song, std::string& error);
 
 #endif

@@ -9,7 +9,6 @@
 #include "data/builtinDrums.h"
 #include "formats/loader.h"
 #include "music/trackerPlayer.h"
-#include "songBytes.h"
 #include "lhaArchive.h"
 
 namespace {
@@ -77,11 +76,6 @@ void readFrameFacts(const std::vector<uint8_t>& bytes, SongFacts& facts)
 }
 
 } // namespace
-
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
-{
-    return readInputBytes(path, defaultMaxMemberSize, bytes, error);
-}
 
 void readMusicFacts(YmMusic* music, SongFacts& facts)
 {

@@ -50,10 +50,6 @@ std::vector<std::string> attributeNames(const SongFacts& facts);
 // repeat as a whole. repeats >= 0.
 uint64_t loopedLengthMs(const SongFacts& facts, int repeats);
 
-// Reads a whole file, up to the cap on songs of lhaArchive.h; false with a message when it
-// cannot be read.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
-
 // The texts and time of a loaded music; a text no load has set reads "".
 void readMusicFacts(YmMusic* music, SongFacts& facts);
 
