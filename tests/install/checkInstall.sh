@@ -58,6 +58,14 @@ cc -std=c99 -o "$work/consumer-static" "$src/consumer.c" $(pkg-config --cflags y
 "$work/consumer-static"
 if ldd "$work/consumer-static" | grep -q libymmusic; then echo "static consumer uses the shared library"; exit 1; fi
 
+# The static library next to a program that has names of its own: only the interface, YmMusic
+# and namespace ym are global in it, so nothing clashes.
+bash "$src/checkSymbols.sh" "$prefix/lib/libymmusic.a"
+# shellcheck disable=SC2046
+cc -std=c99 -o "$work/neighbour" "$src/neighbour.c" $(pkg-config --cflags ymmusic) \
+  -Wl,-Bstatic -L"$prefix/lib" -lymmusic -Wl,-Bdynamic $(pkg-config --static --libs-only-other --libs-only-l ymmusic | sed 's/-lymmusic//')
+"$work/neighbour"
+
 # The CMake package, asked for by version, from a project in C alone: the shared library and
 # the static one (which brings the C++ runtime along).
 cmake -S "$src/cmakeConsumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
