@@ -13,7 +13,7 @@ allowed="^($(echo "$interface" | paste -sd'|'))$"
 # ZGV guards, TV/TI/TS vtables and type information, ZZ function-local statics).
 allowed+="|^_Z(N|NK|GVZN|ZN|ZNK|GVZNK|TVN|TIN|TSN|THN|TTN)(2ym|7YmMusic)"
 allowed+="|^_Z(GV|TV|TI|TS)?7YmMusic"
-standard="^(DW\\.ref\\.|_ZNSt|_ZNKSt|_ZSt|_ZNSa|_ZNKSa|_ZN9__gnu_cxx|_ZNK9__gnu_cxx|_ZTVSt|_ZTISt|_ZTSSt|_ZGVZNSt)"
+standard="^(DW\\.ref\\.|_ZNSt|_ZNKSt|_ZSt|_ZNSa|_ZNKSa|_ZN9__gnu_cxx|_ZNK9__gnu_cxx|_ZT[VIS]St|_ZT[VIS]NSt|_ZT[VIS]N9__gnu_cxx|_ZGVZNSt)"
 offenders=$(nm -g --defined-only "$lib" 2>/dev/null | awk 'NF == 3 {print $3}' | sort -u |
   grep -Ev "$standard" | grep -Ev "$allowed" || true)
 if [ -n "$offenders" ]; then
