@@ -11,7 +11,7 @@
 
 namespace ym {
 
-// Writes the frames * width bytes of planes in frame order to ordered. The two buffers
+// Writes the frames bytes * width bytes of planes in frame order to ordered. The two buffers
 // must not overlap.
 void planesToFrames(ymu8* ordered, const ymu8* planes, size_t frames, size_t width);
 
