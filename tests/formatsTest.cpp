@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/fieldReaders.h"
+#include "formats/frameOrder.h"
 #include "formats/songWriter.h"
 #include "support/registerSongs.h"
 #include "support/randomBytes.h"
@@ -504,4 +505,27 @@ TEST(SongWriter, WritesRegisterDumpsPlaneByPlaneWithTheYm3bLoopLittleEndian)
     expected[2] = '2';
     expected.resize(expected.size() - 4);
     EXPECT_EQ(writeRegisterSong(song), expected);
+}
+
+TEST(FrameOrder, EqualsTheStraightforwardLoopForEveryWidthAndCount)
+{
+    // planesToFrames takes 16-byte frames sixteen at a time with SSE2 and 14- and 16-byte
+    // frames in fixed-width loops; every path must give what the plain loop gives, around the
+    // multiples of sixteen and at the sizes of real songs.
+    ymu32 seed = 7;
+    for (size_t width : {16, 14, 3, 1}) {
+        for (size_t frames : {0, 1, 15, 16, 17, 31, 32, 33, 255, 256, 1000, 15001}) {
+            std::vector<ymu8> planes(width * frames);
+            fillRandomBytes(planes, seed++);
+            std::vector<ymu8> expected(planes.size());
+            for (size_t i = 0; i < frames; i++)
+                for (size_t j = 0; j < width; j++)
+                    expected[i * width + j] = planes[j * frames + i];
+            std::vector<ymu8> ordered(planes.size() + 1, 0xA5);
+            planesToFrames(ordered.data(), planes.data(), frames, width);
+            EXPECT_EQ(ordered.back(), 0xA5) << "nothing is written past the frames";
+            ordered.pop_back();
+            EXPECT_TRUE(ordered == expected) << frames << " frames of " << width;
+        }
+    }
 }
