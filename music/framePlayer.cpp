@@ -85,20 +85,20 @@ void FramePlayer::render(YmChip& chip, const Song& song, yms32 loopMode, yms32& 
         return;
     }
     do {
-        if (samplesIntoFrame >= period) {
+        if (intoFrame >= period) {
             // Left over from a song with a longer period: this pass renders nothing, plays the
             // next frame and starts the period afresh.
             stepFrame(chip, song, loopMode, finished);
-            samplesIntoFrame = 0;
+            intoFrame = 0;
             continue;
         }
-        yms32 n = period - samplesIntoFrame;
+        yms32 n = period - intoFrame;
         if (n > count)
             n = count;
-        samplesIntoFrame += n;
-        if (samplesIntoFrame >= period) {
+        intoFrame += n;
+        if (intoFrame >= period) {
             stepFrame(chip, song, loopMode, finished);
-            samplesIntoFrame -= period;
+            intoFrame -= period;
         }
         if (n > 0) {
             chip.render(buffer, n);

@@ -43,13 +43,14 @@ public:
     // The frames played since the last rewind; a seek sets it.
     yms32 position() const { return framePos; }
     void setPosition(yms32 frame) { framePos = frame; }
-
-    // State, read by the tests; written by the verbs above only.
-    yms32 framePos = 0;
-    yms32 samplesIntoFrame = 0;
+    // Samples of the current frame period already rendered.
+    yms32 samplesIntoFrame() const { return intoFrame; }
 
 private:
     void startEffect(YmChip& chip, const Song& song, const FrameEffect& effect);
+
+    yms32 framePos = 0;
+    yms32 intoFrame = 0;
 };
 
 } // namespace ym

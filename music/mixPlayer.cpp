@@ -124,6 +124,14 @@ void MixPlayer::render(const Song& song, yms32 loopMode, yms32& finished, ymsamp
     }
 }
 
+void MixPlayer::place(const Song& song, yms32 index, ymu32 pos, yms32 repeatsLeft)
+{
+    mixBlockIndex = index;
+    loadBlock(song, index);
+    mixPos = pos;
+    mixRepeatLeft = repeatsLeft;
+}
+
 // On the whole sample in proportion to the time elapsed in the pass. Songs without keys
 // change nothing either.
 void MixPlayer::seek(const Song& song, ymu32 timeMs)
@@ -139,12 +147,9 @@ void MixPlayer::seek(const Song& song, ymu32 timeMs)
         // end > key.timeMs here, so the pass duration divides safely and the index found is
         // below sampleLength.
         const MixBlock& block = song.mixBlocks[key.blockIndex];
-        mixBlockIndex = key.blockIndex;
-        loadBlock(song, mixBlockIndex);
         const ymu64 sample =
             ymu64(timeMs - key.timeMs) * block.sampleLength / ymu64(end - key.timeMs);
-        mixPos = ymu32(sample) << 12;
-        mixRepeatLeft = key.repeatLeft;
+        place(song, key.blockIndex, ymu32(sample) << 12, key.repeatLeft);
         return;
     }
 }

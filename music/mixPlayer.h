@@ -35,19 +35,30 @@ public:
                 yms32 count);
     // Puts playback at the pass that sounds at timeMs; times at or past the end change nothing.
     void seek(const Song& song, ymu32 timeMs);
+    // Makes block index current (it must be one of the song's), at position pos (20.12) of it,
+    // with repeatsLeft passes of it left, the current one included. Seek ends with it.
+    void place(const Song& song, yms32 index, ymu32 pos, yms32 repeatsLeft);
     // Ends the current pass and makes the next one current.
     void nextBlock(const Song& song, yms32 loopMode, yms32& finished);
 
-    // State, read by the tests; written by the verbs above only.
+    // Where playback stands: the current block (-1 before the first), the position in it and
+    // its step and length (20.12), the passes of it left, the current one included.
+    yms32 blockIndex() const { return mixBlockIndex; }
+    ymu32 position() const { return mixPos; }
+    ymu32 step() const { return mixStep; }
+    ymu32 sampleLength() const { return mixSampleLength; }
+    yms32 repeatsLeft() const { return mixRepeatLeft; }
+    const ymu8* samples() const { return mixSamplePtr; }
+
+private:
+    void loadBlock(const Song& song, yms32 index);
+
     yms32 mixRepeatLeft = 0;
     yms32 mixBlockIndex = -1;
     const ymu8* mixSamplePtr = nullptr;
     ymu32 mixSampleLength = 0;  // 20.12
     ymu32 mixStep = 0;          // 20.12
     ymu32 mixPos = 0;           // 20.12
-
-private:
-    void loadBlock(const Song& song, yms32 index);
 };
 
 } // namespace ym

@@ -52,8 +52,10 @@ public:
     void readFrame(const Song& song, yms32 loopMode, yms32& finished, TrackerVoice* voices);
     // Adds count samples of one voice to the buffer, 16-bit additions that wrap.
     static void mixVoice(const Song& song, TrackerVoice& voice, ymsample* buffer, yms32 count);
+    // The voices as the last frame left them.
+    const TrackerVoice& voice(yms32 v) const { return trackerVoices[v]; }
 
-    // State, read by the tests; written by the verbs above only.
+private:
     TrackerVoice trackerVoices[maxTrackerVoices] = {};
     yms32 trackerSamplesLeft = 0;
     yms32 framePos = 0;

@@ -60,7 +60,7 @@ TEST(ComputeSilence, EmptyPausedAndFinishedMusicsWriteZerosWithTheirResult)
         std::vector<ymsample> out(1000, marker);
         EXPECT_EQ(music->compute(out.data(), 1000), c.result);
         EXPECT_EQ(out, std::vector<ymsample>(1000, 0));
-        EXPECT_EQ(music->framePlayer.framePos, 0);
+        EXPECT_EQ(music->framePlayer.position(), 0);
     }
 }
 
@@ -70,7 +70,7 @@ TEST(ComputeSilence, ACountOfZeroWritesNothing)
     ymsample out[1] = {marker};
     EXPECT_EQ(music->compute(out, 0), 1);
     EXPECT_EQ(out[0], marker);
-    EXPECT_EQ(music->framePlayer.framePos, 0);
+    EXPECT_EQ(music->framePlayer.position(), 0);
     EXPECT_EQ(music->compute(out, -5), 1);
     EXPECT_EQ(out[0], marker);
 }
@@ -85,7 +85,7 @@ TEST(ComputeSilence, AMusicWhoseFrameRateHasNoPeriodPlaysSilence)
         std::vector<ymsample> out(100, marker);
         EXPECT_EQ(music->compute(out.data(), 100), 1);
         EXPECT_EQ(out, std::vector<ymsample>(100, 0));
-        EXPECT_EQ(music->framePlayer.framePos, 0);
+        EXPECT_EQ(music->framePlayer.position(), 0);
     }
 }
 
@@ -99,8 +99,8 @@ TEST(FrameTiming, RequestsOfOnePeriodStepOnceEachBeforeTheirSamples)
     std::vector<ymsample> out(882);
     for (int call = 1; call <= 4; call++) {
         ASSERT_EQ(music->compute(out.data(), 882), 1);
-        EXPECT_EQ(music->framePlayer.framePos, call);
-        EXPECT_EQ(music->framePlayer.samplesIntoFrame, 0);
+        EXPECT_EQ(music->framePlayer.position(), call);
+        EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 0);
         // Frame call-1 sounds from the first sample: loud for even frames, silent for odd.
         if (call % 2) {
             EXPECT_GT(out[0], 5000) << "call " << call;
@@ -117,11 +117,11 @@ TEST(FrameTiming, RequestsOf11025SamplesGiveFrame11Then1323SamplesAndFrame12Then
     music->chip.lowpassOn = 0;
     std::vector<ymsample> out(22050);
     ASSERT_EQ(music->compute(out.data(), 11025), 1);
-    EXPECT_EQ(music->framePlayer.framePos, 12);
-    EXPECT_EQ(music->framePlayer.samplesIntoFrame, 441);
+    EXPECT_EQ(music->framePlayer.position(), 12);
+    EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 441);
     ASSERT_EQ(music->compute(out.data() + 11025, 11025), 1);
-    EXPECT_EQ(music->framePlayer.framePos, 25);
-    EXPECT_EQ(music->framePlayer.samplesIntoFrame, 0);
+    EXPECT_EQ(music->framePlayer.position(), 25);
+    EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 0);
 
     std::vector<size_t> starts = frameStarts(out);
     ASSERT_EQ(starts.size(), 25u);
@@ -139,11 +139,11 @@ TEST(FrameTiming, ACarryAboveTheNewSongsPeriodStepsWithoutRenderingAndWritesOnly
     auto music = loadedMusic(alternatingSong(RegisterFormat::ym3, 10));
     std::vector<ymsample> scratch(800);
     music->compute(scratch.data(), 800);
-    ASSERT_EQ(music->framePlayer.samplesIntoFrame, 800);
+    ASSERT_EQ(music->framePlayer.samplesIntoFrame(), 800);
     RegisterSong fast = alternatingSong(RegisterFormat::ym6, 10, 300);
     std::vector<ymu8> file = writeRegisterSong(fast);
     ASSERT_EQ(music->loadMemory(file.data(), yms32(file.size())), 1);
-    ASSERT_EQ(music->framePlayer.samplesIntoFrame, 800);
+    ASSERT_EQ(music->framePlayer.samplesIntoFrame(), 800);
 
     // The request sits between two guard zones that must stay untouched.
     const size_t guard = 2000, count = 100;
@@ -153,8 +153,8 @@ TEST(FrameTiming, ACarryAboveTheNewSongsPeriodStepsWithoutRenderingAndWritesOnly
         ASSERT_EQ(memory[i], marker) << "before the request, at " << i;
         ASSERT_EQ(memory[guard + count + i], marker) << "after the request, at " << i;
     }
-    EXPECT_EQ(music->framePlayer.framePos, 1);  // one step for the carry, none for the 100 samples
-    EXPECT_EQ(music->framePlayer.samplesIntoFrame, 100);
+    EXPECT_EQ(music->framePlayer.position(), 1);  // one step for the carry, none for the 100 samples
+    EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 100);
 }
 
 TEST(FrameTiming, TheCallThatEndsASongReturnsOneAndLaterCallsSilenceAndZeroUntilRestart)
@@ -172,9 +172,9 @@ TEST(FrameTiming, TheCallThatEndsASongReturnsOneAndLaterCallsSilenceAndZeroUntil
 
     music->restart();
     EXPECT_EQ(music->finished, 0);
-    EXPECT_EQ(music->framePlayer.framePos, 0);
+    EXPECT_EQ(music->framePlayer.position(), 0);
     EXPECT_EQ(music->compute(out.data(), 882), 1);
-    EXPECT_EQ(music->framePlayer.framePos, 1);
+    EXPECT_EQ(music->framePlayer.position(), 1);
     EXPECT_EQ(music->chip.getRegister(8), 15);  // frame 0 again
 }
 
@@ -188,7 +188,7 @@ TEST(FrameTiming, ALoopingSongGoesOnPastItsEnd)
     EXPECT_EQ(music->compute(out.data(), yms32(out.size())), 1);
     EXPECT_EQ(music->finished, 0);
     // Frames 0 1 2 3 1 2 3 1 2 3: the tenth step played frame 3.
-    EXPECT_EQ(music->framePlayer.framePos, 4);
+    EXPECT_EQ(music->framePlayer.position(), 4);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,9 +238,9 @@ TEST(SongTime, SeekSetsTheFrameAndAnythingAtOrPastTheEndGoesToTheStart)
                           Case{307220, 0, 0}, Case{0xFFFFFFFF, 0, 0}, Case{19, 19, 0},
                           Case{0, 0, 0}}) {
         auto music = timedMusic(4, 15361, 50);
-        music->framePlayer.framePos = 777;
+        music->framePlayer.setPosition(777);
         EXPECT_EQ(music->seek(c.request), c.result) << c.request;
-        EXPECT_EQ(music->framePlayer.framePos, c.framePos) << c.request;
+        EXPECT_EQ(music->framePlayer.position(), c.framePos) << c.request;
     }
     auto music = timedMusic(4, 15361, 50);
     music->seek(1000);
@@ -256,8 +256,8 @@ TEST(SongTime, SeekChangesOnlyTheFramePosition)
     music->finished = 1;
     music->pause();
     EXPECT_EQ(music->seek(1000), 1000u);
-    EXPECT_EQ(music->framePlayer.framePos, 50);
-    EXPECT_EQ(music->framePlayer.samplesIntoFrame, 500);
+    EXPECT_EQ(music->framePlayer.position(), 50);
+    EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 500);
     EXPECT_EQ(music->finished, 1);
     EXPECT_EQ(music->paused, 1);
     EXPECT_EQ(music->chip.getRegister(8), 15);  // frame 0's registers until the next step
@@ -279,12 +279,12 @@ TEST(SongTime, PositionCountsTheFramesPlayedIncludingTheOneSounding)
 TEST(SongTime, AnUnseekableSongReportsPositionZeroAndIgnoresSeeks)
 {
     auto music = timedMusic(4, 15361, 50, 0);
-    music->framePlayer.framePos = 100;
+    music->framePlayer.setPosition(100);
     EXPECT_EQ(music->getPosMs(), 0u);
     EXPECT_EQ(music->seek(1000), 0u);
-    EXPECT_EQ(music->framePlayer.framePos, 100);
+    EXPECT_EQ(music->framePlayer.position(), 100);
     music->finished = 1;
     music->restart();
     EXPECT_EQ(music->finished, 0);
-    EXPECT_EQ(music->framePlayer.framePos, 100);
+    EXPECT_EQ(music->framePlayer.position(), 100);
 }

@@ -137,7 +137,7 @@ TEST_P(Ym2Frames, WriteTheirRegistersAndDrum)
         e.drumHz = c.drumHz;
     }
     expectEffects(*music, e, true);
-    EXPECT_EQ(music->framePlayer.framePos, 1);
+    EXPECT_EQ(music->framePlayer.position(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -370,29 +370,29 @@ TEST(Looping, TheLastFrameIsFollowedByTheLoopStart)
 {
     auto music = loadedMusic(countingSong(ym6, 100, 20));
     music->setLoopMode(1);
-    music->framePlayer.framePos = 98;
+    music->framePlayer.setPosition(98);
     EXPECT_EQ(playedFrames(*music, 4), (std::vector<int>{98, 99, 20, 21}));
-    EXPECT_EQ(music->framePlayer.framePos, 22);
+    EXPECT_EQ(music->framePlayer.position(), 22);
     EXPECT_EQ(music->finished, 0);
 }
 
 TEST(Looping, WithoutLoopTheStepAfterTheLastFrameEndsTheSongAndResetsTheChip)
 {
     auto music = loadedMusic(countingSong(RegisterFormat::ym3b, 100, 20));
-    music->framePlayer.framePos = 99;
+    music->framePlayer.setPosition(99);
     stepFrame(*music);
     EXPECT_EQ(music->chip.getRegister(0), 99);
     EXPECT_EQ(music->finished, 0);
     music->chip.startSid(1, 1000, 15);
     stepFrame(*music);
     EXPECT_EQ(music->finished, 1);
-    EXPECT_EQ(music->framePlayer.framePos, 100);
+    EXPECT_EQ(music->framePlayer.position(), 100);
     EXPECT_EQ(music->chip.getRegister(0), 0);
     EXPECT_EQ(music->chip.getRegister(7), 255);
     EXPECT_EQ(music->chip.voices[1].sidActive, 0);
     stepFrame(*music);  // a further step ends it again and stays there
     EXPECT_EQ(music->finished, 1);
-    EXPECT_EQ(music->framePlayer.framePos, 100);
+    EXPECT_EQ(music->framePlayer.position(), 100);
 }
 
 TEST(Looping, LoopStartsOutsideTheFramesLoopToFrameZero)
@@ -401,7 +401,7 @@ TEST(Looping, LoopStartsOutsideTheFramesLoopToFrameZero)
         SCOPED_TRACE(loop);
         auto music = loadedMusic(countingSong(ym5, 5, loop));
         music->setLoopMode(1);
-        music->framePlayer.framePos = 4;
+        music->framePlayer.setPosition(4);
         EXPECT_EQ(playedFrames(*music, 3), (std::vector<int>{4, 0, 1}));
     }
     // The little-endian loop frame of "YM3b" can name any frame too.
@@ -416,13 +416,13 @@ TEST(Looping, ASongWithoutFramesEndsAtItsFirstStepEvenWhenLooping)
     music->setLoopMode(1);
     stepFrame(*music);
     EXPECT_EQ(music->finished, 1);
-    EXPECT_EQ(music->framePlayer.framePos, 0);
+    EXPECT_EQ(music->framePlayer.position(), 0);
 }
 
 TEST(Looping, ANegativeFramePositionPlaysFrameZero)
 {
     auto music = loadedMusic(countingSong(ym6, 4, 0));
-    music->framePlayer.framePos = -7;
+    music->framePlayer.setPosition(-7);
     EXPECT_EQ(playedFrames(*music, 2), (std::vector<int>{0, 1}));
 }
 

@@ -98,7 +98,7 @@ TEST(Loading, ASuccessfulLoadResetsTheChipAndPlaysAtOnce)
     EXPECT_EQ(music->chip.voices[0].sidActive, 0);
     std::vector<ymsample> out(882);
     EXPECT_EQ(music->compute(out.data(), 882), 1);  // no play() needed
-    EXPECT_EQ(music->framePlayer.framePos, 1);
+    EXPECT_EQ(music->framePlayer.position(), 1);
     EXPECT_EQ(music->chip.getRegister(7), 0x3E);
 }
 

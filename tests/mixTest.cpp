@@ -69,7 +69,7 @@ TEST(MixFormat, ReadsHeaderTextsBlocksAndSamples)
     EXPECT_STREQ(m.song.author, "Us");
     EXPECT_STREQ(m.song.comment, "");
     EXPECT_STREQ(m.song.formatName, "MIX1");
-    EXPECT_EQ(m.mixPlayer.mixBlockIndex, -1);
+    EXPECT_EQ(m.mixPlayer.blockIndex(), -1);
     ASSERT_EQ(m.song.mixBlockCount, 2);
     EXPECT_EQ(m.song.mixBlocks[1].sampleStart, 1u);
     EXPECT_EQ(m.song.mixBlocks[1].sampleLength, 3u);
@@ -179,9 +179,9 @@ TEST(MixTimeKeys, OneKeyPerPassWithRepeatsClampedTo32)
     // The first block plays at step 2048 (each sample for two output samples), the second
     // at 743.
     render(*m, 0);
-    EXPECT_EQ(m->mixPlayer.mixStep, 2048u);
+    EXPECT_EQ(m->mixPlayer.step(), 2048u);
     seekMix(*m, 2000);
-    EXPECT_EQ(m->mixPlayer.mixStep, 743u);
+    EXPECT_EQ(m->mixPlayer.step(), 743u);
 }
 
 TEST(MixTimeKeys, SeekSelectsThePassAndAWholeSampleInIt)
@@ -197,18 +197,16 @@ TEST(MixTimeKeys, SeekSelectsThePassAndAWholeSampleInIt)
         {2500, 1, 16384000, 32},
         {33999, 1, 7992u * 4096, 1},
         // At or past the end nothing changes: the sentinel state below stays.
-        {34000, 7, 12345, 9},
-        {34001, 7, 12345, 9},
+        {34000, 1, 12345, 9},
+        {34001, 1, 12345, 9},
     };
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = twoBlockSong();
-        m->mixPlayer.mixBlockIndex = 7;
-        m->mixPlayer.mixPos = 12345;
-        m->mixPlayer.mixRepeatLeft = 9;
+        m->mixPlayer.place(m->song, 1, 12345, 9);
         seekMix(*m, c.timeMs);
-        EXPECT_EQ(m->mixPlayer.mixBlockIndex, c.block) << c.timeMs << " ms";
-        EXPECT_EQ(m->mixPlayer.mixPos, c.pos) << c.timeMs << " ms";
-        EXPECT_EQ(m->mixPlayer.mixRepeatLeft, c.repeatLeft) << c.timeMs << " ms";
+        EXPECT_EQ(m->mixPlayer.blockIndex(), c.block) << c.timeMs << " ms";
+        EXPECT_EQ(m->mixPlayer.position(), c.pos) << c.timeMs << " ms";
+        EXPECT_EQ(m->mixPlayer.repeatsLeft(), c.repeatLeft) << c.timeMs << " ms";
     }
 }
 
@@ -231,13 +229,13 @@ TEST(MixTimeKeys, BlockWithRepeatCountZeroPlaysOnceAndCountsOnce)
     EXPECT_EQ(out[0], 5 * 256);
     EXPECT_EQ(out[1], 6 * 256);
     EXPECT_EQ(out[441], 7 * 256) << "the second block starts after one pass of the first";
-    EXPECT_EQ(m->mixPlayer.mixBlockIndex, 1);
+    EXPECT_EQ(m->mixPlayer.blockIndex(), 1);
 
     // Seeking to 10 ms lands on the second block's first sample; playing it through ends the
     // song after 441 samples.
     seekMix(*m, 10);
-    EXPECT_EQ(m->mixPlayer.mixBlockIndex, 1);
-    EXPECT_EQ(m->mixPlayer.mixPos, 0u);
+    EXPECT_EQ(m->mixPlayer.blockIndex(), 1);
+    EXPECT_EQ(m->mixPlayer.position(), 0u);
     EXPECT_EQ(render(*m, 1)[0], 7 * 256);
 
     // The same through the interface: two blocks of 1 s report 2,000 ms, and play it.
@@ -279,7 +277,7 @@ TEST(MixPlayer, InterpolatesInsideThePassOnly)
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = song({{0, 2, 1, 44100}}, c.samples);
         render(*m, 0);
-        m->mixPlayer.mixPos = c.pos;
+        m->mixPlayer.place(m->song, 0, c.pos, 1);
         EXPECT_EQ(render(*m, 1)[0], c.out) << "pos " << c.pos;
     }
 }
@@ -316,7 +314,7 @@ TEST(MixPlayer, SongEndsWithSilenceOrLoopsToTheOvershoot)
         std::unique_ptr<YmMusic> m = song({{0, 3, 1, 30000}}, {10, 20, 30}, c.loop);
         EXPECT_EQ(render(*m, 7), c.out) << "loop " << c.loop;
         EXPECT_EQ(m->finished, c.finished) << "loop " << c.loop;
-        EXPECT_EQ(m->mixPlayer.mixBlockIndex, 0);
+        EXPECT_EQ(m->mixPlayer.blockIndex(), 0);
     }
 }
 
@@ -349,11 +347,11 @@ TEST(MixPlayer, CountZeroAfterLoadingMakesTheFirstBlockCurrent)
 {
     std::unique_ptr<YmMusic> m = song({{1, 2, 3, 22050}}, {1, 2, 3});
     renderMix(*m, nullptr, 0);
-    EXPECT_EQ(m->mixPlayer.mixBlockIndex, 0);
-    EXPECT_EQ(m->mixPlayer.mixRepeatLeft, 3);
-    EXPECT_EQ(m->mixPlayer.mixSamplePtr, m->song.mixSampleData + 1);
-    EXPECT_EQ(m->mixPlayer.mixSampleLength, 2u * 4096);
-    EXPECT_EQ(m->mixPlayer.mixStep, 2048u);
+    EXPECT_EQ(m->mixPlayer.blockIndex(), 0);
+    EXPECT_EQ(m->mixPlayer.repeatsLeft(), 3);
+    EXPECT_EQ(m->mixPlayer.samples(), m->song.mixSampleData + 1);
+    EXPECT_EQ(m->mixPlayer.sampleLength(), 2u * 4096);
+    EXPECT_EQ(m->mixPlayer.step(), 2048u);
 }
 
 TEST(MixPlayer, LongestBlockEndsItsPassInsteadOfWrapping)
@@ -363,7 +361,7 @@ TEST(MixPlayer, LongestBlockEndsItsPassInsteadOfWrapping)
     std::unique_ptr<YmMusic> m =
         song({{0, (1u << 20) - 1, 1, 65535}}, std::vector<ymu8>((1u << 20) - 1, 0));
     render(*m, 0);
-    m->mixPlayer.mixPos = m->mixPlayer.mixSampleLength - 1;
+    m->mixPlayer.place(m->song, 0, m->mixPlayer.sampleLength() - 1, 1);
     render(*m, 2);
     EXPECT_EQ(m->finished, 1);
 }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <memory>
+#include <vector>
 
 #include "music/YmMusic.h"
 #include "chip/outputRate.h"
@@ -33,9 +34,9 @@ TEST(MusicObject, StartsEmptyPausedAndNotSeekable)
     EXPECT_EQ(m->ready, 0);
     EXPECT_EQ(m->paused, 1);
     EXPECT_EQ(m->finished, 0);
-    EXPECT_EQ(m->framePlayer.framePos, 0);
-    EXPECT_EQ(m->mixPlayer.mixBlockIndex, -1);
-    EXPECT_EQ(m->framePlayer.samplesIntoFrame, 0);
+    EXPECT_EQ(m->framePlayer.position(), 0);
+    EXPECT_EQ(m->mixPlayer.blockIndex(), -1);
+    EXPECT_EQ(m->framePlayer.samplesIntoFrame(), 0);
     EXPECT_EQ(m->loopMode, 0);
     EXPECT_STREQ(m->getLastError(), "");
     EXPECT_EQ(m->isSeekable(), 0u);
@@ -51,18 +52,28 @@ TEST(MusicObject, StartsEmptyPausedAndNotSeekable)
 TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)
 {
     auto m = newMusic();
+    // 300 samples into a frame of a 50 Hz song, and a digi-mix block current.
+    ym::Song frames;
+    frames.frameRate = 50;
+    std::vector<ymsample> out(300);
+    m->framePlayer.render(m->chip, frames, 0, m->finished, out.data(), 300);
+    ym::Song mix;
+    mix.mixBlockCount = 1;
+    mix.mixBlocks = static_cast<MixBlock*>(calloc(1, sizeof(MixBlock)));
+    mix.mixBlocks[0].sampleLength = 1;
+    m->mixPlayer.place(mix, 0, 0, 1);
     m->ready = 1;
     m->paused = 0;
     m->finished = 1;
-    m->framePlayer.framePos = 57;
-    m->mixPlayer.mixBlockIndex = 3;
-    m->framePlayer.samplesIntoFrame = 300;
+    m->framePlayer.setPosition(57);
+    ASSERT_EQ(m->framePlayer.samplesIntoFrame(), 300);
+    ASSERT_EQ(m->mixPlayer.blockIndex(), 0);
     m->stop();
     EXPECT_EQ(m->paused, 1);
-    EXPECT_EQ(m->framePlayer.framePos, 0);
-    EXPECT_EQ(m->mixPlayer.mixBlockIndex, -1);
+    EXPECT_EQ(m->framePlayer.position(), 0);
+    EXPECT_EQ(m->mixPlayer.blockIndex(), -1);
     EXPECT_EQ(m->finished, 1);
-    EXPECT_EQ(m->framePlayer.samplesIntoFrame, 300);
+    EXPECT_EQ(m->framePlayer.samplesIntoFrame(), 300);
     m->play();
     EXPECT_EQ(m->paused, 0);
     EXPECT_EQ(m->finished, 1); // play does not revive a finished song

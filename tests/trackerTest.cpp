@@ -307,15 +307,16 @@ TEST(TrackerFrames, FrameStartsStopsOrRetunesEachVoice)
     for (const std::vector<ymu8>& f : frames)
         layout.frames.insert(layout.frames.end(), f.begin(), f.end());
     std::unique_ptr<YmMusic> m = song(layout);
-    TrackerVoice& v = m->trackerPlayer.trackerVoices[0];
+    TrackerVoice voices[maxTrackerVoices] = {};
+    TrackerVoice& v = voices[0];
     ymsample out[3] = {};
 
-    readTrackerFrame(*m, m->trackerPlayer.trackerVoices);
+    readTrackerFrame(*m, voices);
     EXPECT_EQ(v.running, 1);
     mixTrackerVoice(*m, v, out, 3);
     EXPECT_EQ(v.samplePos, 3u << 16);
 
-    readTrackerFrame(*m, m->trackerPlayer.trackerVoices);
+    readTrackerFrame(*m, voices);
     EXPECT_EQ(v.running, 1);
     EXPECT_EQ(v.samplePos, 3u << 16);
     EXPECT_EQ(v.volume, 10);
@@ -323,7 +324,7 @@ TEST(TrackerFrames, FrameStartsStopsOrRetunesEachVoice)
 
     const yms32 runningAfter[] = {0, 0, 1, 0, 1, 0};
     for (int f = 0; f < 6; f++) {
-        readTrackerFrame(*m, m->trackerPlayer.trackerVoices);
+        readTrackerFrame(*m, voices);
         EXPECT_EQ(v.running, runningAfter[f]) << "frame " << f + 2;
     }
 }
@@ -374,7 +375,7 @@ TEST(TrackerSong, TenFramesOf882SamplesLoopToFrameZeroOrEnd)
             ASSERT_EQ(out[n + 440], expected) << "loop " << c.loop << ", sample " << n + 440;
         }
         EXPECT_EQ(m->finished, c.finished);
-        EXPECT_EQ(m->trackerPlayer.framePos, c.framePos);
+        EXPECT_EQ(m->trackerPlayer.position(), c.framePos);
         ymsample after[4] = {1, 1, 1, 1};
         renderTracker(*m, after, 4);
         if (c.finished) {
