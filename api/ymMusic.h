@@ -51,6 +51,9 @@
 #define YMMUSIC_VERSION_PATCH 0
 #define YMMUSIC_VERSION_STRING "1.0.0"
 
+/* Samples per second of every output (see Output format below). */
+#define YMMUSIC_SAMPLE_RATE 44100
+
 #if defined(_WIN32)
 #define YMMUSIC_API
 #elif defined(__GNUC__)

@@ -5,8 +5,11 @@
 #include <new>
 #include <utility>
 
+#include "chip/outputRate.h"
 #include "formats/loader.h"
 #include "music/YmMusic.h"
+
+static_assert(ym::outputRate == YMMUSIC_SAMPLE_RATE, "the header states the engine's output rate");
 
 using namespace ym;
 

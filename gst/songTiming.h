@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "api/ymMusic.h"
-#include "chip/outputRate.h"
+#include "api/ymMusic.h"
 
 // Samples per second of the stream, mono: the engine's output rate.
-constexpr uint32_t streamRate = ym::outputRate;
+constexpr uint32_t streamRate = YMMUSIC_SAMPLE_RATE;
 
 struct SongTiming {
     uint32_t durationMs = 0;

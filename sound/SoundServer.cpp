@@ -4,13 +4,15 @@
 #include <cstring>
 #include <system_error>
 
+#include "api/ymMusic.h"
+
 namespace ym {
 
 SoundServer soundServer;
 
 namespace {
 
-const DWORD outputRate = 44100; // samples per second, mono, 16 bits
+const DWORD outputRate = YMMUSIC_SAMPLE_RATE; // samples per second, mono, 16 bits
 
 } // namespace
 

@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include "api/ymMusic.h"
+
 class AudioOutput {
 public:
     // Fills count samples; runs on the output's own thread.
@@ -23,9 +25,9 @@ public:
 
     // Opens the default device at rate samples per second, signed 16-bit mono, and starts
     // pulling. False with SDL's message when no device opens.
-    bool openDevice(Pull pull, std::string& error, int rate = 44100);
+    bool openDevice(Pull pull, std::string& error, int rate = YMMUSIC_SAMPLE_RATE);
     // Starts pulling in real time, rate samples per second, without a device.
-    void startMuted(Pull pull, int rate = 44100);
+    void startMuted(Pull pull, int rate = YMMUSIC_SAMPLE_RATE);
     // Stops pulling; when it returns no pull runs any more.
     void close();
 
@@ -34,7 +36,7 @@ private:
     void mutedLoop();
 
     Pull pull;
-    int rate = 44100;
+    int rate = YMMUSIC_SAMPLE_RATE;
     SDL_AudioDeviceID device = 0;
     bool sdlStarted = false;
     std::thread mutedThread;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "chip/outputRate.h"
+#include "api/ymMusic.h"
 
 enum ExitCode { exitOk = 0, exitFailure = 1, exitUsage = 2 };
 
 // The engine's output rate, samples per second, mono.
-const int outputRate = ym::outputRate;
+const int outputRate = YMMUSIC_SAMPLE_RATE;
 
 struct PlayOptions {
     std::vector<std::string> files;
