@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -476,6 +477,61 @@ TEST_F(YmtoolArchive, InfoAndRenderTakeEverySongMember)
     // The text says the method and the header level.
     r = shell("YMTOOL info '" + testDataPath("lha/jlha-l0-lh5-members.lzh") + "' | grep -c 'archived: *yes (-lh5-, header level 0)'");
     EXPECT_EQ(r.code, 0);
+}
+
+// render of an archive whose member paths would leave the output folder: every output lands
+// inside it, a member of an unsafe path under the name "memberN" (N its place in the archive),
+// and each renders what its song renders alone.
+TEST_F(YmtoolArchive, RenderKeepsHostileMembersInsideTheOutputFolder)
+{
+    const char* names[] = {"../escape.ym", "/abs.ym", "a/../../b.ym", "ok.ym"};
+    const char* outputs[] = {"member1", "member2", "member3", "ok"};
+    shell("rm -rf box alone /abs.wav /abs.ym && mkdir box alone");
+    Bytes archive;
+    for (int i = 0; i < 4; i++) {
+        const Bytes s = song(("Hostile " + std::to_string(i)).c_str(), 60 + 10 * i);
+        writeFile(path("alone/" + std::string(outputs[i]) + ".ym"), s);
+        const Bytes m = member(s, names[i]);
+        archive.insert(archive.end(), m.begin(), m.end());
+    }
+    writeFile(path("box/hostile.lzh"), withEndMark(archive));
+    ShellRun r = shell("YMTOOL render box/hostile.lzh -o box/out/ && YMTOOL render alone/*.ym -o alone/");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* output : outputs) {
+        SCOPED_TRACE(output);
+        Bytes rendered = readFileBytes(path("box/out/hostile/" + std::string(output) + ".wav"));
+        EXPECT_GT(rendered.size(), 44u);
+        EXPECT_TRUE(rendered == readFileBytes(path("alone/" + std::string(output) + ".wav")));
+    }
+    // Nothing but the four outputs was written, beside the archive or above it.
+    EXPECT_EQ(shell("test \"$(cd box && find . -type f | sort | tr '\\n' ' ')\" = "
+                    "'./hostile.lzh ./out/hostile/member1.wav ./out/hostile/member2.wav "
+                    "./out/hostile/member3.wav ./out/hostile/ok.wav '").code, 0);
+    for (const std::string& outside : {path("escape.wav"), path("b.wav"), path("box/escape.wav"),
+                                       path("box/b.wav"), std::string("/abs.wav"), std::string("/abs.ym")})
+        EXPECT_FALSE(exists(outside)) << outside;
+}
+
+// play without a terminal (muted, standard output and error files) plays each song member of
+// an archive in turn, saying "now playing" once for each as ARCHIVE:member. The songs are short:
+// it plays in real time.
+TEST_F(YmtoolArchive, PlayWithoutATerminalPlaysEveryMemberInTurn)
+{
+    Bytes archive = member(song("First", 15), "first.ym");
+    const Bytes second = member(song("Second", 15), "songs/second.ym");
+    archive.insert(archive.end(), second.begin(), second.end());
+    writeFile(path("two.lzh"), withEndMark(archive));
+    ShellRun r = shell("YMTOOL play --muted two.lzh > played.out");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> playing;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("now playing", 0) == 0)
+            playing.push_back(line);
+    ASSERT_EQ(playing.size(), 2u) << r.err;
+    EXPECT_EQ(playing[0].rfind("now playing [1/2] two.lzh:first.ym: First by archive test", 0), 0u) << playing[0];
+    EXPECT_EQ(playing[1].rfind("now playing [2/2] two.lzh:songs/second.ym: Second by archive test", 0), 0u)
+        << playing[1];
 }
 
 #else
