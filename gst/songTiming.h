@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "api/ymMusic.h"
-#include "api/ymMusic.h"
 
 // Samples per second of the stream, mono: the engine's output rate.
 constexpr uint32_t streamRate = YMMUSIC_SAMPLE_RATE;

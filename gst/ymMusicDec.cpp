@@ -68,7 +68,7 @@ GstStaticPadTemplate sinkTemplate =
 GstStaticPadTemplate srcTemplate = GST_STATIC_PAD_TEMPLATE(
     "src", GST_PAD_SRC, GST_PAD_ALWAYS,
     GST_STATIC_CAPS("audio/x-raw, format = (string) S16LE, layout = (string) interleaved, "
-                    "rate = (int) 44100, channels = (int) 1"));
+                    "rate = (int) " G_STRINGIFY(YMMUSIC_SAMPLE_RATE) ", channels = (int) 1"));
 
 } // namespace
 

@@ -335,6 +335,8 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
 {
     // 35 bytes that declare 2,000,000,000 unpacked bytes of one symbol.
     shell("echo GlwtbGg1LQcAAAAAlDV3AAAAACAABHoueW0AAAAAAAAAAAA= | base64 -d > bomb.lzh && : > empty.lzh");
+    // A named pipe that no one writes: opening it would wait for ever.
+    shell("mkfifo pipe.ym");
     Bytes damaged = withEndMark(member(ym6, "song.ym"));
     damaged[22 + 7] ^= 1; // the CRC
     writeFile(path("damaged.lzh"), damaged);
@@ -363,6 +365,11 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
         {"YMTOOL unpack /dev/zero out.bin", "/dev/zero: larger than the limit of 256 MiB (--max-size)"},
         {"YMTOOL pack /dev/zero out.bin", "/dev/zero: larger than the limit of 256 MiB (--max-size)"},
         {"YMTOOL unpack empty.lzh out.bin", "empty.lzh: empty file"},
+        {"timeout 20 YMTOOL info pipe.ym", "pipe.ym: not a regular file (a named pipe or socket)"},
+        {"timeout 20 YMTOOL render pipe.ym -o out.bin --format raw", "pipe.ym: not a regular file"},
+        {"timeout 20 YMTOOL unpack pipe.ym out.bin", "pipe.ym: not a regular file"},
+        {"timeout 20 YMTOOL pack pipe.ym out.bin", "pipe.ym: not a regular file"},
+        {"timeout 20 YMTOOL play --muted pipe.ym", "pipe.ym: not a regular file"},
         {"YMTOOL unpack damaged.lzh out.bin", "CRC-16 of the unpacked member differs"},
         {"YMTOOL unpack lh1.lzh out.bin", "lh1.lzh: archive method -lh1- is not supported"},
         {"YMTOOL info lh1.lzh", "lh1.lzh: archive method -lh1- is not supported"},

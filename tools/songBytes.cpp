@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <mutex>
 #include <new>
@@ -78,10 +79,24 @@ void readArchiveSongs(const std::string& path, const std::vector<uint8_t>& archi
 
 } // namespace
 
+bool isNamedPipe(const std::string& path)
+{
+    struct stat st;
+    return path != "-" && ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 bool readInputBytes(const std::string& path, uint64_t cap, std::vector<uint8_t>& bytes,
                     std::string& error, bool* openFailed)
 {
     const bool standardInput = path == "-";
+    // Opening a pipe by its name waits for a writer, perhaps for ever; as the engine does,
+    // only standard input is read as a stream.
+    if (isNamedPipe(path)) {
+        if (openFailed)
+            *openFailed = false;
+        error = "not a regular file (a named pipe or socket): give it on standard input as -";
+        return false;
+    }
     int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (openFailed)
         *openFailed = fd < 0;
@@ -185,6 +200,8 @@ std::vector<ListedFile> expandArchiveMembers(const std::vector<ListedFile>& inpu
         bool archive = false;
         if (input.path == "-") {
             archive = true; // read once, kept: readSongBytes says what it holds
+        } else if (isNamedPipe(input.path)) {
+            archive = false; // refused with its message when it is read
         } else if (FILE* f = std::fopen(input.path.c_str(), "rb")) {
             archive = std::fread(start, 1, sizeof start, f) == sizeof start &&
                       isLhaArchive(std::vector<uint8_t>(start, start + sizeof start));

@@ -31,9 +31,14 @@ struct SongBytes {
     uint64_t packedSize = 0, unpackedSize = 0; // as the header declares; the file's size for a plain song
 };
 
+// True when path names a FIFO or a socket, which ymtool does not open by name (an open waits
+// for a writer); "-" is standard input and not one.
+bool isNamedPipe(const std::string& path);
+
 // Reads all of an input ("-": standard input) in pieces, up to cap bytes, so that a pipe that
 // never ends or /dev/zero cannot fill the memory. False with a message: the system's reason,
-// "larger than the limit of N (--max-size)" or "out of memory".
+// "larger than the limit of N (--max-size)", "out of memory", or for a named pipe or socket
+// (see isNamedPipe) "not a regular file ...".
 // openFailed, when given, tells whether the input could not even be opened.
 bool readInputBytes(const std::string& path, uint64_t cap, std::vector<uint8_t>& bytes,
                     std::string& error, bool* openFailed = nullptr);

@@ -15,6 +15,7 @@
 
 #include <sndfile.h>
 
+#include "api/ymMusic.h"
 #include "outputFile.h"
 #include "outputTags.h"
 
@@ -25,7 +26,7 @@ const double defaultQuality = 7;
 
 struct OutputSpec {
     OutputFormat format = OutputFormat::wav;
-    int rate = 44100;
+    int rate = YMMUSIC_SAMPLE_RATE;
     // The samples that will be written, at most: a WAV file of more than 4 GiB is written as
     // RF64, and a streamed WAV header announces exactly this many (silence fills up a shorter
     // output).
