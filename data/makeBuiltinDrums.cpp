@@ -27,7 +27,7 @@ struct DrumRecipe {
 };
 
 // Sizes in table order (24,757 bytes in all); the sounds are ours.
-const DrumRecipe specs[40] = {
+const DrumRecipe recipes[40] = {
     {631, kick, 900, 420},    {631, kick, 1100, 380},   {490, snare, 2600, 520},
     {490, snare, 3000, 560},  {699, kick, 800, 330},    {505, snare, 2300, 500},
     {727, tom, 1500, 300},    {480, tom, 2000, 420},    {2108, hat, 0, 90},
@@ -126,7 +126,7 @@ std::string makeSource()
     s += "#include \"data/builtinDrums.h\"\n\nnamespace ym {\n\nnamespace {\n";
     char line[64];
     for (uint32_t d = 0; d < 40; d++) {
-        std::vector<uint8_t> bytes = synthesise(specs[d], d);
+        std::vector<uint8_t> bytes = synthesise(recipes[d], d);
         snprintf(line, sizeof line, "\nconst uint8_t drum%u[%u] = {", d, unsigned(bytes.size()));
         s += line;
         for (size_t i = 0; i < bytes.size(); i++) {
@@ -138,7 +138,7 @@ std::string makeSource()
     }
     s += "\n} // namespace\n\nconst BuiltinDrum builtinDrums[builtinDrumCount] = {\n";
     for (uint32_t d = 0; d < 40; d++) {
-        snprintf(line, sizeof line, "    {drum%u, %u},\n", d, unsigned(specs[d].size));
+        snprintf(line, sizeof line, "    {drum%u, %u},\n", d, unsigned(recipes[d].size));
         s += line;
     }
     s += "};\n\n} // namespace ym\n";

@@ -470,7 +470,7 @@ gboolean srcActivateMode(GstPad* pad, GstObject*, GstPadMode mode, gboolean acti
 
 // ---- The object -------------------------------------------------------------------------
 
-void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec)
+void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* param)
 {
     YmMusicDec* self = YM_MUSIC_DEC(object);
     DecoderState& st = *self->state;
@@ -484,7 +484,7 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
         st.filter = on;
         break;
     default:
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
         GST_OBJECT_UNLOCK(self);
         return;
     }
@@ -495,7 +495,7 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
         st.stream.setFilter(on);
 }
 
-void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec)
+void getProperty(GObject* object, guint id, GValue* value, GParamSpec* param)
 {
     YmMusicDec* self = YM_MUSIC_DEC(object);
     GST_OBJECT_LOCK(self);
@@ -507,7 +507,7 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec)
         g_value_set_boolean(value, self->state->filter);
         break;
     default:
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
         break;
     }
     GST_OBJECT_UNLOCK(self);

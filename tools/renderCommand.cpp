@@ -182,19 +182,19 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
     SampleConverter converter;
     if (!converter.init(outputRate, s.rate, s.gainDb, error))
         return false;
-    OutputSpec spec;
-    spec.format = s.format;
-    spec.rate = s.rate;
-    spec.samples = SampleConverter::outputCount(total, outputRate, s.rate);
-    spec.quality = s.quality;
-    spec.tags = tagsOf(facts);
+    OutputSettings settings;
+    settings.format = s.format;
+    settings.rate = s.rate;
+    settings.samples = SampleConverter::outputCount(total, outputRate, s.rate);
+    settings.quality = s.quality;
+    settings.tags = tagsOf(facts);
     std::string shownOutput = job.output == "-" ? "standard output" : job.output;
     SoundFileWriter writer;
-    if (!writer.open(job.output, spec, s.force, error)) {
+    if (!writer.open(job.output, settings, s.force, error)) {
         error = shownOutput + ": " + error;
         return false;
     }
-    SampleSink sink(writer, converter, spec.samples);
+    SampleSink sink(writer, converter, settings.samples);
     std::vector<int16_t> block(renderRequest);
     uint64_t written = 0;
     while (written < total) {

@@ -139,26 +139,26 @@ SoundFileWriter::~SoundFileWriter()
     discard();
 }
 
-bool SoundFileWriter::open(const std::string& path, const OutputSpec& spec, bool force, std::string& error)
+bool SoundFileWriter::open(const std::string& path, const OutputSettings& settings, bool force, std::string& error)
 {
-    const FormatEntry& entry = formats.at(spec.format);
-    planned = spec.samples;
+    const FormatEntry& entry = formats.at(settings.format);
+    planned = settings.samples;
     written = 0;
     if (!out.open(path, force, error))
         return false;
-    streamed = spec.format == OutputFormat::raw || out.isStandardOutput() || !out.seekable();
+    streamed = settings.format == OutputFormat::raw || out.isStandardOutput() || !out.seekable();
     if (streamed) {
-        if (spec.format == OutputFormat::raw)
+        if (settings.format == OutputFormat::raw)
             return true;
-        if (spec.format != OutputFormat::wav) {
+        if (settings.format != OutputFormat::wav) {
             error = std::string(entry.codec) + " cannot be written to a pipe or standard output: give a file "
                                                "name, or use wav or raw";
             out.discard();
             return false;
         }
-        isRf64 = wavNeedsRf64(planned, spec.tags);
+        isRf64 = wavNeedsRf64(planned, settings.tags);
         padToPlanned = true;
-        std::vector<uint8_t> header = wavStreamHeader(uint32_t(spec.rate), planned, spec.tags);
+        std::vector<uint8_t> header = wavStreamHeader(uint32_t(settings.rate), planned, settings.tags);
         if (!out.write(header.data(), header.size(), error)) {
             out.discard();
             return false;
@@ -167,10 +167,10 @@ bool SoundFileWriter::open(const std::string& path, const OutputSpec& spec, bool
     }
 
     SF_INFO info{};
-    info.samplerate = spec.rate;
+    info.samplerate = settings.rate;
     info.channels = 1;
     info.format = entry.libraryFormat;
-    isRf64 = spec.format == OutputFormat::wav && wavNeedsRf64(planned, spec.tags);
+    isRf64 = settings.format == OutputFormat::wav && wavNeedsRf64(planned, settings.tags);
     if (isRf64)
         info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
     io = {virtualLength, virtualSeek, virtualRead, virtualWrite, virtualTell};
@@ -180,20 +180,20 @@ bool SoundFileWriter::open(const std::string& path, const OutputSpec& spec, bool
         out.discard();
         return false;
     }
-    if (isLossy(spec.format)) {
+    if (isLossy(settings.format)) {
         // libsndfile's level runs the other way: 0 is the best quality, 1 the smallest file.
-        double level = 1.0 - std::clamp(spec.quality, 0.0, 10.0) / 10.0;
+        double level = 1.0 - std::clamp(settings.quality, 0.0, 10.0) / 10.0;
         sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
-        if (spec.format == OutputFormat::mp3) {
+        if (settings.format == OutputFormat::mp3) {
             int mode = SF_BITRATE_MODE_VARIABLE;
             sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
         }
     }
     const std::pair<int, const std::string*> texts[] = {
-        {SF_STR_TITLE, &spec.tags.title}, {SF_STR_ARTIST, &spec.tags.artist}, {SF_STR_COMMENT, &spec.tags.comment}};
+        {SF_STR_TITLE, &settings.tags.title}, {SF_STR_ARTIST, &settings.tags.artist}, {SF_STR_COMMENT, &settings.tags.comment}};
     for (const auto& [kind, text] : texts)
         if (!text->empty())
-            sf_set_string(file, kind, spec.format == OutputFormat::mp3 ? utf8ToLatin1(*text).c_str() : text->c_str());
+            sf_set_string(file, kind, settings.format == OutputFormat::mp3 ? utf8ToLatin1(*text).c_str() : text->c_str());
     return true;
 }
 

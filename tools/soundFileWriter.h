@@ -24,7 +24,7 @@ enum class OutputFormat { wav, flac, ogg, opus, mp3, raw };
 // The quality of the lossy formats, from 0 (smallest) to 10 (best).
 const double defaultQuality = 7;
 
-struct OutputSpec {
+struct OutputSettings {
     OutputFormat format = OutputFormat::wav;
     int rate = YMMUSIC_SAMPLE_RATE;
     // The samples that will be written, at most: a WAV file of more than 4 GiB is written as
@@ -54,7 +54,7 @@ public:
 
     // Creates path ("-" is standard output). Without force a file that exists is left alone
     // and the open fails. False with a message.
-    bool open(const std::string& path, const OutputSpec& spec, bool force, std::string& error);
+    bool open(const std::string& path, const OutputSettings& settings, bool force, std::string& error);
     bool write(const int16_t* samples, size_t count, std::string& error);
     // Finishes the file and puts it in place; false with a message (and nothing left behind)
     // when any of it could not be written.
