@@ -147,7 +147,7 @@ inline SoundFile readSound(const std::string& path)
 
 inline size_t samplesOf(uint32_t ms)
 {
-    return size_t(uint64_t(ms) * 44100 / 1000);
+    return size_t(uint64_t(ms) * YMMUSIC_SAMPLE_RATE / 1000);
 }
 
 class Ymtool : public ::testing::Test {
