@@ -33,6 +33,6 @@ set_tests_properties(player.box PROPERTIES RUN_SERIAL TRUE)
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   # SDL tries its X11 box in a forked child of the multithreaded player, and the sanitizers'
   # allocators are not fork-safe: the child can hang on a lock another thread held. The release
-  # run covers both tests.
+  # run covers these tests.
   set_tests_properties(player.box player.unreachableDisplay player.signals PROPERTIES DISABLED TRUE)
 endif()
