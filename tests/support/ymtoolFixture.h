@@ -79,7 +79,9 @@ inline std::vector<ymu8> toneSong(ym::RegisterFormat format, int frames, const c
     return ym::writeRegisterSong(song);
 }
 
-inline std::vector<ymu8> mixSong()
+// The suites' digi-mix and tracker songs; named apart from support/songKinds.h's mixSong and
+// trackerSong, which are other songs, so that a suite may use both.
+inline std::vector<ymu8> toolMixSong()
 {
     ym::MixSongLayout song;
     song.title = "Mix for ymtool";
@@ -89,7 +91,7 @@ inline std::vector<ymu8> mixSong()
     return ym::writeMixSong(song);
 }
 
-inline std::vector<ymu8> trackerSong()
+inline std::vector<ymu8> toolTrackerSong()
 {
     ym::TrackerSongLayout song;
     song.ymt2 = true;
@@ -159,8 +161,8 @@ protected:
         dir = pattern;
         ym6 = toneSong(ym::RegisterFormat::ym6, 100, "Tool Song");
         ym3b = toneSong(ym::RegisterFormat::ym3b, 40, "");
-        mix = mixSong();
-        tracker = trackerSong();
+        mix = toolMixSong();
+        tracker = toolTrackerSong();
         writeFile(path("song.ym"), ym6);
         writeFile(path("loop.ym"), ym3b);
         writeFile(path("mix.ym"), mix);
