@@ -56,9 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mismatch("the load message");
     if (rawOk) {
         checkSongRegions(*packed);
-        if (raw->song.songKind != packed->song.songKind || raw->song.frameCount != packed->song.frameCount ||
-            raw->song.bufferSize != packed->song.bufferSize || raw->song.drumCount != packed->song.drumCount ||
-            raw->song.mixBlockCount != packed->song.mixBlockCount)
+        const Song& r = raw->song;
+        const Song& p = packed->song;
+        if (r.songKind != p.songKind || r.frameCount != p.frameCount || r.bufferSize != p.bufferSize
+            || r.drumCount != p.drumCount || r.mixBlockCount != p.mixBlockCount)
             mismatch("the song's fields");
         static int16_t a[2048], b[2048];
         ymMusicCompute(raw, a, 2048);

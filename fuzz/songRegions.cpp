@@ -27,20 +27,19 @@ void checkSongRegions(const YmMusic& music)
 {
     if (!music.ready)
         return;
-    if (music.song.frameCount > 0) {
-        if (isRegisterFrameKind(music.song.songKind))
-            requireOwned(music.song.frameData, ymu64(music.song.frameCount) * ymu64(music.song.frameSize),
-                         "the register frames");
-        if (isTrackerKind(music.song.songKind)) {
-            if (music.song.trackerVoiceCount < 1 || music.song.trackerVoiceCount > 8) {
-                fprintf(stderr, "songRegions: a ready tracker song has %d voices\n",
-                        int(music.song.trackerVoiceCount));
+    const Song& song = music.song;
+    if (song.frameCount > 0) {
+        if (isRegisterFrameKind(song.songKind))
+            requireOwned(song.frameData, ymu64(song.frameCount) * ymu64(song.frameSize), "the register frames");
+        if (isTrackerKind(song.songKind)) {
+            if (song.trackerVoiceCount < 1 || song.trackerVoiceCount > 8) {
+                fprintf(stderr, "songRegions: a ready tracker song has %d voices\n", int(song.trackerVoiceCount));
                 abort();
             }
-            requireOwned(music.song.frameData, ymu64(music.song.frameCount) * 4 * ymu64(music.song.trackerVoiceCount),
+            requireOwned(song.frameData, ymu64(song.frameCount) * 4 * ymu64(song.trackerVoiceCount),
                          "the tracker frames");
         }
     }
-    for (yms32 i = 0; i < music.song.drumCount; i++)
-        requireOwned(music.song.drums[i].data, music.song.drums[i].size, "a drum sample");
+    for (yms32 i = 0; i < song.drumCount; i++)
+        requireOwned(song.drums[i].data, song.drums[i].size, "a drum sample");
 }
