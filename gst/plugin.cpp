@@ -1,12 +1,9 @@
 // The ymmusic plugin: the decoder element ymmusicdec and the type finder of audio/x-ym.
 #include <gst/gst.h>
 
+#include "api/ymMusic.h"
 #include "typeFind.h"
 #include "ymMusicDec.h"
-
-#ifndef YM_VERSION
-#define YM_VERSION "0"
-#endif
 
 static gboolean initPlugin(GstPlugin* plugin)
 {
@@ -15,5 +12,5 @@ static gboolean initPlugin(GstPlugin* plugin)
 
 #define PACKAGE "ymmusic"
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, ymmusic,
-                  "Plays YM2149 chip-music songs: decoder and type finder", initPlugin, YM_VERSION,
+                  "Plays YM2149 chip-music songs: decoder and type finder", initPlugin, YMMUSIC_VERSION_STRING,
                   "MIT/X11", "ymmusic", "ymmusic")
