@@ -256,11 +256,7 @@ void finishCollect(YmMusicDec* self)
     DecoderState& st = *self->state;
     st.collecting = false;
     if (st.failure.empty()) {
-        GST_OBJECT_LOCK(self);
-        bool loop = st.loop, filter = st.filter;
-        GST_OBJECT_UNLOCK(self);
-        st.stream.setLoop(loop);
-        st.stream.setFilter(filter);
+        // The stream has the loop and filter settings already: the properties set them there.
         std::string error;
         if (!st.stream.load(std::move(st.collected), error))
             st.failure = error;
