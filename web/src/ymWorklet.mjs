@@ -193,6 +193,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     return samples;
   }
 
+  // The next engine samples into block as floats: the resampler's input, or the output itself.
   pullFloat(block) {
     const samples = this.computeSamples(block.length);
     for (let i = 0; i < block.length; i++)
@@ -274,13 +275,10 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     }
     f.lastFrame = currentFrame;
     f.quanta++;
-    if (this.resampler && this.loaded) {
+    if (this.resampler && this.loaded)
       this.resampler.process(channel);
-    } else {
-      const samples = this.computeSamples(channel.length);
-      for (let i = 0; i < channel.length; i++)
-        channel[i] = samples[i] / 32768;
-    }
+    else
+      this.pullFloat(channel);
     for (let c = 1; c < out.length; c++)
       out[c].set(channel);
     return true;
