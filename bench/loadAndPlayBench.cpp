@@ -85,10 +85,7 @@ void firstLoadArchivedSong(benchmark::State& state)
 
 void loadAndRenderFiveMinutes(benchmark::State& state)
 {
-    RegisterSong song;
-    song.format = RegisterFormat::ym5;
-    song.frames = tuneFrames(300 * 50, 12, 300);
-    const Bytes file = writeRegisterSong(song);
+    const Bytes file = fiveMinuteTuneSong();
     const int32_t request = 11025;
     const int64_t total = int64_t(300) * 44100;
     std::vector<int16_t> buffer(request);

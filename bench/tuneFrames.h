@@ -1,5 +1,6 @@
 // The frames of the made-up tune the load and render benchmarks play (and the web benchmarks,
-// through web/native/webReference): register-frame rows of 16 bytes.
+// through web/native/webReference): register-frame rows of 16 bytes; and the five-minute song
+// of it that the native and the web load-and-render benchmarks both time.
 #ifndef YM_BENCH_TUNE_FRAMES_H
 #define YM_BENCH_TUNE_FRAMES_H
 
@@ -7,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "formats/songWriter.h"
 #include "ymTypes.h"
 
 // Frames of a made-up tune: patterns of 64 frames (a bass, a melody and an arpeggio, the
@@ -42,6 +44,15 @@ inline std::vector<ymu8> tuneFrames(size_t frameCount, int patternCount, ymu32 s
             std::copy(&p[k * 16], &p[k * 16 + 16], &frames[(f + k) * 16]);
     }
     return frames;
+}
+
+// Five minutes of the tune at 50 frames a second, as a YM5 file.
+inline std::vector<ymu8> fiveMinuteTuneSong()
+{
+    ym::RegisterSong song;
+    song.format = ym::RegisterFormat::ym5;
+    song.frames = tuneFrames(300 * 50, 12, 300);
+    return ym::writeRegisterSong(song);
 }
 
 #endif

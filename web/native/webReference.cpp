@@ -75,10 +75,7 @@ int message(const char* song)
 // The song of the native FiveMinuteSong benchmark (bench/loadAndPlayBench.cpp).
 int fiveMinuteSong(const char* out)
 {
-    RegisterSong song;
-    song.format = RegisterFormat::ym5;
-    song.frames = tuneFrames(300 * 50, 12, 300);
-    const std::vector<ymu8> file = writeRegisterSong(song);
+    const std::vector<ymu8> file = fiveMinuteTuneSong();
     return writeFile(out, file.data(), file.size()) ? 0 : 1;
 }
 
