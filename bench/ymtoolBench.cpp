@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/toolPaths.h"
 #include "formats/sampleSongWriter.h"
 #include "formats/songWriter.h"
 
@@ -74,9 +75,7 @@ struct SongDirectory {
     int songs, seconds;
     SongDirectory(int songs, int seconds) : songs(songs), seconds(seconds)
     {
-        // Under $TMPDIR when set: a tmpfs there measures the tool apart from the disk.
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ymtoolBench.XXXXXX";
+        std::string pattern = scratchRoot() + "/ymtoolBench.XXXXXX";
         dir = mkdtemp(&pattern[0]) ? pattern : "";
         std::system(("mkdir -p '" + dir + "/songs'").c_str());
         for (int i = 0; i < songs; ++i) {
@@ -84,11 +83,7 @@ struct SongDirectory {
             std::ofstream(dir + "/songs/song" + std::to_string(i) + ".ym", std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         }
-        // The tool of the same build tree: bench/ymtoolBench beside tools/ymtool.
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string exe = n > 0 ? std::string(self, size_t(n)) : "";
-        ymtool = exe.substr(0, exe.rfind('/')) + "/../tools/ymtool";
+        ymtool = ymtoolOfThisBuild();
     }
     ~SongDirectory()
     {

@@ -9,20 +9,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/toolPaths.h"
+
 namespace {
 
 // The tool of the same build tree (bench/ beside tools/) and a folder for the pictures.
 struct Setting {
     std::string ymtool, out;
-    Setting()
-    {
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string bench = n > 0 ? std::string(self, size_t(n)) : "";
-        ymtool = bench.substr(0, bench.rfind('/')) + "/../tools/ymtool";
-        const char* tmp = std::getenv("TMPDIR");
-        out = std::string(tmp && *tmp ? tmp : "/tmp") + "/ymtoolShowBench-" + std::to_string(getpid());
-    }
+    Setting() : ymtool(ymtoolOfThisBuild()), out(scratchRoot() + "/ymtoolShowBench-" + std::to_string(getpid())) {}
     ~Setting() { std::system(("rm -f '" + out + "'.png '" + out + "'.svg").c_str()); }
 };
 
