@@ -39,8 +39,6 @@ struct WaveOutDevice {
     SDL_AudioDeviceID sdlDevice = 0;
     WaveOutProc callback = nullptr;
     DWORD_PTR instance = 0;
-    DWORD rate = 0;     // samples per second
-    WORD channels = 0;
 
     std::mutex lock;                  // guards everything below
     std::condition_variable written;  // signalled by the first write and by closing
@@ -145,17 +143,15 @@ MMRESULT waveOutOpen(HWAVEOUT* result, UINT deviceId, const WAVEFORMATEX* format
         return MMSYSERR_NOMEM;
     device->callback = reinterpret_cast<WaveOutProc>(callback);
     device->instance = instance;
-    device->rate = format->nSamplesPerSec;
-    device->channels = format->nChannels;
 
-    callSdlOffThisThread([device] {
+    callSdlOffThisThread([device, format] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return;
         SDL_AudioSpec want;
         SDL_zero(want);
-        want.freq = int(device->rate);
+        want.freq = int(format->nSamplesPerSec);
         want.format = AUDIO_S16SYS;
-        want.channels = Uint8(device->channels);
+        want.channels = Uint8(format->nChannels);
         want.samples = 1024; // about 23 ms at 44,100 Hz: well inside the server's 250 ms buffers
         want.callback = playQueue;
         want.userdata = device;
