@@ -26,6 +26,7 @@
 #include <string.h>
 
 #include "formats/fieldReaders.h"
+#include "formats/frameOrder.h"
 #include "formats/loadMessages.h"
 #include "formats/sampleSongMessages.h"
 #include "formats/songTags.h"
@@ -97,10 +98,7 @@ bool deInterleaveTrackerFrames(ymu8* data, size_t bytesPerFrame, size_t frames)
     ymu8* work = static_cast<ymu8*>(malloc(total));
     if (!work)
         return false;
-    const ymu8* in = data;
-    for (size_t c = 0; c < bytesPerFrame; c++)
-        for (size_t f = 0; f < frames; f++)
-            work[f * bytesPerFrame + c] = *in++;
+    planesToFrames(work, data, frames, bytesPerFrame);
     memcpy(data, work, total);
     free(work);
     return true;
