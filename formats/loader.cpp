@@ -38,6 +38,15 @@ ymu8* allocateSong(yms32 size)
     return static_cast<ymu8*>(malloc(size > 0 ? size_t(size) : 1));
 }
 
+// A buffer of the song's own holding the size bytes at data, or null when it cannot be had.
+ymu8* copySong(const void* data, yms32 size)
+{
+    ymu8* buffer = allocateSong(size);
+    if (buffer && size > 0)
+        memcpy(buffer, data, size_t(size));
+    return buffer;
+}
+
 // Null when path names a regular file, else the load message: "File not Found", or "MALLOC
 // Error" when the path's own copy cannot be allocated. Nothing is thrown.
 // A build without exceptions (the WebAssembly one, which has no file system to ask) calls the
@@ -136,11 +145,9 @@ const char* parseSongBytes(const void* data, size_t size, Song& song)
 {
     if (!data || size > size_t(INT32_MAX))
         return !data ? msgInvalidBlock : msgFileTooLarge;
-    ymu8* buffer = allocateSong(yms32(size));
+    ymu8* buffer = copySong(data, yms32(size));
     if (!buffer)
         return msgMallocError;
-    if (size > 0)
-        memcpy(buffer, data, size);
     return readSong(buffer, yms32(size), song);
 }
 
@@ -197,12 +204,10 @@ yms32 YmMusic::loadMemory(const void* data, yms32 size)
         setLastError(msgInvalidBlock);
         return 0;
     }
-    ymu8* buffer = static_cast<ymu8*>(malloc(size > 0 ? size_t(size) : 1));
+    ymu8* buffer = ym::copySong(data, size);
     if (!buffer) {
         setLastError(msgMallocError);
         return 0;
     }
-    if (size > 0)
-        memcpy(buffer, data, size_t(size));
     return finishLoad(*this, parsed, buffer, size);
 }
