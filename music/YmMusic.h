@@ -51,7 +51,7 @@ public:
     void setLastError(const char* text) { lastError = text; }
     const char* getLastError() const { return lastError; }
     ymu32 getAttributes() const { return song.attributes; }
-    ymu32 isSeekable() const { return song.attributes & ym::attrSeekable; }
+    ymu32 isSeekable() const { return song.isSeekable(); }
 
     // Sample computation and song time (music/compute.cpp).
     yms32 compute(ymsample* buffer, yms32 count);
