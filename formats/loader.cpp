@@ -155,6 +155,16 @@ const char* parseSongBytes(const void* data, size_t size, Song& song)
 
 namespace {
 
+// How every load attempt starts, whatever its outcome: the music stops and releases its song,
+// whose frames buffer goes to parsed as its spare, and the last message is cleared.
+void beginLoad(YmMusic& music, ym::Song& parsed)
+{
+    music.stop();
+    music.song.passFramesBufferTo(parsed);
+    music.unload();
+    music.setLastError("");
+}
+
 // The steps shared by both loads once the bytes are in memory: parse, then adopt. The spare
 // frames buffer goes at the end of the load, whatever the outcome.
 yms32 finishLoad(YmMusic& music, ym::Song& parsed, ymu8* buffer, yms32 size)
@@ -175,11 +185,8 @@ yms32 finishLoad(YmMusic& music, ym::Song& parsed, ymu8* buffer, yms32 size)
 
 yms32 YmMusic::loadFile(ym::SongFile&& file)
 {
-    stop();
     ym::Song parsed;
-    song.passFramesBufferTo(parsed);
-    unload();
-    setLastError("");
+    beginLoad(*this, parsed);
     if (file.error) {
         setLastError(file.error);
         return 0;  // the spare goes with parsed
@@ -195,11 +202,8 @@ yms32 YmMusic::load(const char* path)
 
 yms32 YmMusic::loadMemory(const void* data, yms32 size)
 {
-    stop();
     ym::Song parsed;
-    song.passFramesBufferTo(parsed);
-    unload();
-    setLastError("");
+    beginLoad(*this, parsed);
     if (!data || size < 0) {
         setLastError(msgInvalidBlock);
         return 0;
