@@ -485,8 +485,7 @@ void YmChip::startDrum(yms32 voice, const ymu8* data, ymu32 size, yms32 frequenc
 ymu32 YmChip::timerStep(yms32 timerFreqHz) const
 {
     yms64 perHz = -2147483648LL / outputRate;
-    return ymu32(ymu64(yms64(timerFreqHz)) *
-                              ymu64(perHz));
+    return ymu32(ymu64(yms64(timerFreqHz)) * ymu64(perHz));
 }
 
 void YmChip::startSid(yms32 voice, yms32 timerFreqHz, yms32 volume)
