@@ -13,10 +13,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/archiveMember.h"
 #include "lh5/Lh5Depacker.h"
 #include "lh5/Lh5Packer.h"
 
@@ -88,8 +90,6 @@ Bytes readFile(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ymu32 le32(const ymu8* p) { return ymu32(p[0]) | ymu32(p[1]) << 8 | ymu32(p[2]) << 16 | ymu32(p[3]) << 24; }
-
 // The archive of the kept file when it holds the benchmark's data, else packed anew and kept.
 const BenchArchive& benchArchive()
 {
@@ -99,15 +99,17 @@ const BenchArchive& benchArchive()
         BenchArchive a;
         a.archive = readFile(path);
         const size_t wanted = benchFrames * 16;
-        if (a.archive.size() < 24 || le32(&a.archive[11]) != wanted) {
+        std::optional<ym::LhaHeader> member = firstMember(a.archive);
+        if (!member || member->unpackedSize != wanted) {
             Bytes data = registerPlanes(benchFrames);
             a.archive = ym::Lh5Packer::packArchive(data.data(), data.size(), "bench.ym");
             std::ofstream(path, std::ios::binary)
                 .write(reinterpret_cast<const char*>(a.archive.data()), std::streamsize(a.archive.size()));
+            member = firstMember(a.archive);
         }
-        a.packed = &a.archive[size_t(a.archive[0]) + 2];
-        a.packedSize = le32(&a.archive[7]);
-        a.unpackedSize = le32(&a.archive[11]);
+        a.packed = &a.archive[member->dataOffset];
+        a.packedSize = member->packedSize;
+        a.unpackedSize = member->unpackedSize;
         return a;
     }();
     return made;

@@ -14,10 +14,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/archiveMember.h"
 #include "lh5/Lh5Depacker.h"
 #include "lh5/Lh5Packer.h"
 
@@ -119,11 +121,6 @@ Bytes readFile(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ymu32 le32(const ymu8* p)
-{
-    return ymu32(p[0]) | ymu32(p[1]) << 8 | ymu32(p[2]) << 16 | ymu32(p[3]) << 24;
-}
-
 struct Archive {
     Bytes bytes;     // the whole archive file
     Bytes data;      // what it unpacks to
@@ -144,12 +141,12 @@ const Archive& archiveOf(const std::string& kind)
     a.data = dataOf(kind);
     a.bytes = readFile(path);
     auto holds = [&a] {
-        if (a.bytes.size() < 24 || le32(&a.bytes[11]) != a.data.size())
+        std::optional<ym::LhaHeader> member = firstMember(a.bytes);
+        if (!member || member->unpackedSize != a.data.size())
             return false;
         Bytes out(a.data.size());
         auto d = std::make_unique<ym::Lh5Depacker>();
-        size_t offset = size_t(a.bytes[0]) + 2;
-        return d->depack(&a.bytes[offset], yms32(le32(&a.bytes[7])), out.data(),
+        return d->depack(&a.bytes[member->dataOffset], yms32(member->packedSize), out.data(),
                          yms32(out.size())) && out == a.data;
     };
     if (!holds()) {
@@ -157,8 +154,9 @@ const Archive& archiveOf(const std::string& kind)
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(a.bytes.data()), std::streamsize(a.bytes.size()));
     }
-    a.packedOffset = size_t(a.bytes[0]) + 2;
-    a.packedSize = le32(&a.bytes[7]);
+    const ym::LhaHeader member = *firstMember(a.bytes);
+    a.packedOffset = member.dataOffset;
+    a.packedSize = member.packedSize;
     return archives.emplace(kind, std::move(a)).first->second;
 }
 
