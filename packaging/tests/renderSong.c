@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         ymMusicDestroy(music);
         return 1;
     }
-    for (left = atol(argv[2]) * 44100L; left > 0; left -= request) {
+    for (left = atol(argv[2]) * (long)YMMUSIC_SAMPLE_RATE; left > 0; left -= request) {
         int n = left < request ? (int)left : request;
         int i;
         ymMusicCompute(music, buffer, n);
