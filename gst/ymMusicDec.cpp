@@ -180,6 +180,17 @@ void wrapToLoop(YmMusicDec* self)
     pushPendingEvents(self);
 }
 
+// Whether the stream goes on from the loop point at the song's end: loop on, and a loop point
+// before the end.
+bool loopsAtEnd(YmMusicDec* self)
+{
+    DecoderState& st = *self->state;
+    GST_OBJECT_LOCK(self);
+    bool loop = st.loop;
+    GST_OBJECT_UNLOCK(self);
+    return loop && st.stream.timing().loopSample < st.stream.endSample();
+}
+
 void pushLoop(gpointer data)
 {
     YmMusicDec* self = YM_MUSIC_DEC(data);
@@ -195,12 +206,7 @@ void pushLoop(gpointer data)
     pushPendingEvents(self);
 
     SongStream& stream = st.stream;
-    const SongTiming& timing = stream.timing();
-    bool loop;
-    GST_OBJECT_LOCK(self);
-    loop = st.loop;
-    GST_OBJECT_UNLOCK(self);
-    if (stream.position() >= stream.endSample() && loop && timing.loopSample < stream.endSample())
+    if (stream.position() >= stream.endSample() && loopsAtEnd(self))
         wrapToLoop(self);
 
     uint64_t first = stream.position();
@@ -380,10 +386,7 @@ gboolean handleSeek(YmMusicDec* self, GstEvent* event)
         SongStream& stream = st.stream;
         const SongTiming& timing = stream.timing();
         uint64_t target = sampleAt(segment.position);
-        GST_OBJECT_LOCK(self);
-        bool loop = st.loop;
-        GST_OBJECT_UNLOCK(self);
-        if (target >= stream.endSample() && loop && timing.loopSample < stream.endSample()) {
+        if (target >= stream.endSample() && loopsAtEnd(self)) {
             // Past the end of a looping song: where the loops would have brought it.
             target = timing.loopSample +
                      (target - stream.endSample()) % (stream.endSample() - timing.loopSample);
