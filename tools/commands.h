@@ -63,13 +63,14 @@ struct PackOptions {
 };
 
 // Runs one job of a worker thread, where an exception would end the program: an exception
-// (out of memory) becomes the job's error and false, as main does for the command itself.
+// (out of memory) becomes the job's error and false, as main does for the command itself. A job
+// that fails without saying why has the error "failed".
 bool runCaught(const std::function<bool(std::string& error)>& job, std::string& error);
 
-// Runs work on as many threads at once as jobs says (0: one per core), never more than count,
-// the calling thread one of them, and returns when every one has returned. work takes jobs
-// from a shared counter until none is left.
-void runOnWorkers(unsigned jobs, size_t count, const std::function<void()>& work);
+// Runs work(index) for every index below count, on as many threads at once as jobs says (0: one
+// per core), the calling thread one of them, each thread taking the next index until none is
+// left; returns when every one is done.
+void runOnWorkers(unsigned jobs, size_t count, const std::function<void(size_t index)>& work);
 
 // Flushes standard output. The reason of the first failure is kept: the command's exit
 // reports it (tools/main.cpp checks standard output once every command is done).

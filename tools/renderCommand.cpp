@@ -323,22 +323,17 @@ int runRender(const RenderOptions& o)
         return code;
 
     Progress progress(jobs.size());
-    std::atomic<size_t> next{0};
     std::atomic<bool> failed{listFailed};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-            std::string error = jobs[i].error;
-            if (error.empty() &&
-                !runCaught([&](std::string& e) { return renderOne(jobs[i], s, progress, i, e); }, error) &&
-                error.empty())
-                error = "failed";
-            progress.set(i, 1000);
-            if (error.empty() && !jobs[i].notes.empty())
-                report(shownName(jobs[i].input) + ": " + jobs[i].notes);
-            if (!error.empty()) {
-                failed = true;
-                report(shownName(jobs[i].input) + ": " + error);
-            }
+    auto work = [&](size_t i) {
+        std::string error = jobs[i].error;
+        if (error.empty())
+            runCaught([&](std::string& e) { return renderOne(jobs[i], s, progress, i, e); }, error);
+        progress.set(i, 1000);
+        if (error.empty() && !jobs[i].notes.empty())
+            report(shownName(jobs[i].input) + ": " + jobs[i].notes);
+        if (!error.empty()) {
+            failed = true;
+            report(shownName(jobs[i].input) + ": " + error);
         }
     };
     // The bar is drawn by a thread of its own while the main thread renders too.

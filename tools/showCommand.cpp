@@ -159,23 +159,20 @@ int runShow(const ShowOptions& o)
         return exitUsage;
 
     const bool terminal = isatty(STDERR_FILENO);
-    std::atomic<size_t> next{0}, done{0};
+    std::atomic<size_t> done{0};
     std::atomic<bool> failed{listFailed};
     std::mutex messages;
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-            std::string error = jobs[i].error;
-            if (error.empty() && !runCaught([&](std::string& e) { return showOne(jobs[i], view, e); }, error) &&
-                error.empty())
-                error = "failed";
-            std::lock_guard<std::mutex> guard(messages);
-            if (!error.empty()) {
-                failed = true;
-                std::fprintf(stderr, "%s%s: %s\n", terminal ? "\r\x1b[K" : "", jobs[i].input.name().c_str(), error.c_str());
-            }
-            if (terminal)
-                std::fprintf(stderr, "\rshow: %zu/%zu pictures", ++done, jobs.size());
+    auto work = [&](size_t i) {
+        std::string error = jobs[i].error;
+        if (error.empty())
+            runCaught([&](std::string& e) { return showOne(jobs[i], view, e); }, error);
+        std::lock_guard<std::mutex> guard(messages);
+        if (!error.empty()) {
+            failed = true;
+            std::fprintf(stderr, "%s%s: %s\n", terminal ? "\r\x1b[K" : "", jobs[i].input.name().c_str(), error.c_str());
         }
+        if (terminal)
+            std::fprintf(stderr, "\rshow: %zu/%zu pictures", ++done, jobs.size());
     };
     runOnWorkers(o.jobs, jobs.size(), work);
     if (terminal)
