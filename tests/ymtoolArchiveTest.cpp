@@ -26,6 +26,7 @@
 #include "lh5/Lh5Packer.h"
 #include "lh5/crc16.h"
 #include "support/testPaths.h"
+#include "support/ymtoolFixture.h"
 
 using namespace ym;
 
@@ -37,24 +38,6 @@ struct ShellRun {
     int code = -1;
     std::string err;
 };
-
-std::string readText(const std::string& path)
-{
-    Bytes b = readFileBytes(path);
-    return std::string(b.begin(), b.end());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 void putLe16(Bytes& b, size_t at, ymu32 v)
 {

@@ -4,6 +4,7 @@
 #ifndef YM_TESTS_SUPPORT_YMTOOL_FIXTURE_H
 #define YM_TESTS_SUPPORT_YMTOOL_FIXTURE_H
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,9 +48,11 @@ inline std::string readText(const std::string& path)
     return std::string(b.begin(), b.end());
 }
 
+// A link counts, even one that points nowhere: nothing at all was written there.
 inline bool exists(const std::string& path)
 {
-    return access(path.c_str(), F_OK) == 0;
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 // A register-frame song whose three channels play tones at moving volumes: every frame
