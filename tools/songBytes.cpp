@@ -12,6 +12,7 @@
 
 #include "archiveOutput.h"
 #include "formats/fieldReaders.h"
+#include "formats/loadMessages.h"
 #include "formats/songTags.h"
 
 namespace {
@@ -169,7 +170,7 @@ std::vector<SongBytes> readSongBytes(const std::string& path, uint64_t maxSize)
         }
         if (!ok) {
             // The engine's word for a file it cannot open; a folder reads as EISDIR.
-            songs.push_back(failed(path, openFailed || error == std::strerror(EISDIR) ? "File not Found" : error));
+            songs.push_back(failed(path, openFailed || error == std::strerror(EISDIR) ? ym::msgFileNotFound : error));
             return songs;
         }
         if (bytes.empty()) {
@@ -257,7 +258,7 @@ bool loadSongBytes(YmMusic* music, const SongBytes& song, SongFacts& facts, std:
 {
     if (song.bytes.size() > size_t(INT32_MAX) ||
         !ymMusicLoadMemory(music, song.bytes.data(), int32_t(song.bytes.size()))) {
-        error = song.bytes.size() > size_t(INT32_MAX) ? "File is too large !" : ymMusicGetLastError(music);
+        error = song.bytes.size() > size_t(INT32_MAX) ? ym::msgFileTooLarge : ymMusicGetLastError(music);
         return false;
     }
     facts = SongFacts();
