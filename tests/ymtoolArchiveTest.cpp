@@ -138,19 +138,15 @@ Bytes song(const char* title, int frames)
     return writeRegisterSong(s);
 }
 
-class YmtoolArchive : public ::testing::Test {
+// The folder of the ymtool suites, its song.ym (and ym6) this suite's archived song.
+class YmtoolArchive : public Ymtool {
 protected:
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/ymtoolArchiveTest.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        Ymtool::SetUpTestSuite();
         ym6 = song("Archived", 100);
         writeFile(path("song.ym"), ym6);
     }
-    static void TearDownTestSuite() { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    static std::string path(const std::string& name) { return dir + "/" + name; }
 
     // Runs a shell command in the test folder; YMTOOL stands for the tool.
     static ShellRun shell(std::string command)
@@ -173,13 +169,7 @@ protected:
                      " && lhasa xq '" + archive + "' >/dev/null")
                    .code == 0;
     }
-
-    static std::string dir;
-    static Bytes ym6;
 };
-
-std::string YmtoolArchive::dir;
-Bytes YmtoolArchive::ym6;
 
 } // namespace
 
