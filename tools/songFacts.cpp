@@ -8,6 +8,7 @@
 
 #include "data/builtinDrums.h"
 #include "formats/loader.h"
+#include "music/Song.h"
 #include "music/trackerPlayer.h"
 #include "lhaArchive.h"
 
@@ -116,11 +117,11 @@ std::vector<std::string> attributeNames(const SongFacts& facts)
     std::vector<std::string> names;
     if (!facts.attributes)
         return names;
-    if (*facts.attributes & attributeInterleaved)
+    if (*facts.attributes & ym::attrInterleaved)
         names.push_back("interleaved");
-    if (*facts.attributes & attributeSignedSamples)
+    if (*facts.attributes & ym::attrSignedSamples)
         names.push_back("signed samples");
-    if (*facts.attributes & attributeFourBitDrums)
+    if (*facts.attributes & ym::attrFourBitDrums)
         names.push_back("4-bit drums");
     return names;
 }

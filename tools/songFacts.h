@@ -38,9 +38,6 @@ struct SongFacts {
     uint64_t packedSize = 0, unpackedSize = 0;
 };
 
-// Attribute bits of the formats that store an attribute word.
-enum : uint32_t { attributeInterleaved = 1, attributeSignedSamples = 2, attributeFourBitDrums = 4 };
-
 // The names of the attribute bits set in facts.attributes ("interleaved", "signed samples",
 // "4-bit drums"), in bit order.
 std::vector<std::string> attributeNames(const SongFacts& facts);
