@@ -41,14 +41,6 @@ std::vector<std::string> playedNames(const std::string& err)
     return names;
 }
 
-std::vector<int16_t> rawSamples(const std::string& bytes)
-{
-    std::vector<int16_t> s(bytes.size() / 2);
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = int16_t(uint16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8));
-    return s;
-}
-
 // A song of frames frames whose loop frame is loop, of the tone song's kind.
 std::vector<ymu8> loopSong(RegisterFormat format, int frames, ymu32 loop)
 {

@@ -63,14 +63,6 @@ uint32_t readLe32At(const std::string& b, size_t at)
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
-std::vector<int16_t> samplesOfRaw(const std::string& bytes)
-{
-    std::vector<int16_t> s(bytes.size() / 2);
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = int16_t(uint16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8));
-    return s;
-}
-
 // The names in a folder that start with a dot and end in ".part": outputs left half-written.
 std::vector<std::string> partFiles(const std::string& folder)
 {
@@ -235,7 +227,7 @@ TEST_F(YmtoolOutput, StandardOutputTakesRawSamplesAndStreamedWav)
         SCOPED_TRACE(c.script);
         std::string cmd = "cd '" + dir + "' && Y='" YMTOOL_PATH "' && " + c.script;
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::vector<int16_t> got = samplesOfRaw(readText(path("out.bin")).substr(c.skip));
+        std::vector<int16_t> got = rawSamples(readText(path("out.bin")).substr(c.skip));
         ASSERT_EQ(got.size(), want.size() * size_t(c.copies));
         for (int k = 0; k < c.copies; ++k)
             EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin() + long(k * want.size())));
@@ -375,7 +367,7 @@ TEST_F(YmtoolOutput, RateResamplesAndGainScalesWithClippingCounted)
     // The engine's rate is no conversion at all: the same samples.
     ToolRun r = run("render song.ym --rate 44100 -o -");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(samplesOfRaw(r.out) == want);
+    EXPECT_TRUE(rawSamples(r.out) == want);
 
     // Another rate keeps the length, the pitch and the level of a 440 Hz square wave (the
     // harmonics a low rate cuts off carry little of its power).
@@ -384,7 +376,7 @@ TEST_F(YmtoolOutput, RateResamplesAndGainScalesWithClippingCounted)
         SCOPED_TRACE(rate);
         r = run("render pure.ym --rate " + std::to_string(rate) + " -o -");
         ASSERT_EQ(r.code, 0) << r.err;
-        std::vector<int16_t> got = samplesOfRaw(r.out);
+        std::vector<int16_t> got = rawSamples(r.out);
         EXPECT_EQ(got.size(), size_t(2 * rate));
         EXPECT_NEAR(crossingsPerSecond(got, rate), crossingsPerSecond(pure, 44100), 0.01 * crossingsPerSecond(pure, 44100));
         EXPECT_NEAR(rms(got), rms(pure), 0.03 * rms(pure));
@@ -397,7 +389,7 @@ TEST_F(YmtoolOutput, RateResamplesAndGainScalesWithClippingCounted)
         args << "render song.ym --gain " << db << " -o -";
         r = run(args.str());
         ASSERT_EQ(r.code, 0) << r.err;
-        std::vector<int16_t> got = samplesOfRaw(r.out);
+        std::vector<int16_t> got = rawSamples(r.out);
         ASSERT_EQ(got.size(), want.size());
         double factor = std::pow(10.0, db / 20.0);
         long clipped = 0;
@@ -421,7 +413,7 @@ TEST_F(YmtoolOutput, PlayResamplesForTheDeviceAndScalesItsLevel)
     ToolRun r = run("play --rate 48000 --gain -6 pure.ym",
                     "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=disk48.raw SDL_DISKAUDIODELAY=0");
     ASSERT_EQ(r.code, 0) << r.err;
-    std::vector<int16_t> heard = samplesOfRaw(readText(path("disk48.raw")));
+    std::vector<int16_t> heard = rawSamples(readText(path("disk48.raw")));
     auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
     ASSERT_GT(heard.end() - first, 2 * 48000);
     std::vector<int16_t> song(first + 4800, first + 4800 + 48000); // a second from 0.1 s on

@@ -55,6 +55,15 @@ inline bool exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The samples of raw output: signed 16-bit little-endian.
+inline std::vector<int16_t> rawSamples(const std::string& bytes)
+{
+    std::vector<int16_t> s(bytes.size() / 2);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = int16_t(uint16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8));
+    return s;
+}
+
 // A register-frame song whose three channels play tones at moving volumes: every frame
 // changes the output, so a sample out of place shows.
 inline std::vector<ymu8> toneSong(ym::RegisterFormat format, int frames, const char* title,
