@@ -12,10 +12,10 @@
 
 #include "commandOptions.h"
 #include "commands.h"
-#include "showCommand.h"
 #include "signals.h"
-#include "soundFileWriter.h"
 #include "timeText.h"
+#include "render/soundFileWriter.h"
+#include "show/showCommand.h"
 
 namespace {
 

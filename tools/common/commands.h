@@ -73,7 +73,7 @@ bool runCaught(const std::function<bool(std::string& error)>& job, std::string& 
 void runOnWorkers(unsigned jobs, size_t count, const std::function<void(size_t index)>& work);
 
 // Flushes standard output. The reason of the first failure is kept: the command's exit
-// reports it (tools/main.cpp checks standard output once every command is done).
+// reports it (main.cpp checks standard output once every command is done).
 void flushStandardOutput();
 
 int runPlay(const PlayOptions& options);
