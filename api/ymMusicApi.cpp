@@ -134,7 +134,7 @@ void ymMusicRestart(YmMusic* music)
 void ymMusicSetLowpassFiler(YmMusic* music, int32_t on)
 {
     Guard guard(music->lock);
-    music->chip.lowpassOn = on;
+    music->chip.setLowpass(on != 0);
 }
 
 } // extern "C"

@@ -40,7 +40,7 @@ void renderSong(benchmark::State& state, bool effects)
         if (effects) {
             chip.stopSid(0);
             chip.startSid(0, 600 + (frame & 15), 13);
-            if (!chip.voices[2].drumActive)
+            if (!chip.snapshot().voices[2].drumActive)
                 chip.startDrum(2, drum.data(), static_cast<ymu32>(drum.size()), 8000);
         }
         chip.render(buffer.data(), samplesPerFrame);

@@ -13,7 +13,7 @@ namespace ym {
 
 class DcAdjuster {
 public:
-    static const int ringSize = 512;
+    static constexpr int ringSize = 512;
 
     void reset();
     // Adds one mixed value; the oldest value of the ring leaves the sum.
@@ -26,6 +26,18 @@ public:
     // The average of the last 512 values, truncated toward zero.
     yms32 level() const { return sum / ringSize; }
 
+    // addSample for count values (at most room()), writing each value less the level after it
+    // to y.
+    void removeLevel(const yms32* mixed, ymsample* y, yms32 count);
+    // Values that fit before the ring turns.
+    yms32 room() const { return ringSize - pos; }
+
+    // The ring slot written next, the running sum, and the value in slot i (0..511).
+    yms32 position() const { return pos; }
+    yms32 runningSum() const { return sum; }
+    yms32 value(yms32 i) const { return ring[i]; }
+
+private:
     yms32 ring[ringSize];
     yms32 pos;
     yms32 sum;   // always the sum of ring

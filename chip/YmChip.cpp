@@ -33,10 +33,9 @@ YmChip::YmChip(ymu32 masterClock, ymu32 prescale)
       fixedVolume(), envVolume(0), toneMask(), noiseMask(), volumeSource(), noiseStep(0),
       noiseAcc(0), noiseShift(0), noiseLevel(0), envStep(0), envPos(0), envPhase(0), envShape(0),
       envData(), voices(), syncBuzzerStep(0), syncBuzzerPos(0), lowpassPrevPrev(0),
-      lowpassPrev(0), lowpassOn(0)
+      lowpassPrev(0), lowpassOn(true)
 {
     dcAdjuster.reset();
-    lowpassOn = 1;
 
     for (int shape = 0; shape < 16; shape++) {
         for (int segment = 0; segment < 4; segment++) {
@@ -141,6 +140,44 @@ void YmChip::setRegister(yms32 reg, yms32 value)
         envShape = yms32(v & 0x0F);
         break;
     }
+}
+
+ChipSnapshot YmChip::snapshot() const
+{
+    ChipSnapshot s;
+    s.internalClock = internalClock;
+    for (int r = 0; r < 14; r++)
+        s.registers[r] = registers[r];
+    for (int c = 0; c < 3; c++) {
+        s.toneStep[c] = toneStep[c];
+        s.tonePos[c] = tonePos[c];
+        s.fixedVolume[c] = fixedVolume[c];
+        s.toneMask[c] = toneMask[c];
+        s.noiseMask[c] = noiseMask[c];
+        s.volumeSource[c] = volumeSource[c] == &envVolume
+                                ? ChipSnapshot::envelopeSource
+                                : yms32(volumeSource[c] - fixedVolume);
+        s.voices[c] = voices[c];
+    }
+    s.envVolume = envVolume;
+    s.noiseStep = noiseStep;
+    s.noiseAcc = noiseAcc;
+    s.noiseShift = noiseShift;
+    s.noiseLevel = noiseLevel;
+    s.envStep = envStep;
+    s.envPos = envPos;
+    s.envPhase = envPhase;
+    s.envShape = envShape;
+    s.syncBuzzerStep = syncBuzzerStep;
+    s.syncBuzzerPos = syncBuzzerPos;
+    s.lowpassPrevPrev = lowpassPrevPrev;
+    s.lowpassPrev = lowpassPrev;
+    s.lowpassOn = lowpassOn;
+    s.dcPos = dcAdjuster.position();
+    s.dcSum = dcAdjuster.runningSum();
+    for (int k = 0; k < DcAdjuster::ringSize; k++)
+        s.dcRing[k] = dcAdjuster.value(k);
+    return s;
 }
 
 yms32 YmChip::getRegister(yms32 reg) const

@@ -4,7 +4,7 @@
 // each a 32-bit phase accumulator that advances by a per-sample step derived from its period
 // registers when they are written. Per sample the chip clocks the noise, reads the envelope,
 // runs the effect voices (sample-drums and SID squares), mixes the channels through ready-made
-// masks, removes the DC level and, while lowpassOn is set, smooths the result with a three-tap
+// masks, removes the DC level and, while the low-pass filter is on, smooths the result with a three-tap
 // low-pass filter. Channels and effect voices are numbered 0, 1, 2 for A, B, C.
 //
 // The chip knows nothing of songs: the register-frame player writes its registers once per
@@ -14,6 +14,7 @@
 #define YM_CHIP_YMCHIP_H
 
 #include "ymTypes.h"
+#include "chip/ChipSnapshot.h"
 #include "chip/DcAdjuster.h"
 #include "chip/EffectVoice.h"
 
@@ -25,7 +26,7 @@ public:
     YmChip(ymu32 masterClock, ymu32 prescale);
 
     // All registers 0, then the mixer 255 (everything disabled); noise, envelope, effect voices,
-    // DC adjuster and filter history cleared. lowpassOn and the clocks stay.
+    // DC adjuster and filter history cleared. The filter switch and the clock stay.
     void reset();
 
     // Register numbers outside 0..13 are ignored; only the low 8 bits of value count.
@@ -52,8 +53,18 @@ public:
     // One shift of the 17-bit noise register; returns the toggle mask 0 or 0xFFFF.
     ymu32 noiseClock();
 
-    // State, in the order of the model. Public so that the players and tests can read it;
-    // only the chip's own operations write it, except lowpassOn.
+    // The low-pass filter is applied while on (the default). Set between renders, never while
+    // one runs.
+    void setLowpass(bool on) { lowpassOn = on; }
+
+    // A copy of the whole state, for inspection: writing the copy changes nothing.
+    ChipSnapshot snapshot() const;
+
+    YmChip(const YmChip&) = delete;
+    YmChip& operator=(const YmChip&) = delete;
+
+private:
+    // State, in the order of the model.
     DcAdjuster dcAdjuster;
     ymu32 internalClock;
     ymu8 registers[14];
@@ -78,14 +89,9 @@ public:
     ymu32 syncBuzzerPos;
     yms32 lowpassPrevPrev;
     yms32 lowpassPrev;
-    // Nonzero: the low-pass filter is applied. Its owner may write it between renders, never
-    // while one runs.
-    yms32 lowpassOn;
+    bool lowpassOn;
 
-    YmChip(const YmChip&) = delete;
-    YmChip& operator=(const YmChip&) = delete;
 
-private:
     // A channel's effects over count samples, with the channel's level of each sample in
     // levels: a SID square rewrites the volume register, otherwise a drum drives the level
     // directly. False, with levels untouched, when neither plays: the fixed volume does.
@@ -103,8 +109,6 @@ private:
     void renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool envelopeWanted);
     // Pass 5: the low-pass filter (or none) from y to out; y[-2] and y[-1] hold its history.
     void lowpass(const ymsample* y, ymsample* out, yms32 count);
-    // Feeds count mixed values to the DC adjuster and gives each one less the DC level.
-    void removeDc(const yms32* mixed, ymsample* y, yms32 count);
     // At most 256 samples, inside one turn of the DC ring.
     void renderChunk(ymsample* out, yms32 count);
     // The step and phase rule shared by the three tone period register pairs.

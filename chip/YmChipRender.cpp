@@ -22,10 +22,6 @@
 #include "chip/outputRate.h"
 #include "chip/ymTables.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace ym {
 
 // The filter's shifts of negative values must round toward minus infinity.
@@ -381,7 +377,7 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
     // mixed value lies in 0..32,766 and y in -32,766..32,766, so y is kept in 16 bits.
     unfiltered[0] = ymsample(lowpassPrevPrev);
     unfiltered[1] = ymsample(lowpassPrev);
-    removeDc(mixed, unfiltered + 2, count);
+    dcAdjuster.removeLevel(mixed, unfiltered + 2, count);
 
     // Pass 5.
     lowpass(unfiltered + 2, out, count);
@@ -418,48 +414,10 @@ void YmChip::renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool e
     renderEnvelope(envelope, count, envelopeWanted);
 }
 
-void YmChip::removeDc(const yms32* mixed, ymsample* y, yms32 count)
-{
-    // The chunk lies inside one turn of the ring, so the values it replaces are all from
-    // before it, and the running sum after sample i is the sum before the chunk plus the
-    // prefix sum of (new - old) up to i. sum / 512 truncates toward zero.
-    yms32* ring = dcAdjuster.ring + dcAdjuster.pos;
-    yms32 sum = dcAdjuster.sum;
-    yms32 i = 0;
-#if defined(__SSE2__)
-    // Four samples at a time: the prefix sum in two shifted adds, the carry of the last lane
-    // into the next four.
-    __m128i carry = _mm_set1_epi32(sum);
-    for (; i + 4 <= count; i += 4) {
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + i));
-        __m128i d = _mm_sub_epi32(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ring + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(ring + i), m);
-        d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
-        d = _mm_add_epi32(d, _mm_slli_si128(d, 8));
-        const __m128i sums = _mm_add_epi32(d, carry);
-        carry = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i bias = _mm_srli_epi32(_mm_srai_epi32(sums, 31), 23);   // 511 if negative
-        const __m128i level = _mm_srai_epi32(_mm_add_epi32(sums, bias), 9);
-        // y fits 16 bits, so the saturating pack keeps it as it is.
-        const __m128i v = _mm_sub_epi32(m, level);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + i), _mm_packs_epi32(v, v));
-    }
-    sum = _mm_cvtsi128_si32(carry);
-#endif
-    for (; i < count; i++) {
-        const yms32 m = mixed[i];
-        sum += m - ring[i];
-        ring[i] = m;
-        y[i] = ymsample(m - sum / DcAdjuster::ringSize);
-    }
-    dcAdjuster.sum = sum;
-    dcAdjuster.pos = (dcAdjuster.pos + count) & (DcAdjuster::ringSize - 1);
-}
-
 void YmChip::render(ymsample* out, yms32 count)
 {
     while (count > 0) {
-        yms32 n = minOf(minOf(count, chunkSamples), DcAdjuster::ringSize - dcAdjuster.pos);
+        yms32 n = minOf(minOf(count, chunkSamples), dcAdjuster.room());
         renderChunk(out, n);
         out += n;
         count -= n;

@@ -48,17 +48,27 @@ struct ChipPair {
     std::unique_ptr<ReferenceChip> reference;
 };
 
-// 0 for a channel that plays its own fixed volume, 1 for one that follows the envelope, -1
-// for a reference that points anywhere else.
-template <class Chip>
-int sourceOf(const Chip& chip, int c)
+// The channel whose fixed volume a channel plays, 3 for the envelope, -1 for a reference that
+// points anywhere else.
+int sourceOf(const ChipSnapshot& chip, int c)
 {
-    if (chip.volumeSource[c] == &chip.fixedVolume[c])
-        return 0;
-    if (chip.volumeSource[c] == &chip.envVolume)
-        return 1;
-    return -1;
+    return chip.volumeSource[c];
 }
+int sourceOf(const ReferenceChip& chip, int c)
+{
+    for (int k = 0; k < 3; k++)
+        if (chip.volumeSource[c] == &chip.fixedVolume[k])
+            return k;
+    return chip.volumeSource[c] == &chip.envVolume ? ChipSnapshot::envelopeSource : -1;
+}
+
+// The DC adjuster's ring slot k, its position and its sum.
+yms32 dcValue(const ChipSnapshot& chip, int k) { return chip.dcRing[k]; }
+yms32 dcValue(const ReferenceChip& chip, int k) { return chip.dcAdjuster.ring[k]; }
+yms32 dcPosition(const ChipSnapshot& chip) { return chip.dcPos; }
+yms32 dcPosition(const ReferenceChip& chip) { return chip.dcAdjuster.pos; }
+yms32 dcSum(const ChipSnapshot& chip) { return chip.dcSum; }
+yms32 dcSum(const ReferenceChip& chip) { return chip.dcAdjuster.sum; }
 
 // Every field of the model, as a list of named values, so that a difference names its field.
 template <class Chip>
@@ -76,7 +86,7 @@ std::vector<std::pair<std::string, long long>> stateOf(const Chip& chip)
         add("toneMask" + i, chip.toneMask[c]);
         add("noiseMask" + i, chip.noiseMask[c]);
         add("volumeSource" + i, sourceOf(chip, c));
-        const EffectVoice& v = chip.voices[c];
+        const auto& v = chip.voices[c];
         add("drumActive" + i, v.drumActive);
         add("drumSize" + i, v.drumSize);
         add("drumData" + i, reinterpret_cast<long long>(v.drumData));
@@ -100,11 +110,11 @@ std::vector<std::pair<std::string, long long>> stateOf(const Chip& chip)
     add("syncBuzzerPos", chip.syncBuzzerPos);
     add("lowpassPrevPrev", chip.lowpassPrevPrev);
     add("lowpassPrev", chip.lowpassPrev);
-    add("lowpassOn", chip.lowpassOn);
-    add("dc.pos", chip.dcAdjuster.pos);
-    add("dc.sum", chip.dcAdjuster.sum);
+    add("lowpassOn", chip.lowpassOn != 0);
+    add("dc.pos", dcPosition(chip));
+    add("dc.sum", dcSum(chip));
     for (int k = 0; k < 512; k++)
-        add("dc.ring[" + std::to_string(k) + "]", chip.dcAdjuster.ring[k]);
+        add("dc.ring[" + std::to_string(k) + "]", dcValue(chip, k));
     return s;
 }
 
@@ -214,7 +224,7 @@ TEST(ChipAgainstReference, RandomSongsGiveTheSameSamplesAndState)
             startRandomEffects(chips, rng, sc.features, samples);
             if ((sc.features & filterSwitch) && rng() % 4 == 0) {
                 yms32 on = rng() % 2 ? static_cast<yms32>(rng()) : 0;
-                chips.fast->lowpassOn = on;
+                chips.fast->setLowpass(on != 0);
                 chips.reference->lowpassOn = on;
             }
             if ((sc.features & resets) && rng() % 50 == 0) {
@@ -229,7 +239,7 @@ TEST(ChipAgainstReference, RandomSongsGiveTheSameSamplesAndState)
             chips.reference->render(referenceOut.data(), n);
             for (size_t i = 0; i < fastOut.size(); i++)
                 ASSERT_EQ(fastOut[i], referenceOut[i]) << "sample " << i << " of " << n;
-            auto fastState = stateOf(*chips.fast);
+            auto fastState = stateOf(chips.fast->snapshot());
             auto referenceState = stateOf(*chips.reference);
             for (size_t k = 0; k < fastState.size(); k++)
                 ASSERT_EQ(fastState[k].second, referenceState[k].second) << fastState[k].first;

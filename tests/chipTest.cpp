@@ -38,7 +38,7 @@ std::vector<ymsample> renderSamples(YmChip& chip, int count)
 int envelopeValue(const YmChip& chip)
 {
     for (int v = 0; v < 16; v++)
-        if (levels[v] == chip.envVolume)
+        if (levels[v] == chip.snapshot().envVolume)
             return v;
     return -1;
 }
@@ -105,18 +105,18 @@ TEST(ChipSteps, PeriodRegistersGiveTheirSteps)
         if (c.highReg >= 0)
             chip->setRegister(c.highReg, c.period >> 8);
         if (c.lowReg == 6) {
-            EXPECT_EQ(chip->noiseStep, c.step);
+            EXPECT_EQ(chip->snapshot().noiseStep, c.step);
             if (c.step == 0) {
-                EXPECT_EQ(chip->noiseAcc, 0u);
-                EXPECT_EQ(chip->noiseLevel, 0xFFFFu);
+                EXPECT_EQ(chip->snapshot().noiseAcc, 0u);
+                EXPECT_EQ(chip->snapshot().noiseLevel, 0xFFFFu);
             }
         } else if (c.lowReg == 11) {
-            EXPECT_EQ(chip->envStep, c.step);
+            EXPECT_EQ(chip->snapshot().envStep, c.step);
         } else {
             int ch = c.lowReg / 2;
-            EXPECT_EQ(chip->toneStep[ch], c.step);
+            EXPECT_EQ(chip->snapshot().toneStep[ch], c.step);
             if (c.step == 0) {
-                EXPECT_EQ(chip->tonePos[ch], 0x80000000u);
+                EXPECT_EQ(chip->snapshot().tonePos[ch], 0x80000000u);
             }
         }
     }
@@ -127,12 +127,12 @@ TEST(ChipSteps, HighRegisterWrittenAloneUsesTheStoredLowByte)
     auto chip = newChip();
     chip->setRegister(0, 0xFF);
     chip->setRegister(1, 0xFF);   // 4095: only the low nibble counts
-    EXPECT_EQ(chip->toneStep[0], 2972879u);
+    EXPECT_EQ(chip->snapshot().toneStep[0], 2972879u);
     chip->setRegister(12, 0xBE);
     chip->setRegister(11, 0x38);  // 0xBE38 = 48696
-    EXPECT_EQ(chip->envStep, 7812u);
+    EXPECT_EQ(chip->snapshot().envStep, 7812u);
     chip->setRegister(6, 0xE3);   // 3: only the low 5 bits count
-    EXPECT_EQ(chip->noiseStep, 61919u);
+    EXPECT_EQ(chip->snapshot().noiseStep, 61919u);
 }
 
 TEST(ChipSteps, ToneKeepsItsPhaseAcrossPeriodChangesUntilParked)
@@ -141,17 +141,17 @@ TEST(ChipSteps, ToneKeepsItsPhaseAcrossPeriodChangesUntilParked)
     chip->setRegister(0, 284 & 0xFF);
     chip->setRegister(1, 284 >> 8);
     renderSamples(*chip, 50);
-    ymu32 phase = chip->tonePos[0];
+    ymu32 phase = chip->snapshot().tonePos[0];
     EXPECT_EQ(phase, 0x80000000u + 50u * 42865998u);
     chip->setRegister(0, 300 & 0xFF);
-    EXPECT_EQ(chip->tonePos[0], phase);
-    EXPECT_NE(chip->toneStep[0], 42865998u);
+    EXPECT_EQ(chip->snapshot().tonePos[0], phase);
+    EXPECT_NE(chip->snapshot().toneStep[0], 42865998u);
     chip->setRegister(0, 3);
     chip->setRegister(1, 0);
-    EXPECT_EQ(chip->toneStep[0], 0u);
-    EXPECT_EQ(chip->tonePos[0], 0x80000000u);
+    EXPECT_EQ(chip->snapshot().toneStep[0], 0u);
+    EXPECT_EQ(chip->snapshot().tonePos[0], 0x80000000u);
     renderSamples(*chip, 10);
-    EXPECT_EQ(chip->tonePos[0], 0x80000000u);
+    EXPECT_EQ(chip->snapshot().tonePos[0], 0x80000000u);
 }
 
 TEST(ChipSteps, NewInternalClockWaitsForThePeriodRegisters)
@@ -161,18 +161,18 @@ TEST(ChipSteps, NewInternalClockWaitsForThePeriodRegisters)
     chip->setRegister(6, 3);
     chip->setRegister(11, 3);
     chip->setInternalClock(1000000);
-    EXPECT_EQ(chip->toneStep[0], 2028990597u);
-    EXPECT_EQ(chip->noiseStep, 61919u);
-    EXPECT_EQ(chip->envStep, 126811912u);
+    EXPECT_EQ(chip->snapshot().toneStep[0], 2028990597u);
+    EXPECT_EQ(chip->snapshot().noiseStep, 61919u);
+    EXPECT_EQ(chip->snapshot().envStep, 126811912u);
     chip->setRegister(0, 6);
     chip->setRegister(6, 3);
     chip->setRegister(11, 3);
-    EXPECT_EQ(chip->toneStep[0], 1014495298u);
-    EXPECT_EQ(chip->noiseStep, 30959u);
-    EXPECT_EQ(chip->envStep, 63405956u);
+    EXPECT_EQ(chip->snapshot().toneStep[0], 1014495298u);
+    EXPECT_EQ(chip->snapshot().noiseStep, 30959u);
+    EXPECT_EQ(chip->snapshot().envStep, 63405956u);
     chip->setInternalClock(0);
     chip->setRegister(0, 6);
-    EXPECT_EQ(chip->toneStep[0], 0u);
+    EXPECT_EQ(chip->snapshot().toneStep[0], 0u);
 }
 
 TEST(ChipSteps, LargeClocksDoNotOverflowTheConversion)
@@ -182,9 +182,9 @@ TEST(ChipSteps, LargeClocksDoNotOverflowTheConversion)
     auto chip = newChip(0xFFFFFFFFu);
     chip->setRegister(0, 255);
     chip->setRegister(1, 15);
-    EXPECT_EQ(chip->toneStep[0], static_cast<ymu32>((0xFFFFFFFFull << 28) / (44100ull * 4095)));
+    EXPECT_EQ(chip->snapshot().toneStep[0], static_cast<ymu32>((0xFFFFFFFFull << 28) / (44100ull * 4095)));
     chip->setRegister(6, 31);
-    EXPECT_EQ(chip->noiseStep, static_cast<ymu32>((0xFFFFFFFFull << 12) / (44100ull * 31)));
+    EXPECT_EQ(chip->snapshot().noiseStep, static_cast<ymu32>((0xFFFFFFFFull << 12) / (44100ull * 31)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,8 +218,9 @@ TEST(ChipRegisters, NumbersOutsideTheFileAreIgnored)
     before.setRegister(8, 9);
     for (int reg : {14, 15, -1, 255, 0x7FFFFFFF})
         chip->setRegister(reg, 0x55);
-    EXPECT_EQ(memcmp(chip->registers, before.registers, sizeof before.registers), 0);
-    EXPECT_EQ(chip->fixedVolume[0], levels[9]);
+    const ChipSnapshot now = chip->snapshot(), then = before.snapshot();
+    EXPECT_EQ(memcmp(now.registers, then.registers, sizeof then.registers), 0);
+    EXPECT_EQ(chip->snapshot().fixedVolume[0], levels[9]);
     for (int reg : {14, -1, 100})
         EXPECT_EQ(chip->getRegister(reg), -1) << reg;
 }
@@ -231,8 +232,8 @@ TEST(ChipRegisters, MixerBitsSetTheToneAndNoiseMasks)
         SCOPED_TRACE(testing::Message() << "bit " << bit);
         chip->setRegister(7, 1 << bit);
         for (int c = 0; c < 3; c++) {
-            EXPECT_EQ(chip->toneMask[c], bit == c ? 0xFFFFu : 0u);
-            EXPECT_EQ(chip->noiseMask[c], bit == c + 3 ? 0xFFFFu : 0u);
+            EXPECT_EQ(chip->snapshot().toneMask[c], bit == c ? 0xFFFFu : 0u);
+            EXPECT_EQ(chip->snapshot().noiseMask[c], bit == c + 3 ? 0xFFFFu : 0u);
         }
     }
 }
@@ -243,15 +244,15 @@ TEST(ChipRegisters, VolumeBitFourFollowsTheEnvelopeAndKeepsTheFixedLevel)
     chip->setRegister(8, 0xFF);
     chip->setRegister(9, 0x07);
     chip->setRegister(10, 0x1A);
-    EXPECT_EQ(chip->volumeSource[0], &chip->envVolume);
-    EXPECT_EQ(chip->fixedVolume[0], levels[15]);
-    EXPECT_EQ(chip->volumeSource[1], &chip->fixedVolume[1]);
-    EXPECT_EQ(chip->fixedVolume[1], levels[7]);
-    EXPECT_EQ(chip->volumeSource[2], &chip->envVolume);
-    EXPECT_EQ(chip->fixedVolume[2], levels[10]);
+    EXPECT_EQ(chip->snapshot().volumeSource[0], ChipSnapshot::envelopeSource);
+    EXPECT_EQ(chip->snapshot().fixedVolume[0], levels[15]);
+    EXPECT_EQ(chip->snapshot().volumeSource[1], 1);
+    EXPECT_EQ(chip->snapshot().fixedVolume[1], levels[7]);
+    EXPECT_EQ(chip->snapshot().volumeSource[2], ChipSnapshot::envelopeSource);
+    EXPECT_EQ(chip->snapshot().fixedVolume[2], levels[10]);
     chip->setRegister(8, 0x03);
-    EXPECT_EQ(chip->volumeSource[0], &chip->fixedVolume[0]);
-    EXPECT_EQ(chip->fixedVolume[0], levels[3]);
+    EXPECT_EQ(chip->snapshot().volumeSource[0], 0);
+    EXPECT_EQ(chip->snapshot().fixedVolume[0], levels[3]);
 }
 
 TEST(ChipRegisters, EnvelopeShapeWriteRestartsEvenWhenUnchanged)
@@ -261,26 +262,43 @@ TEST(ChipRegisters, EnvelopeShapeWriteRestartsEvenWhenUnchanged)
     chip->setRegister(13, 12);
     for (int restart = 0; restart < 2; restart++) {
         renderSamples(*chip, 40);
-        ASSERT_NE(chip->envPos, 0u);
-        ASSERT_EQ(chip->envPhase, 1);
+        ASSERT_NE(chip->snapshot().envPos, 0u);
+        ASSERT_EQ(chip->snapshot().envPhase, 1);
         chip->setRegister(13, 12);
-        EXPECT_EQ(chip->envPos, 0u) << "write " << restart;
-        EXPECT_EQ(chip->envPhase, 0);
-        EXPECT_EQ(chip->envShape, 12);
+        EXPECT_EQ(chip->snapshot().envPos, 0u) << "write " << restart;
+        EXPECT_EQ(chip->snapshot().envPhase, 0);
+        EXPECT_EQ(chip->snapshot().envShape, 12);
     }
     // The period registers change the speed only, never the position.
     renderSamples(*chip, 5);
-    ymu32 pos = chip->envPos;
+    ymu32 pos = chip->snapshot().envPos;
     chip->setRegister(11, 200);
     chip->setRegister(12, 1);
-    EXPECT_EQ(chip->envPos, pos);
-    EXPECT_EQ(chip->envPhase, 0);
+    EXPECT_EQ(chip->snapshot().envPos, pos);
+    EXPECT_EQ(chip->snapshot().envPhase, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Construction and reset
 
-TEST(ChipReset, ClearsEverythingButTheFilterSwitchAndClock)
+// The same writes, effect starts and renders into two chips; the samples of both.
+void playAlike(YmChip& a, YmChip& b)
+{
+    static const ymu8 drum[6] = {200, 10, 150, 90, 0, 255};
+    const int writes[][2] = {{0, 40},  {1, 1},  {2, 200}, {4, 7},   {6, 9},  {7, 0x30},
+                             {8, 15},  {9, 16}, {10, 9},  {11, 60}, {12, 0}, {13, 10}};
+    for (YmChip* chip : {&a, &b}) {
+        for (const auto& w : writes)
+            chip->setRegister(w[0], w[1]);
+        chip->startDrum(2, drum, 6, 5000);
+        chip->startSid(0, 300, 12);
+        chip->startSyncBuzzer(70, 12);
+    }
+    const std::vector<ymsample> fromA = renderSamples(a, 1500), fromB = renderSamples(b, 1500);
+    ASSERT_EQ(fromA, fromB);
+}
+
+TEST(ChipReset, AResetChipPlaysAsANewOneKeepingTheFilterSwitchAndClock)
 {
     auto chip = newChip();
     // Dirty every part of the state.
@@ -291,51 +309,26 @@ TEST(ChipReset, ClearsEverythingButTheFilterSwitchAndClock)
     chip->startSid(2, 300, 9);
     chip->startSyncBuzzer(50, 10);
     chip->setInternalClock(1000000);
-    chip->lowpassOn = 0;
     renderSamples(*chip, 300);
-    chip->lowpassOn = 5;
+    chip->setLowpass(false);
     renderSamples(*chip, 3);
 
     chip->reset();
     for (int r = 0; r < 14; r++)
         EXPECT_EQ(chip->getRegister(r), r == 7 ? 255 : 0) << "register " << r;
-    for (int c = 0; c < 3; c++) {
-        SCOPED_TRACE(testing::Message() << "channel " << c);
-        EXPECT_EQ(chip->toneStep[c], 0u);
-        EXPECT_EQ(chip->tonePos[c], 0x80000000u);
-        EXPECT_EQ(chip->fixedVolume[c], 20);
-        EXPECT_EQ(chip->volumeSource[c], &chip->fixedVolume[c]);
-        EXPECT_EQ(chip->toneMask[c], 0xFFFFu);
-        EXPECT_EQ(chip->noiseMask[c], 0xFFFFu);
-        const EffectVoice& v = chip->voices[c];
-        EXPECT_EQ(v.drumActive | v.sidActive, 0);
-        EXPECT_EQ(v.drumData, nullptr);
-        EXPECT_EQ(v.drumSize | v.drumPos | v.drumStep | v.sidPos | v.sidStep, 0u);
-        EXPECT_EQ(v.sidVolume, 0);
-    }
-    EXPECT_EQ(chip->noiseStep | chip->noiseAcc, 0u);
-    EXPECT_EQ(chip->noiseShift, 1u);
-    EXPECT_EQ(chip->noiseLevel, 0xFFFFu);
-    EXPECT_EQ(chip->envStep | chip->envPos, 0u);
-    EXPECT_EQ(chip->envPhase | chip->envShape, 0);
-    EXPECT_EQ(chip->syncBuzzerStep | chip->syncBuzzerPos, 0u);
-    EXPECT_EQ(chip->lowpassPrev | chip->lowpassPrevPrev, 0);
-    EXPECT_EQ(chip->dcAdjuster.pos | chip->dcAdjuster.sum, 0);
-    for (int i = 0; i < DcAdjuster::ringSize; i++)
-        ASSERT_EQ(chip->dcAdjuster.ring[i], 0) << i;
-    EXPECT_EQ(chip->lowpassOn, 5);
-    EXPECT_EQ(chip->internalClock, 1000000u);
+    // Silent: every channel parked at volume 0, nothing to remove but the DC of three 20s.
+    EXPECT_EQ(renderSamples(*chip, 3), (std::vector<ymsample>{60, 60, 60}));
+    chip->reset();
+    auto fresh = newChip(1000000);
+    fresh->setLowpass(false);
+    playAlike(*chip, *fresh);
 }
 
-TEST(ChipReset, ConstructionDividesTheClockAndStartsReset)
+TEST(ChipReset, ConstructionDividesTheClockByThePrescale)
 {
-    YmChip chip(2000000, 4);
-    EXPECT_EQ(chip.internalClock, 500000u);
-    EXPECT_EQ(chip.lowpassOn, 1);
-    EXPECT_EQ(chip.getRegister(7), 255);
-    EXPECT_EQ(chip.noiseShift, 1u);
-    for (int c = 0; c < 3; c++)
-        EXPECT_EQ(chip.volumeSource[c], &chip.fixedVolume[c]);
+    YmChip divided(2000000, 4), direct(500000, 1);
+    EXPECT_EQ(divided.getRegister(7), 255);
+    playAlike(divided, direct);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,20 +338,21 @@ TEST(ChipNoise, ShiftRegisterFirstClocksAndCycleLength)
 {
     auto chip = newChip();
     EXPECT_EQ(chip->noiseClock(), 0u);   // new bit 1: output holds
-    EXPECT_EQ(chip->noiseShift, 0x10000u);
+    EXPECT_EQ(chip->snapshot().noiseShift, 0x10000u);
     EXPECT_EQ(chip->noiseClock(), 0xFFFFu);   // new bit 0: output toggles
-    EXPECT_EQ(chip->noiseShift, 0x8000u);
+    EXPECT_EQ(chip->snapshot().noiseShift, 0x8000u);
 
     // Feedback from bits 0 and 2 brings the reset value back after 114,681 clocks (other taps
     // give other cycles, 131,071 for bits 0 and 3), never passing through 0.
-    chip->noiseShift = 1;
-    ymu32 clocks = 0;
+    chip->reset();
+    ymu32 clocks = 0, shift = 0;
     do {
         chip->noiseClock();
         clocks++;
-        ASSERT_NE(chip->noiseShift, 0u);
-        ASSERT_LT(chip->noiseShift, 0x20000u);
-    } while (chip->noiseShift != 1 && clocks < 200000);
+        shift = chip->snapshot().noiseShift;
+        ASSERT_NE(shift, 0u);
+        ASSERT_LT(shift, 0x20000u);
+    } while (shift != 1 && clocks < 200000);
     EXPECT_EQ(clocks, 114681u);
 }
 
@@ -367,16 +361,16 @@ TEST(ChipNoise, ClocksAtMostOncePerSampleAndDropsTheExcess)
     // At 8 MHz noise period 3 asks for about 3.8 clocks per sample; the model gives one.
     auto chip = newChip(8000000);
     chip->setRegister(6, 3);
-    ymu32 step = chip->noiseStep;
+    ymu32 step = chip->snapshot().noiseStep;
     ASSERT_GT(step, 0x20000u);
     renderSamples(*chip, 1);
-    EXPECT_EQ(chip->noiseShift, 1u) << "the accumulator starts at 0: no clock in sample 1";
-    EXPECT_EQ(chip->noiseAcc, step);
+    EXPECT_EQ(chip->snapshot().noiseShift, 1u) << "the accumulator starts at 0: no clock in sample 1";
+    EXPECT_EQ(chip->snapshot().noiseAcc, step);
     renderSamples(*chip, 1);
-    EXPECT_EQ(chip->noiseShift, 0x10000u);
-    EXPECT_EQ(chip->noiseAcc, (step & 0xFFFF) + step);
+    EXPECT_EQ(chip->snapshot().noiseShift, 0x10000u);
+    EXPECT_EQ(chip->snapshot().noiseAcc, (step & 0xFFFF) + step);
     renderSamples(*chip, 1);
-    EXPECT_EQ(chip->noiseShift, 0x8000u);
+    EXPECT_EQ(chip->snapshot().noiseShift, 0x8000u);
 }
 
 TEST(ChipNoise, GatesAChannelThroughTheMixer)
@@ -398,7 +392,7 @@ TEST(ChipNoise, GatesAChannelThroughTheMixer)
             acc &= 0xFFFF;
         }
         acc += 61919;
-        ASSERT_EQ(chip->dcAdjuster.ring[n], 40 + (level ? levels[15] : 0)) << "sample " << n;
+        ASSERT_EQ(chip->snapshot().dcRing[n], 40 + (level ? levels[15] : 0)) << "sample " << n;
     }
 }
 
@@ -416,7 +410,7 @@ TEST(ChipEnvelope, SixteenShapesThroughBothHalves)
         // 16 × 44,100 × 3 Hz with period 3 makes one envelope step (2^27) per sample.
         auto chip = newChip(16 * 44100 * 3);
         chip->setRegister(11, 3);
-        ASSERT_EQ(chip->envStep, 1u << 27);
+        ASSERT_EQ(chip->snapshot().envStep, 1u << 27);
         chip->setRegister(13, shape);
         for (int n = 0; n < 32 * 5; n++) {
             renderSamples(*chip, 1);   // envVolume is this sample's value, before the advance
@@ -430,7 +424,7 @@ TEST(ChipEnvelope, SixteenShapesThroughBothHalves)
             }
             ASSERT_EQ(envelopeValue(*chip), expected) << "sample " << n;
         }
-        EXPECT_EQ(chip->envPhase, 1);
+        EXPECT_EQ(chip->snapshot().envPhase, 1);
     }
 }
 
@@ -443,7 +437,7 @@ TEST(ChipEnvelope, ZeroStepFreezesTheCurrentValue)
     chip->setRegister(11, 2);
     renderSamples(*chip, 1000);
     EXPECT_EQ(envelopeValue(*chip), 10);
-    EXPECT_EQ(chip->envPhase, 0);
+    EXPECT_EQ(chip->snapshot().envPhase, 0);
 }
 
 TEST(ChipEnvelope, ChannelFollowingTheEnvelopePlaysItsLevel)
@@ -454,7 +448,7 @@ TEST(ChipEnvelope, ChannelFollowingTheEnvelopePlaysItsLevel)
     chip->setRegister(9, 0x10);
     renderSamples(*chip, 40);
     for (int n = 0; n < 40; n++)
-        ASSERT_EQ(chip->dcAdjuster.ring[n], 40 + levels[n < 16 ? n : 15]) << "sample " << n;
+        ASSERT_EQ(chip->snapshot().dcRing[n], 40 + levels[n < 16 ? n : 15]) << "sample " << n;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,12 +459,12 @@ TEST(ChipRender, ToneStartsOnItsHighHalf)
     // 48 × 44,100 Hz with period 48 gives a step of 2^28: a square of 16 samples.
     auto chip = newChip(48 * 44100);
     chip->setRegister(0, 48);
-    ASSERT_EQ(chip->toneStep[0], 1u << 28);
+    ASSERT_EQ(chip->snapshot().toneStep[0], 1u << 28);
     chip->setRegister(8, 15);
     chip->setRegister(7, 0xFF & ~0x01);
     renderSamples(*chip, 48);
     for (int n = 0; n < 48; n++)
-        ASSERT_EQ(chip->dcAdjuster.ring[n], 40 + ((n % 16) < 8 ? levels[15] : 0)) << n;
+        ASSERT_EQ(chip->snapshot().dcRing[n], 40 + ((n % 16) < 8 ? levels[15] : 0)) << n;
 }
 
 TEST(ChipRender, JustResetChipSettlesToSilence)
@@ -487,7 +481,7 @@ TEST(ChipRender, JustResetChipSettlesToSilence)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "lowpass " << c.lowpass);
         auto chip = newChip();
-        chip->lowpassOn = c.lowpass;
+        chip->setLowpass(c.lowpass);
         std::vector<ymsample> out = renderSamples(*chip, 2000);
         for (size_t i = 0; i < c.start.size(); i++)
             EXPECT_EQ(out[i], c.start[i]) << "sample " << i + 1;
@@ -507,7 +501,7 @@ TEST(ChipRender, CountOfZeroOrLessWritesNothing)
     chip->render(out.data(), -3);
     for (ymsample s : out)
         EXPECT_EQ(s, 0x1234);
-    EXPECT_EQ(chip->dcAdjuster.pos, 0);
+    EXPECT_EQ(chip->snapshot().dcPos, 0);
 }
 
 TEST(ChipRender, FullVolumeOnAllChannelsFitsWithoutClipping)
@@ -520,7 +514,7 @@ TEST(ChipRender, FullVolumeOnAllChannelsFitsWithoutClipping)
     }
     chip->setRegister(7, 0xF8);
     for (int lowpass : {0, 1}) {
-        chip->lowpassOn = lowpass;
+        chip->setLowpass(lowpass);
         std::vector<ymsample> out = renderSamples(*chip, 4000);
         int lo = 0, hi = 0;
         for (ymsample s : out) {
@@ -549,22 +543,22 @@ TEST(ChipDcAdjuster, AveragesTheLast512ValuesTruncatingTowardZero)
     EXPECT_EQ(dc.level(), (256 * 1000 + 256 * 3) / 512);
     for (int i = 0; i < 256; i++)
         dc.addSample(3);   // the 1000s leave the ring oldest first
-    EXPECT_EQ(dc.sum, 512 * 3);
+    EXPECT_EQ(dc.runningSum(), 512 * 3);
     EXPECT_EQ(dc.level(), 3);
-    EXPECT_EQ(dc.pos, 256);
+    EXPECT_EQ(dc.position(), 256);
 }
 
 TEST(ChipLowpass, HistoryStandsStillWhileOffAndIsClearedByReset)
 {
     auto chip = newChip();
     renderSamples(*chip, 2);   // filter on: history 60, 60
-    chip->lowpassOn = 0;
+    chip->setLowpass(false);
     chip->setRegister(8, 15);  // the mix jumps to 10,962
     // Off: y = 10,962 - (60 + 60 + 10,962) / 512.
     EXPECT_EQ(renderSamples(*chip, 1)[0], 10941);
-    EXPECT_EQ(chip->lowpassPrev, 60);
-    EXPECT_EQ(chip->lowpassPrevPrev, 60);
-    chip->lowpassOn = 1;
+    EXPECT_EQ(chip->snapshot().lowpassPrev, 60);
+    EXPECT_EQ(chip->snapshot().lowpassPrevPrev, 60);
+    chip->setLowpass(true);
     // y = 10,919 and 10,898; the first two filtered samples still see the old 60s.
     std::vector<ymsample> out = renderSamples(*chip, 2);
     EXPECT_EQ(out[0], 30 + (10919 >> 2) + 15);
@@ -572,22 +566,36 @@ TEST(ChipLowpass, HistoryStandsStillWhileOffAndIsClearedByReset)
 
     // After a reset the history is zero, whatever happened while the filter was off.
     chip->reset();
-    chip->lowpassOn = 0;
+    chip->setLowpass(false);
     renderSamples(*chip, 3);
-    chip->lowpassOn = 1;
+    chip->setLowpass(true);
     out = renderSamples(*chip, 3);
     EXPECT_EQ(out, (std::vector<ymsample>{15, 45, 60}));
 }
 
 TEST(ChipLowpass, NegativeValuesShiftTowardMinusInfinity)
 {
-    auto chip = newChip();
-    chip->lowpassPrev = -3;
-    chip->lowpassPrevPrev = -5;
-    // y = 60: (-3 >> 1) + (60 >> 2) + (-5 >> 2) = -2 + 15 - 2; truncation would give 13.
-    EXPECT_EQ(renderSamples(*chip, 1)[0], 11);
-    EXPECT_EQ(chip->lowpassPrev, 60);
-    EXPECT_EQ(chip->lowpassPrevPrev, -3);
+    // Full volume fills the DC ring; at volume 0 the output falls well below zero while the
+    // ring drains. The filtered chip must give (y[-2] >> 2) + (y[-1] >> 1) + (y >> 2) of what
+    // the unfiltered one gives, with arithmetic shifts.
+    auto filtered = newChip(), plain = newChip();
+    plain->setLowpass(false);
+    std::vector<ymsample> out, y;
+    for (YmChip* chip : {filtered.get(), plain.get()}) {
+        chip->setRegister(8, 15);
+        std::vector<ymsample>& to = chip == plain.get() ? y : out;
+        to = renderSamples(*chip, 600);
+        chip->setRegister(8, 0);
+        const std::vector<ymsample> more = renderSamples(*chip, 20);
+        to.insert(to.end(), more.begin(), more.end());
+    }
+    int oddNegatives = 0;
+    for (size_t n = 602; n < out.size(); n++) {
+        ASSERT_LT(y[n], 0) << n;
+        oddNegatives += (y[n] & 1) != 0;
+        EXPECT_EQ(out[n], (y[n - 2] >> 2) + (y[n - 1] >> 1) + (y[n] >> 2)) << "sample " << n;
+    }
+    EXPECT_GT(oddNegatives, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -607,8 +615,8 @@ TEST(ChipDrum, LevelsAreTheSampleTimes255Over6)
         chip->setRegister(8, 0x1F);
         chip->startDrum(0, &c.sample, 1, 8000);
         renderSamples(*chip, 1);
-        EXPECT_EQ(chip->fixedVolume[0], c.level) << int(c.sample);
-        EXPECT_EQ(chip->dcAdjuster.ring[0], c.level + 20 + 20) << int(c.sample);
+        EXPECT_EQ(chip->snapshot().fixedVolume[0], c.level) << int(c.sample);
+        EXPECT_EQ(chip->snapshot().dcRing[0], c.level + 20 + 20) << int(c.sample);
     }
 }
 
@@ -624,9 +632,9 @@ TEST(ChipDrum, StepsFromFrequencyWithoutOverflow)
     for (const Case& c : cases) {
         auto chip = newChip();
         chip->startDrum(2, data, 2, c.hz);
-        EXPECT_EQ(chip->voices[2].drumStep, c.step) << c.hz;
-        EXPECT_EQ(chip->voices[2].drumActive, 1);
-        EXPECT_EQ(chip->voices[2].drumPos, 0u);
+        EXPECT_EQ(chip->snapshot().voices[2].drumStep, c.step) << c.hz;
+        EXPECT_EQ(chip->snapshot().voices[2].drumActive, 1);
+        EXPECT_EQ(chip->snapshot().voices[2].drumPos, 0u);
     }
 }
 
@@ -637,12 +645,12 @@ TEST(ChipDrum, OneByteDrumEndsOnceItsPositionReachesAWholeByte)
     auto chip = newChip();
     chip->startDrum(1, &one, 1, 8000);
     renderSamples(*chip, 5);
-    EXPECT_EQ(chip->voices[1].drumActive, 1);
+    EXPECT_EQ(chip->snapshot().voices[1].drumActive, 1);
     renderSamples(*chip, 1);
-    EXPECT_EQ(chip->voices[1].drumActive, 0);
-    EXPECT_EQ(chip->voices[1].drumPos, 6u * 5944);
+    EXPECT_EQ(chip->snapshot().voices[1].drumActive, 0);
+    EXPECT_EQ(chip->snapshot().voices[1].drumPos, 6u * 5944);
     for (int n = 0; n < 6; n++)
-        EXPECT_EQ(chip->dcAdjuster.ring[n], 40 + 200 * 255 / 6) << n;
+        EXPECT_EQ(chip->snapshot().dcRing[n], 40 + 200 * 255 / 6) << n;
 }
 
 TEST(ChipDrum, EndedDrumLeavesItsLevelAndMasksUntilRegistersAreWritten)
@@ -653,16 +661,16 @@ TEST(ChipDrum, EndedDrumLeavesItsLevelAndMasksUntilRegistersAreWritten)
     chip->setRegister(7, 0);
     chip->startDrum(1, data, 3, 44100);   // one byte per sample
     renderSamples(*chip, 10);
-    EXPECT_EQ(chip->voices[1].drumActive, 0);
+    EXPECT_EQ(chip->snapshot().voices[1].drumActive, 0);
     for (int n = 0; n < 10; n++)
-        EXPECT_EQ(chip->dcAdjuster.ring[n], (n < 3 ? data[n] : 90) * 255 / 6 + 40) << n;
+        EXPECT_EQ(chip->snapshot().dcRing[n], (n < 3 ? data[n] : 90) * 255 / 6 + 40) << n;
     // Register 9 restores the volume, register 7 the tone: the square comes back.
     chip->setRegister(9, 15);
-    EXPECT_EQ(chip->fixedVolume[1], levels[15]);
-    EXPECT_EQ(chip->toneMask[1], 0xFFFFu);
+    EXPECT_EQ(chip->snapshot().fixedVolume[1], levels[15]);
+    EXPECT_EQ(chip->snapshot().toneMask[1], 0xFFFFu);
     chip->setRegister(7, 0);
-    EXPECT_EQ(chip->toneMask[1], 0u);
-    EXPECT_EQ(chip->noiseMask[1], 0u);
+    EXPECT_EQ(chip->snapshot().toneMask[1], 0u);
+    EXPECT_EQ(chip->snapshot().noiseMask[1], 0u);
 }
 
 TEST(ChipDrum, NullOrEmptyStartLeavesThePlayingDrum)
@@ -671,10 +679,11 @@ TEST(ChipDrum, NullOrEmptyStartLeavesThePlayingDrum)
     auto chip = newChip();
     chip->startDrum(0, data, 4, 8000);
     renderSamples(*chip, 3);
-    EffectVoice before = chip->voices[0];
+    EffectVoice before = chip->snapshot().voices[0];
     chip->startDrum(0, nullptr, 4, 16000);
     chip->startDrum(0, data + 1, 0, 16000);
-    EXPECT_EQ(memcmp(&chip->voices[0], &before, sizeof before), 0);
+    const ChipSnapshot after = chip->snapshot();
+    EXPECT_EQ(memcmp(&after.voices[0], &before, sizeof before), 0);
 }
 
 TEST(ChipDrum, SamplesLongerThan17BitsWrapToTheirStart)
@@ -686,10 +695,10 @@ TEST(ChipDrum, SamplesLongerThan17BitsWrapToTheirStart)
     auto chip = newChip();
     chip->startDrum(0, big.data(), static_cast<ymu32>(big.size()), 44100 * 32);
     renderSamples(*chip, 131072 / 32);
-    EXPECT_EQ(chip->voices[0].drumPos, 0u);
-    EXPECT_EQ(chip->voices[0].drumActive, 1);
+    EXPECT_EQ(chip->snapshot().voices[0].drumPos, 0u);
+    EXPECT_EQ(chip->snapshot().voices[0].drumActive, 1);
     renderSamples(*chip, 1);
-    EXPECT_EQ(chip->fixedVolume[0], 250 * 255 / 6);
+    EXPECT_EQ(chip->snapshot().fixedVolume[0], 250 * 255 / 6);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -713,11 +722,11 @@ TEST(ChipSid, StepIsTheTimerFrequencyTimesTheTruncatedNegativeQuotient)
         ASSERT_EQ(c.rate, ym::outputRate);
         YmChip chip(2000000, 1);
         chip.startSid(1, c.hz, 0x3C);
-        EXPECT_EQ(chip.voices[1].sidStep, c.step);
-        EXPECT_EQ(chip.voices[1].sidVolume, 12);
+        EXPECT_EQ(chip.snapshot().voices[1].sidStep, c.step);
+        EXPECT_EQ(chip.snapshot().voices[1].sidVolume, 12);
         chip.startSyncBuzzer(c.hz, 0x1D);
-        EXPECT_EQ(chip.syncBuzzerStep, c.step);
-        EXPECT_EQ(chip.envShape, 13);
+        EXPECT_EQ(chip.snapshot().syncBuzzerStep, c.step);
+        EXPECT_EQ(chip.snapshot().envShape, 13);
     }
 }
 
@@ -729,7 +738,7 @@ TEST(ChipSid, SwitchesEvery441SamplesAt100Hz)
         renderSamples(*chip, 1);
         // Low for sample 1, high for 2..442, low for 443..883, high for 884..1324, ...
         bool high = n >= 2 && ((n - 2) / 441) % 2 == 0;
-        ASSERT_EQ(chip->fixedVolume[0], high ? levels[15] : 20) << "sample " << n;
+        ASSERT_EQ(chip->snapshot().fixedVolume[0], high ? levels[15] : 20) << "sample " << n;
         ASSERT_EQ(chip->getRegister(8), high ? 15 : 0) << "sample " << n;
     }
 }
@@ -739,16 +748,16 @@ TEST(ChipSid, PhaseRunsOnWhileStoppedAndRestartsWithoutABreak)
     auto chip = newChip();
     chip->setRegister(8, 0x10);   // following the envelope until the SID writes the register
     chip->startSid(0, 100, 9);
-    EXPECT_EQ(chip->voices[0].sidPos, 0u);
+    EXPECT_EQ(chip->snapshot().voices[0].sidPos, 0u);
     renderSamples(*chip, 100);
-    EXPECT_EQ(chip->volumeSource[0], &chip->fixedVolume[0]);
+    EXPECT_EQ(chip->snapshot().volumeSource[0], 0);
     chip->stopSid(0);
     renderSamples(*chip, 50);
-    EXPECT_EQ(chip->voices[0].sidPos, static_cast<ymu32>(150 * -4869500));
-    EXPECT_EQ(chip->voices[0].sidStep, static_cast<ymu32>(-4869500));
-    EXPECT_EQ(chip->voices[0].sidVolume, 9);
+    EXPECT_EQ(chip->snapshot().voices[0].sidPos, static_cast<ymu32>(150 * -4869500));
+    EXPECT_EQ(chip->snapshot().voices[0].sidStep, static_cast<ymu32>(-4869500));
+    EXPECT_EQ(chip->snapshot().voices[0].sidVolume, 9);
     chip->startSid(0, 100, 9);
-    EXPECT_EQ(chip->voices[0].sidPos, static_cast<ymu32>(150 * -4869500));
+    EXPECT_EQ(chip->snapshot().voices[0].sidPos, static_cast<ymu32>(150 * -4869500));
 }
 
 TEST(ChipSid, OverADrumOnOneVoiceOnlyTheSidSoundsAndTheDrumWaits)
@@ -759,13 +768,13 @@ TEST(ChipSid, OverADrumOnOneVoiceOnlyTheSidSoundsAndTheDrumWaits)
     renderSamples(*chip, 2);
     chip->startSid(2, 100, 11);
     renderSamples(*chip, 50);
-    EXPECT_EQ(chip->voices[2].drumPos, 2u * 32768);
-    EXPECT_EQ(chip->voices[2].drumActive, 1);
-    EXPECT_EQ(chip->fixedVolume[2], levels[11]);
+    EXPECT_EQ(chip->snapshot().voices[2].drumPos, 2u * 32768);
+    EXPECT_EQ(chip->snapshot().voices[2].drumActive, 1);
+    EXPECT_EQ(chip->snapshot().fixedVolume[2], levels[11]);
     chip->stopSid(2);
     renderSamples(*chip, 1);
-    EXPECT_EQ(chip->fixedVolume[2], 50 * 255 / 6);
-    EXPECT_EQ(chip->voices[2].drumPos, 3u * 32768);
+    EXPECT_EQ(chip->snapshot().fixedVolume[2], 50 * 255 / 6);
+    EXPECT_EQ(chip->snapshot().voices[2].drumPos, 3u * 32768);
 }
 
 TEST(ChipSid, SineSidChangesNothing)
@@ -778,8 +787,8 @@ TEST(ChipSid, SineSidChangesNothing)
     std::vector<ymsample> a = renderSamples(*chip, 600);
     std::vector<ymsample> b = renderSamples(twin, 600);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(chip->voices[1].sidActive | chip->voices[1].sidVolume, 0);
-    EXPECT_EQ(chip->voices[1].sidStep, 0u);
+    EXPECT_EQ(chip->snapshot().voices[1].sidActive | chip->snapshot().voices[1].sidVolume, 0);
+    EXPECT_EQ(chip->snapshot().voices[1].sidStep, 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -791,24 +800,24 @@ TEST(ChipSyncBuzzer, RestartsTheEnvelopeAtTheEndOfSamples1And442And883)
     chip->setRegister(11, 3);
     chip->setRegister(13, 8);
     renderSamples(*chip, 7);
-    ymu32 pos = chip->envPos;
+    ymu32 pos = chip->snapshot().envPos;
     chip->startSyncBuzzer(100, 14);
-    EXPECT_EQ(chip->envPos, pos) << "starting does not touch the envelope position";
-    EXPECT_EQ(chip->envShape, 14);
+    EXPECT_EQ(chip->snapshot().envPos, pos) << "starting does not touch the envelope position";
+    EXPECT_EQ(chip->snapshot().envShape, 14);
     std::vector<int> restarts;
     for (int n = 1; n <= 1400; n++) {
         renderSamples(*chip, 1);
-        if (chip->envPos == 0) {
+        if (chip->snapshot().envPos == 0) {
             restarts.push_back(n);
-            EXPECT_EQ(chip->envPhase, 0);
+            EXPECT_EQ(chip->snapshot().envPhase, 0);
         }
-        ASSERT_EQ(chip->syncBuzzerPos & 0x80000000u, 0u);
+        ASSERT_EQ(chip->snapshot().syncBuzzerPos & 0x80000000u, 0u);
     }
     EXPECT_EQ(restarts, (std::vector<int>{1, 442, 883, 1324}));
 
     chip->stopSyncBuzzer();
-    EXPECT_EQ(chip->syncBuzzerStep | chip->syncBuzzerPos, 0u);
+    EXPECT_EQ(chip->snapshot().syncBuzzerStep | chip->snapshot().syncBuzzerPos, 0u);
     renderSamples(*chip, 1000);
-    EXPECT_NE(chip->envPos, 0u);
-    EXPECT_EQ(chip->envPhase, 1);
+    EXPECT_NE(chip->snapshot().envPos, 0u);
+    EXPECT_EQ(chip->snapshot().envPhase, 1);
 }

@@ -95,7 +95,7 @@ TEST(ComputeSilence, AMusicWhoseFrameRateHasNoPeriodPlaysSilence)
 TEST(FrameTiming, RequestsOfOnePeriodStepOnceEachBeforeTheirSamples)
 {
     auto music = loadedMusic(alternatingSong(RegisterFormat::ym3, 10));
-    music->chip.lowpassOn = 0;
+    music->chip.setLowpass(false);
     std::vector<ymsample> out(882);
     for (int call = 1; call <= 4; call++) {
         ASSERT_EQ(music->compute(out.data(), 882), 1);
@@ -114,7 +114,7 @@ TEST(FrameTiming, RequestsOfOnePeriodStepOnceEachBeforeTheirSamples)
 TEST(FrameTiming, RequestsOf11025SamplesGiveFrame11Then1323SamplesAndFrame12Then441)
 {
     auto music = loadedMusic(alternatingSong(RegisterFormat::ym3, 40));
-    music->chip.lowpassOn = 0;
+    music->chip.setLowpass(false);
     std::vector<ymsample> out(22050);
     ASSERT_EQ(music->compute(out.data(), 11025), 1);
     EXPECT_EQ(music->framePlayer.position(), 12);

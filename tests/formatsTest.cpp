@@ -191,7 +191,7 @@ TEST_P(RegisterFormatFields, ParseSetsWhatThePlayerNeeds)
     EXPECT_EQ(music->song.frameCount, 3);
     EXPECT_EQ(music->song.loopStartFrame, c.loopStartFrame);
     EXPECT_EQ(music->song.frameRate, fileHeader ? 60 : 50);
-    EXPECT_EQ(music->chip.internalClock, fileHeader ? 1000000u : 2000000u);
+    EXPECT_EQ(music->chip.snapshot().internalClock, fileHeader ? 1000000u : 2000000u);
     EXPECT_EQ(music->song.frameSize, fileHeader ? 16 : 14);
     EXPECT_EQ(music->song.attributes, ymu32(attrSeekable));
     EXPECT_EQ(music->song.drumCount, 0);

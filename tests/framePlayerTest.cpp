@@ -69,7 +69,7 @@ struct Effects {
 void expectEffects(const YmMusic& music, const Effects& e, bool builtin)
 {
     for (int v = 0; v < 3; v++) {
-        const EffectVoice& voice = music.chip.voices[v];
+        const EffectVoice& voice = music.chip.snapshot().voices[v];
         SCOPED_TRACE("voice " + std::to_string(v));
         EXPECT_EQ(voice.sidActive != 0, v == e.sidVoice);
         if (v == e.sidVoice) {
@@ -88,9 +88,9 @@ void expectEffects(const YmMusic& music, const Effects& e, bool builtin)
             EXPECT_EQ(voice.drumPos, 0u);
         }
     }
-    EXPECT_EQ(music.chip.syncBuzzerStep, e.buzzerHz ? timerStepFor(e.buzzerHz) : 0u);
+    EXPECT_EQ(music.chip.snapshot().syncBuzzerStep, e.buzzerHz ? timerStepFor(e.buzzerHz) : 0u);
     if (e.buzzerHz) {
-        EXPECT_EQ(music.chip.envShape, e.buzzerShape);
+        EXPECT_EQ(music.chip.snapshot().envShape, e.buzzerShape);
     }
 }
 
@@ -183,10 +183,10 @@ TEST(Ym2Drums, EveryDrumFrameRestartsTheDrum)
     stepFrame(*music);
     std::vector<ymsample> out(300);
     music->chip.render(out.data(), 300);
-    EXPECT_GT(music->chip.voices[2].drumPos, 0u);
+    EXPECT_GT(music->chip.snapshot().voices[2].drumPos, 0u);
     stepFrame(*music);
-    EXPECT_EQ(music->chip.voices[2].drumPos, 0u);
-    EXPECT_EQ(music->chip.voices[2].drumActive, 1);
+    EXPECT_EQ(music->chip.snapshot().voices[2].drumPos, 0u);
+    EXPECT_EQ(music->chip.snapshot().voices[2].drumActive, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,14 +298,14 @@ TEST(Effects, ASidLastsOneFrameWhileADrumPlaysOn)
     setFrameBytes(song, 0, {{1, 0x20}, {6, 0x20}, {14, 10}, {3, 0x50}, {8, 0x40}, {15, 100}});
     auto music = loadedMusic(song);
     stepFrame(*music);
-    ASSERT_EQ(music->chip.voices[1].sidActive, 1);
-    ASSERT_EQ(music->chip.voices[0].drumActive, 1);
+    ASSERT_EQ(music->chip.snapshot().voices[1].sidActive, 1);
+    ASSERT_EQ(music->chip.snapshot().voices[0].drumActive, 1);
     std::vector<ymsample> out(100);
     music->chip.render(out.data(), 100);
     stepFrame(*music);  // frame 1 starts nothing
-    EXPECT_EQ(music->chip.voices[1].sidActive, 0);
-    EXPECT_EQ(music->chip.voices[0].drumActive, 1);
-    EXPECT_GT(music->chip.voices[0].drumPos, 0u);
+    EXPECT_EQ(music->chip.snapshot().voices[1].sidActive, 0);
+    EXPECT_EQ(music->chip.snapshot().voices[0].drumActive, 1);
+    EXPECT_GT(music->chip.snapshot().voices[0].drumPos, 0u);
 }
 
 TEST(Effects, Ym3FramesStartNoEffects)
@@ -328,20 +328,20 @@ TEST(Ym3Frames, EnvelopeRunsOnThroughByte13Of255AndRestartsOnAnyOtherValue)
     std::vector<ymsample> out(500);
 
     stepFrame(*music);
-    EXPECT_EQ(music->chip.envShape, 8);
+    EXPECT_EQ(music->chip.snapshot().envShape, 8);
     music->chip.render(out.data(), 500);
-    ymu32 running = music->chip.envPos;
+    ymu32 running = music->chip.snapshot().envPos;
     ASSERT_NE(running, 0u);
 
     stepFrame(*music);
-    EXPECT_EQ(music->chip.envPos, running);
-    EXPECT_EQ(music->chip.envShape, 8);
+    EXPECT_EQ(music->chip.snapshot().envPos, running);
+    EXPECT_EQ(music->chip.snapshot().envShape, 8);
     EXPECT_EQ(music->chip.getRegister(11), 0x30);
     EXPECT_EQ(music->chip.getRegister(12), 0x02);
 
     stepFrame(*music);
-    EXPECT_EQ(music->chip.envPos, 0u);
-    EXPECT_EQ(music->chip.envShape, 12);
+    EXPECT_EQ(music->chip.snapshot().envPos, 0u);
+    EXPECT_EQ(music->chip.snapshot().envShape, 12);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -389,7 +389,7 @@ TEST(Looping, WithoutLoopTheStepAfterTheLastFrameEndsTheSongAndResetsTheChip)
     EXPECT_EQ(music->framePlayer.position(), 100);
     EXPECT_EQ(music->chip.getRegister(0), 0);
     EXPECT_EQ(music->chip.getRegister(7), 255);
-    EXPECT_EQ(music->chip.voices[1].sidActive, 0);
+    EXPECT_EQ(music->chip.snapshot().voices[1].sidActive, 0);
     stepFrame(*music);  // a further step ends it again and stays there
     EXPECT_EQ(music->finished, 1);
     EXPECT_EQ(music->framePlayer.position(), 100);

@@ -95,7 +95,7 @@ TEST(Loading, ASuccessfulLoadResetsTheChipAndPlaysAtOnce)
     EXPECT_EQ(music->paused, 0);
     EXPECT_EQ(music->chip.getRegister(7), 255);
     EXPECT_EQ(music->chip.getRegister(0), 0);
-    EXPECT_EQ(music->chip.voices[0].sidActive, 0);
+    EXPECT_EQ(music->chip.snapshot().voices[0].sidActive, 0);
     std::vector<ymsample> out(882);
     EXPECT_EQ(music->compute(out.data(), 882), 1);  // no play() needed
     EXPECT_EQ(music->framePlayer.position(), 1);

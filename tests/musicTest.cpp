@@ -44,8 +44,8 @@ TEST(MusicObject, StartsEmptyPausedAndNotSeekable)
     EXPECT_EQ(m->song.drums, nullptr);
     EXPECT_EQ(m->song.title, nullptr);
     // The chip is built at 2 MHz; everything renders at the one output rate.
-    EXPECT_EQ(m->chip.internalClock, 2000000u);
-    EXPECT_EQ(m->chip.lowpassOn, 1);
+    EXPECT_EQ(m->chip.snapshot().internalClock, 2000000u);
+    EXPECT_EQ(m->chip.snapshot().lowpassOn, 1);
     EXPECT_EQ(ym::outputRate, 44100);
 }
 
