@@ -1,4 +1,6 @@
 // ymtool pack: a level-0 -lh5- archive of one member, the archive the engine loads.
+#include "archiveCommands.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 // ymtool unpack: every member of an LHA archive (levels 0 to 2, -lh0-, -lh5-, -lh6-, -lh7-),
 // written as it is decoded and kept only when its CRC-16 matches.
+#include "archiveCommands.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -4,6 +4,27 @@
 
 #include "timeText.h"
 
+std::optional<uint64_t> parseByteSize(const std::string& text)
+{
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+        digits++;
+    if (digits == 0 || digits > 12 || text.size() - digits > 1)
+        return std::nullopt;
+    uint64_t value = std::stoull(text.substr(0, digits));
+    const std::string unit = text.substr(digits);
+    const int shift = unit.empty() ? 0 : unit == "K" || unit == "k" ? 10 : unit == "M" ? 20 : unit == "G" ? 30 : -1;
+    if (shift < 0 || value > (UINT64_MAX >> shift))
+        return std::nullopt;
+    return value << shift;
+}
+
+const CLI::Validator sizeText(
+    [](std::string& text) -> std::string {
+        return parseByteSize(text) ? "" : "not a size (bytes, or a number with K, M or G): " + text;
+    },
+    "SIZE");
+
 const CLI::Validator timeText(
     [](std::string& text) -> std::string {
         return parseTimeMs(text) ? "" : "not a time (" + std::string(timeSyntax) + "): " + text;

@@ -2,6 +2,8 @@
 #ifndef YM_TOOLS_COMMAND_OPTIONS_H
 #define YM_TOOLS_COMMAND_OPTIONS_H
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -11,6 +13,12 @@ class Validator;
 
 // Accepts the time forms parseTimeMs reads (timeText.h), shown as TIME in the help.
 extern const CLI::Validator timeText;
+
+// A size in bytes, with an optional K, M or G (powers of 1024); none when text is not one.
+std::optional<uint64_t> parseByteSize(const std::string& text);
+
+// Accepts the sizes parseByteSize reads, shown as SIZE in the help.
+extern const CLI::Validator sizeText;
 
 // --rate HZ, resampled from the engine's rate (8,000 to 192,000, 0 untouched), said by help,
 // and --gain DB (-60 to 60).

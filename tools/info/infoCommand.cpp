@@ -1,9 +1,14 @@
 // ymtool info: the facts of each song, as aligned text, one JSON document or JSON lines.
+#include "infoCommand.h"
+
 #include <cstdio>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
 
+#include <CLI/CLI.hpp>
+
+#include "commandOptions.h"
 #include "commands.h"
 #include "inputList.h"
 #include "songBytes.h"
@@ -180,6 +185,21 @@ std::string jsonText(const Json& j, int indent)
 }
 
 } // namespace
+
+void addInfo(CLI::App& app, InfoOptions& o)
+{
+    CLI::App* c = app.add_subcommand("info", "Show what songs hold");
+    c->footer("Shows title, author, comment, format, driver, duration, frames, frame rate, "
+              "the loop frame that plays, chip clock, attributes, drums, archive and sizes.");
+    c->add_option("files", o.files, "Song files, folders or playlists")->required();
+    auto* json = c->add_flag("--json", o.json, "Print one JSON document: an array of one object "
+                                               "per file, failed files with their message");
+    c->add_flag("--json-lines", o.jsonLines, "Print one JSON object per file, one per line, "
+                                             "as each file is read")
+        ->excludes(json);
+    c->add_option("--loop", o.loop, "Also show the length and passes of a render with this --loop")
+        ->check(CLI::Range(0, 1000000));
+}
 
 int runInfo(const InfoOptions& options)
 {

@@ -11,6 +11,8 @@
 // exactly as an outside program would. Player::lock is held around each pull and around every
 // change of song, seek and loop setting on the caller's thread, so a pull never meets half a
 // change; the per-sample work inside the pull takes no lock.
+#include "playCommand.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,8 +25,11 @@
 #include <random>
 #include <thread>
 
+#include <CLI/CLI.hpp>
+
 #include "api/ymMusic.h"
 #include "audioOutput.h"
+#include "commandOptions.h"
 #include "commands.h"
 #include "data/embeddedSong.h"
 #include "inputList.h"
@@ -280,6 +285,31 @@ void tellNowPlaying(size_t index, size_t count, const std::string& name, const S
 }
 
 } // namespace
+
+void addPlay(CLI::App& app, PlayOptions& o)
+{
+    CLI::App* c = app.add_subcommand("play", "Play songs in turn, with a live view in a terminal");
+    c->footer("Plays the songs in turn, the built-in song when none is given. In a terminal a "
+              "live view shows the song, its progress and levels. Keys: space pause, left/right "
+              "5 s, up/down 60 s, l loop, f filter, n/p next/previous file, q or Escape quit. "
+              "Without a terminal one \"now playing\" line per file goes to standard error.");
+    c->add_option("files", o.files, "Song files, folders (every song under them) or .m3u/.m3u8 "
+                                    "playlists");
+    c->add_option("--loop", o.loop, "Times to play each song's loop again after its first play, "
+                                    "-1 forever")
+        ->capture_default_str()
+        ->check(CLI::Range(-1, 1000000));
+    c->add_option("--seek", o.seek, "Start each song at this time")->capture_default_str()->check(timeText);
+    c->add_flag("--shuffle", o.shuffle, "Play the songs in a random order");
+    c->add_option("--seed", o.seed, "Seed of the --shuffle order, for an order that repeats; "
+                                    "by default a new order each time");
+    c->add_flag("--no-filter", o.noFilter, "Switch the chip's low-pass filter off");
+    c->add_flag("--muted", o.muted, "Play in real time without opening an audio device");
+    c->add_flag("--require-audio", o.requireAudio, "Fail when no audio device can be opened "
+                                                   "instead of playing muted");
+    addRateAndGain(*c, o.rate, o.gainDb, "Samples per second of the device, resampled from 44,100 at "
+                                         "very high quality; by default 44,100 untouched");
+}
 
 int runPlay(const PlayOptions& o)
 {

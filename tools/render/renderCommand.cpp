@@ -4,6 +4,8 @@
 // renderRequest samples, the size the sound server asks for: the engine steps frames at
 // request boundaries, so the request size is part of what the output is. Without --rate and
 // --gain those samples are written as they come; a fade changes only the end.
+#include "renderCommand.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,7 +18,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
 #include "api/ymMusic.h"
+#include "commandOptions.h"
 #include "commands.h"
 #include "inputList.h"
 #include "songBytes.h"
@@ -299,6 +304,45 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
 }
 
 } // namespace
+
+void addRender(CLI::App& app, RenderOptions& o)
+{
+    CLI::App* c = app.add_subcommand("render", "Render songs to sound files or standard output");
+    c->footer("Renders 44,100 samples per second, mono (48,000 for Opus), to WAV, FLAC, Ogg Vorbis, "
+              "Opus or MP3 files tagged with the song's texts, or raw signed 16-bit little-endian "
+              "samples. Several files, or a folder, render in parallel into a folder given as "
+              "-o DIR/, which mirrors the folders of the inputs. Each file is written under a "
+              "temporary name and renamed when complete; WAV past 4 GiB is RF64.");
+    c->add_option("files", o.files, "Song files, folders or playlists; - reads one song from "
+                                    "standard input")
+        ->required();
+    c->add_option("-o,--output", o.output, "Output file, - for standard output (raw samples, or "
+                                           "--format wav with a streamed header; never a terminal), "
+                                           "or a directory (ending in / or existing) for one file per song")
+        ->required();
+    c->add_option("--format", o.format, "Output format; by default the output's extension "
+                                        "decides, wav inside a directory. ogg, opus and mp3 where "
+                                        "the sound-file library can write them")
+        ->check(CLI::IsMember({"wav", "flac", "ogg", "opus", "mp3", "raw"}));
+    c->add_option("--length", o.length, "Length of each output; by default the song with its "
+                                        "loops. Without --loop the song's end comes first")
+        ->check(timeText);
+    c->add_option("--loop", o.loop, "Times to play the song's loop again after its first play, "
+                                    "-1 forever (with --length)")
+        ->capture_default_str()
+        ->check(CLI::Range(-1, 1000000));
+    c->add_option("--fade", o.fade, "Fade out over this time at the end of each output")
+        ->capture_default_str()
+        ->check(timeText);
+    c->add_flag("--no-filter", o.noFilter, "Switch the chip's low-pass filter off");
+    c->add_flag("-f,--force", o.force, "Overwrite output files that exist");
+    addJobs(*c, o.jobs, "Files rendered");
+    addRateAndGain(*c, o.rate, o.gainDb, "Samples per second of the output, resampled from 44,100 at "
+                                         "very high quality; by default 44,100 untouched (48,000 for Opus)");
+    c->add_option("--quality", o.quality, "Quality of ogg, opus and mp3, 0 (smallest) to 10 (best); "
+                                          "default " + std::to_string(int(defaultQuality)))
+        ->check(CLI::Range(0.0, 10.0));
+}
 
 int runRender(const RenderOptions& o)
 {

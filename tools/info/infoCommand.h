@@ -1,0 +1,23 @@
+// ymtool info: its options, their help, and the run.
+#ifndef YM_TOOLS_INFO_COMMAND_H
+#define YM_TOOLS_INFO_COMMAND_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+struct InfoOptions {
+    std::vector<std::string> files;
+    bool json = false;       // one JSON document, an array of every file
+    bool jsonLines = false;  // one JSON object per line, per file
+    std::optional<int> loop; // show the length of a render with this --loop
+};
+
+void addInfo(CLI::App& app, InfoOptions& options);
+int runInfo(const InfoOptions& options);
+
+#endif

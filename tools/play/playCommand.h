@@ -1,0 +1,30 @@
+// ymtool play: its options, their help, and the run.
+#ifndef YM_TOOLS_PLAY_COMMAND_H
+#define YM_TOOLS_PLAY_COMMAND_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+struct PlayOptions {
+    std::vector<std::string> files;
+    int loop = 0;            // repeats after the first play; -1 forever
+    std::string seek = "0";  // TIME to start every file at
+    bool shuffle = false;
+    std::optional<uint64_t> seed; // of the shuffled order; none: a new order each run
+    bool noFilter = false;
+    bool muted = false;
+    bool requireAudio = false;
+    unsigned rate = 0;       // of the device, resampled; 0: the engine's 44,100
+    double gainDb = 0;
+};
+
+void addPlay(CLI::App& app, PlayOptions& options);
+int runPlay(const PlayOptions& options);
+
+#endif
