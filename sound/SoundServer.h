@@ -45,9 +45,6 @@ public:
     // left as it is: callers stop it first).
     yms32 start(SoundFillFunction fill, yms32 totalMs);
 
-    // Refills buffer currentBuffer (when a fill function is installed) and queues it.
-    void queueNextBuffer();
-
     // Returns 0 when the server was not running, else the result of closing the device.
     MMRESULT stop();
 
@@ -57,19 +54,20 @@ public:
     static void CALLBACK deviceCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
                                         DWORD_PTR param2);
 
+private:
+    // Refills buffer currentBuffer (when a fill function is installed) and queues it.
+    void queueNextBuffer();
+    void bufferDone();
+    void refillLoop();
+    void freeBuffers();
+    MMRESULT releaseDevice();
+
     yms32 bufferBytes = 0;  // of each buffer
     yms32 currentBuffer = 0;
     HWAVEOUT device = nullptr;
     WAVEHDR headers[2] = {};
     ymsample* buffers[2] = {nullptr, nullptr};
     std::atomic<SoundFillFunction> fillFunction{nullptr}; // null while stopped
-
-private:
-    void bufferDone();
-    void refillLoop();
-    void freeBuffers();
-    MMRESULT releaseDevice();
-
     std::thread refillThread;
     std::mutex wakeLock;              // guards doneCount and quitRefill
     std::condition_variable wake;

@@ -36,7 +36,7 @@ struct FakeDevice {
     std::vector<std::string> log;
     std::deque<WAVEHDR*> queue;
     std::vector<std::vector<ymsample>> writtenData; // each buffer's samples as written
-    const SoundServer* server = nullptr;            // whose headers and buffers are named 0 and 1
+    std::vector<const void*> blocks;                // sample blocks, named 0, 1 in the order seen
     WaveOutProc callback = nullptr;
     DWORD_PTR instance = 0;
     WAVEFORMATEX format = {};
@@ -75,13 +75,13 @@ struct FakeDevice {
         changed.notify_all();
     }
 
-    void reset(const SoundServer* watched)
+    void reset()
     {
         std::lock_guard<std::mutex> hold(lock);
         log.clear();
         queue.clear();
         writtenData.clear();
-        server = watched;
+        blocks.clear();
         callback = nullptr;
         instance = 0;
         openResult = MMSYSERR_NOERROR;
@@ -91,13 +91,23 @@ struct FakeDevice {
         holdAt.clear();
     }
 
-    std::string name(const WAVEHDR* h) const
+    // The name of the sample block at data (given it on first sight), and of a header's block.
+    std::string name(const void* data)
     {
-        if (h == &server->headers[0])
-            return "0";
-        if (h == &server->headers[1])
-            return "1";
-        return "?";
+        size_t k = 0;
+        while (k < blocks.size() && blocks[k] != data)
+            k++;
+        if (k == blocks.size())
+            blocks.push_back(data);
+        return std::to_string(k);
+    }
+    std::string name(const WAVEHDR* h) { return name(static_cast<const void*>(h->lpData)); }
+
+    // The length of the first buffer written since the last reset.
+    yms32 firstWriteBytes()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return writtenData.empty() ? 0 : yms32(writtenData.front().size() * 2);
     }
 
     void note(const std::string& event)
@@ -194,6 +204,7 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
     fake.deviceId = deviceId;
     fake.format = *format;
     fake.openFlags = flags;
+    fake.blocks.clear();
     if (fake.openResult != MMSYSERR_NOERROR)
         return fake.openResult;
     fake.callback = reinterpret_cast<WaveOutProc>(callback);
@@ -268,17 +279,21 @@ namespace {
 using Log = std::vector<std::string>;
 
 // A fill function that logs which buffer it fills and writes the number of the fill into every
-// sample, so each queued buffer shows which fill made it.
+// sample, so each queued buffer shows which fill made it; or, while fillInstead is set, that
+// function's fill.
 std::atomic<int> fillCount{0};
-SoundServer* filledServer = nullptr;
+std::atomic<SoundFillFunction> fillInstead{nullptr};
 
 void numberedFill(ymsample* buffer, yms32 bytes)
 {
+    if (SoundFillFunction other = fillInstead.load()) {
+        other(buffer, bytes);
+        return;
+    }
     int n = ++fillCount;
     {
         std::lock_guard<std::mutex> hold(fake.lock);
-        fake.note(std::string("fill ") + (buffer == filledServer->buffers[0] ? "0" : "1") + " "
-                  + std::to_string(bytes));
+        fake.note("fill " + fake.name(static_cast<const void*>(buffer)) + " " + std::to_string(bytes));
     }
     for (yms32 i = 0; i < bytes / 2; ++i)
         buffer[i] = ymsample(n);
@@ -288,9 +303,9 @@ class SoundServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake.reset(&server);
+        fake.reset();
         fillCount = 0;
-        filledServer = &server;
+        fillInstead = nullptr;
     }
     void TearDown() override { server.stop(); }
 
@@ -301,8 +316,7 @@ TEST_F(SoundServerTest, StartOpensTheDefaultDeviceAndQueuesBothBuffersInOrder)
 {
     ASSERT_EQ(server.start(numberedFill, 500), 1);
     EXPECT_TRUE(server.running());
-    EXPECT_EQ(server.bufferBytes, 22050);
-    EXPECT_EQ(server.currentBuffer, 0);
+    EXPECT_EQ(fake.firstWriteBytes(), 22050);
     EXPECT_EQ(fake.deviceId, WAVE_MAPPER);
     EXPECT_EQ(fake.openFlags, DWORD(CALLBACK_FUNCTION));
     EXPECT_EQ(fake.instance, reinterpret_cast<DWORD_PTR>(&server));
@@ -353,11 +367,11 @@ TEST_F(SoundServerTest, BufferLengthIsHalfOfTheTotalInWholeSamples)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.totalMs);
-        fake.reset(&server);
+        fake.reset();
         yms32 started = server.start(numberedFill, c.totalMs);
         EXPECT_EQ(started, c.bufferBytes ? 1 : 0);
         if (started)
-            EXPECT_EQ(server.bufferBytes, c.bufferBytes);
+            EXPECT_EQ(fake.firstWriteBytes(), c.bufferBytes);
         else
             EXPECT_EQ(fake.takeLog(), Log{});
         server.stop();
@@ -373,8 +387,6 @@ TEST_F(SoundServerTest, StopResetsUnpreparesFreesAndClosesInOrderAndReturnsTheCl
     EXPECT_EQ(server.stop(), MMRESULT(MMSYSERR_INVALHANDLE));
     EXPECT_EQ(freesSeen - freesBefore, 2);
     EXPECT_FALSE(server.running());
-    EXPECT_EQ(server.buffers[0], nullptr);
-    EXPECT_EQ(server.buffers[1], nullptr);
     // The buffers the reset hands back are not refilled.
     EXPECT_EQ(fake.takeLog(), (Log{"reset", "unprepare 0", "unprepare 1", "close"}));
 
@@ -402,7 +414,7 @@ TEST_F(SoundServerTest, StopWaitsForARefillUnderWay)
     };
     // Started with a fill that returns at once; the blocking one is swapped in for the refill.
     ASSERT_EQ(server.start(numberedFill, 500), 1);
-    server.fillFunction.store(Blocking::fill);
+    fillInstead = Blocking::fill;
     fake.takeLog();
     fake.completeOldest();
     {
@@ -437,14 +449,12 @@ TEST_F(SoundServerTest, AServerDestroyedWhileRunningStopsFirst)
 {
     {
         SoundServer running;
-        fake.reset(&running);
-        filledServer = &running;
+        fake.reset();
         ASSERT_EQ(running.start(numberedFill, 500), 1);
         fake.takeLog();
     }
     EXPECT_EQ(fake.takeLog(), (Log{"reset", "unprepare 0", "unprepare 1", "close"}));
-    fake.reset(&server);
-    filledServer = &server;
+    fake.reset();
 }
 
 TEST_F(SoundServerTest, FailedStartsLeaveTheServerStoppedWithNothingHeld)
@@ -463,7 +473,7 @@ TEST_F(SoundServerTest, FailedStartsLeaveTheServerStoppedWithNothingHeld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fake.reset(&server);
+        fake.reset();
         fake.openResult = c.openResult;
         int freesBefore = freesSeen;
         mallocFailAfter = c.mallocFailAfter;
@@ -471,14 +481,12 @@ TEST_F(SoundServerTest, FailedStartsLeaveTheServerStoppedWithNothingHeld)
         mallocFailAfter = -1;
         EXPECT_EQ(freesSeen - freesBefore, c.frees);
         EXPECT_FALSE(server.running());
-        EXPECT_EQ(server.buffers[0], nullptr);
-        EXPECT_EQ(server.buffers[1], nullptr);
         EXPECT_EQ(fillCount, 0);
         EXPECT_EQ(server.stop(), 0u);
         EXPECT_EQ(fake.takeLog(), c.log);
     }
     // The server starts normally afterwards.
-    fake.reset(&server);
+    fake.reset();
     EXPECT_EQ(server.start(numberedFill, 500), 1);
 }
 
@@ -488,8 +496,11 @@ TEST_F(SoundServerTest, ASecondStartIsRefusedAndLeavesTheRunningServerAlone)
     fake.takeLog();
     EXPECT_EQ(server.start(numberedFill, 1000), 0);
     EXPECT_TRUE(server.running());
-    EXPECT_EQ(server.bufferBytes, 22050);
     EXPECT_EQ(fake.takeLog(), Log{});
+    // The buffers it refills are still the first start's.
+    fake.completeOldest();
+    ASSERT_TRUE(fake.waitForWrites(3));
+    EXPECT_EQ(fake.writtenData.back().size(), 22050u / 2);
 }
 
 TEST_F(SoundServerTest, CallbackRefillsOnlyForWomDoneWithAServer)
@@ -511,7 +522,7 @@ class SoundServerApiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake.reset(&soundServer);
+        fake.reset();
         music = ymMusicCreate();
         reference = ymMusicCreate();
         ASSERT_TRUE(music && reference);
@@ -649,7 +660,7 @@ TEST_F(SoundServerApiTest, StartAndStopFromTwoThreadsRunOneAfterTheOther)
         EXPECT_EQ(fake.takeLog(), c.log);
         EXPECT_EQ(serverMusic.load(), soundServer.running() ? music : nullptr);
         ymMusicSoundServerStop(music);
-        fake.reset(&soundServer);
+        fake.reset();
     }
 }
 
