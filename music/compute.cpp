@@ -6,18 +6,9 @@
 #include "music/YmMusic.h"
 
 #include "music/silence.h"
+#include "music/songTime.h"
 
 using namespace ym;
-
-namespace {
-
-// The frame rate that song times are counted in: the header's, or 50 for tracker songs.
-yms32 playedFrameRate(const ym::Song& song)
-{
-    return isTrackerKind(song.songKind) ? ym::trackerFrameRate : song.frameRate;
-}
-
-} // namespace
 
 yms32 YmMusic::compute(ymsample* buffer, yms32 count)
 {
@@ -40,7 +31,7 @@ ymu32 YmMusic::getDurationMs() const
 {
     if (isMixKind(song.songKind))
         return song.mixDurationMs;
-    const yms32 rate = playedFrameRate(song);
+    const yms32 rate = countedFrameRate(song);
     if (song.frameCount <= 0 || rate <= 0)
         return 0;
     return ymu32(song.frameCount) * 1000u / ymu32(rate);
@@ -50,7 +41,7 @@ ymu32 YmMusic::getPosMs() const
 {
     if (!isSeekable())
         return 0;
-    const yms32 rate = playedFrameRate(song);
+    const yms32 rate = countedFrameRate(song);
     if (song.frameCount <= 0 || rate <= 0)
         return 0;
     const yms32 frame =
@@ -65,7 +56,7 @@ ymu32 YmMusic::seek(ymu32 timeMs)
     if (isRegisterFrameKind(song.songKind) || isTrackerKind(song.songKind)) {
         if (timeMs >= getDurationMs())
             timeMs = 0;
-        const yms32 frame = yms32(ymu32(playedFrameRate(song)) * timeMs / 1000u);
+        const yms32 frame = seekedFrame(countedFrameRate(song), timeMs);
         if (isTrackerKind(song.songKind))
             trackerPlayer.setPosition(frame);
         else
@@ -82,3 +73,17 @@ void YmMusic::restart()
     seek(0);
     finished = 0;
 }
+
+namespace ym {
+
+ymu64 songDurationMs(const Song& song)
+{
+    if (isMixKind(song.songKind))
+        return mixDurationMs(song);
+    const yms32 rate = countedFrameRate(song);
+    if (song.frameCount <= 0 || rate <= 0)
+        return 0;
+    return ymu64(song.frameCount) * 1000u / ymu64(rate);
+}
+
+} // namespace ym

@@ -15,6 +15,7 @@
 
 #include "data/builtinDrums.h"
 #include "music/silence.h"
+#include "music/songTime.h"
 
 namespace ym {
 
@@ -120,8 +121,7 @@ void FramePlayer::stepFrame(YmChip& chip, const Song& song, yms32 loopMode, yms3
             chip.reset();
             return;
         }
-        const yms32 loopStart = song.loopStartFrame;
-        framePos = loopStart >= 0 && loopStart < frameCount ? loopStart : 0;
+        framePos = playedLoopFrame(song);
     }
     const ymu8* row = song.frameData + yms64(framePos) * song.frameSize;
 

@@ -19,7 +19,23 @@ ymu16 passesOf(const MixBlock& block)
     return block.repeatCount ? block.repeatCount : 1;
 }
 
+// A pass of a block, in milliseconds truncated once per pass.
+ymu32 passMsOf(const MixBlock& block)
+{
+    // A replay rate of 0 never reaches here (the parser refuses it); the guard keeps this
+    // function safe on its own.
+    return block.replayFreq ? block.sampleLength * 1000u / block.replayFreq : 0;
+}
+
 } // namespace
+
+ymu64 mixDurationMs(const Song& song)
+{
+    ymu64 t = 0;
+    for (yms32 j = 0; j < song.mixBlockCount; j++)
+        t += ymu64(passMsOf(song.mixBlocks[j])) * passesOf(song.mixBlocks[j]);
+    return t;
+}
 
 bool buildMixTimeKeys(Song& song)
 {
@@ -43,9 +59,7 @@ bool buildMixTimeKeys(Song& song)
     yms32 key = 0;
     for (yms32 j = 0; j < song.mixBlockCount; j++) {
         const MixBlock& block = song.mixBlocks[j];
-        // A replay rate of 0 never reaches here (the parser refuses it); the guard keeps this
-        // function safe on its own.
-        const ymu32 passMs = block.replayFreq ? block.sampleLength * 1000u / block.replayFreq : 0;
+        const ymu32 passMs = passMsOf(block);
         const ymu16 passes = passesOf(block);
         for (ymu16 k = 0; k < passes; k++) {
             keys[key].timeMs = t;

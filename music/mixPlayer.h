@@ -20,6 +20,10 @@ namespace ym {
 // when the key table cannot be allocated.
 bool buildMixTimeKeys(Song& song);
 
+// mixDurationMs of a song whose keys are built, in 64 bits: the sum of every pass before it
+// wraps.
+ymu64 mixDurationMs(const Song& song);
+
 class MixPlayer {
 public:
     // Before the first block of a song: the next render starts it from its first sample.

@@ -1,0 +1,233 @@
+#include "songs/songFacts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "data/builtinDrums.h"
+#include "formats/archive.h"
+#include "formats/loader.h"
+#include "music/Song.h"
+#include "music/songTime.h"
+#include "music/trackerPlayer.h"
+#include "songs/lhaArchive.h"
+#include "songs/sha256.h"
+#include "songs/songText.h"
+
+namespace ym {
+
+namespace {
+
+std::string text(const char* s)
+{
+    return s ? s : "";
+}
+
+// The last part of a path.
+std::string lastPart(const std::string& path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The four bytes that open the song, an archive unwrapped as the engine unwraps it.
+std::string songTag(const std::vector<uint8_t>& bytes)
+{
+    if (!isLhaArchive(bytes))
+        return bytes.size() >= 4 ? std::string(bytes.begin(), bytes.begin() + 4) : "";
+    auto inner = std::make_unique<Song>();
+    inner->fileBuffer = static_cast<ymu8*>(std::malloc(bytes.size()));
+    if (!inner->fileBuffer)
+        return "";
+    std::memcpy(inner->fileBuffer, bytes.data(), bytes.size());
+    inner->bufferSize = yms32(bytes.size());
+    if (unwrapArchive(*inner) || inner->bufferSize < 4)
+        return "";
+    return std::string(reinterpret_cast<const char*>(inner->fileBuffer), 4);
+}
+
+// Parses the song as a music's load would; null with the message otherwise.
+std::unique_ptr<Song> parsed(const std::vector<uint8_t>& bytes, std::string& error)
+{
+    auto song = std::make_unique<Song>();
+    if (bytes.size() > size_t(INT32_MAX)) {
+        error = "File is too large !";
+        return nullptr;
+    }
+    if (const char* message = parseSongBytes(bytes.empty() ? nullptr : bytes.data(), bytes.size(), *song)) {
+        error = message;
+        return nullptr;
+    }
+    return song;
+}
+
+void readTimes(const Song& song, SongFacts& f)
+{
+    f.durationMs = songDurationMs(song);
+    f.durationSamples = samplesOfMs(f.durationMs);
+    f.seekable = song.isSeekable();
+    if (isMixKind(song.songKind)) {
+        f.family = SongFamily::digiMix;
+        for (yms32 k = 0; k < song.mixTimeKeyCount; k++)
+            if (k == 0 || song.mixTimeKeys[k].blockIndex != song.mixTimeKeys[k - 1].blockIndex)
+                f.blockStartsMs.push_back(song.mixTimeKeys[k].timeMs);
+        return;
+    }
+    f.family = isTrackerKind(song.songKind) ? SongFamily::tracker : SongFamily::registerFrames;
+    f.frames = uint32_t(std::max(song.frameCount, 0));
+    f.frameRate = uint32_t(std::max(countedFrameRate(song), 0));
+    f.storedFrameRate = uint32_t(std::max(song.frameRate, 0));
+    f.framePeriod = uint32_t(std::max(playedFramePeriod(song), 0));
+    f.loopFrame = uint32_t(playedLoopFrame(song));
+    f.storedLoopFrame = uint32_t(song.loopStartFrame);
+    if (f.frameRate)
+        f.loopStartSample = std::min(samplesOfMs(uint64_t(f.loopFrame) * 1000 / f.frameRate), f.durationSamples);
+}
+
+} // namespace
+
+const char* familyName(SongFamily family)
+{
+    switch (family) {
+    case SongFamily::digiMix: return "digi-mix";
+    case SongFamily::tracker: return "tracker";
+    default: return "register frames";
+    }
+}
+
+std::string SongFacts::hashHex() const
+{
+    return hexText(hash);
+}
+
+std::vector<std::string> attributeNames(const SongFacts& facts)
+{
+    std::vector<std::string> names;
+    if (!facts.attributes)
+        return names;
+    if (*facts.attributes & attrInterleaved)
+        names.push_back("interleaved");
+    if (*facts.attributes & attrSignedSamples)
+        names.push_back("signed samples");
+    if (*facts.attributes & attrFourBitDrums)
+        names.push_back("4-bit drums");
+    return names;
+}
+
+uint64_t samplesOfMs(uint64_t ms)
+{
+    return outputSamplesOfMs(ms);
+}
+
+uint64_t msOfSamples(uint64_t samples)
+{
+    return msOfOutputSamples(samples);
+}
+
+uint64_t loopedLengthMs(const SongFacts& facts, uint64_t loops)
+{
+    // Saturating: a length past any render reads as the largest.
+    auto times = [](uint64_t a, uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; };
+    const uint64_t passes = loops == UINT64_MAX ? loops : loops + 1;
+    if (facts.family != SongFamily::registerFrames || !facts.frameRate)
+        return times(passes, facts.durationMs);
+    const uint64_t intro = facts.loopFrame;
+    const uint64_t frames = times(passes, facts.frames - intro);
+    if (frames > (UINT64_MAX - intro) / 1000)
+        return UINT64_MAX;
+    return (intro + frames) * 1000 / facts.frameRate;
+}
+
+uint64_t loopedLengthSamples(const SongFacts& facts, uint64_t loops)
+{
+    return samplesOfMs(loopedLengthMs(facts, loops));
+}
+
+bool describeSong(const FileSong& file, const std::string& fileName, uint64_t fileSize,
+                  SongFacts& f, std::string& error)
+{
+    f = SongFacts();
+    if (!file.error.empty()) {
+        error = file.error;
+        return false;
+    }
+    std::unique_ptr<Song> song = parsed(file.bytes, error);
+    if (!song)
+        return false;
+    const Song& s = *song;
+    f.tag = songTag(file.bytes);
+    f.title = songTextToUtf8(text(s.title));
+    f.author = songTextToUtf8(text(s.author));
+    f.comment = songTextToUtf8(text(s.comment));
+    f.format = text(s.formatName);
+    f.driver = text(s.driverName);
+    // The formats without texts name their title "Unknown".
+    const bool noTexts = s.songKind == songYm2 || s.songKind == songYm3;
+    const std::string name = lastPart(file.member.empty() ? fileName : file.member);
+    f.displayTitle = (f.title.empty() || (noTexts && f.title == "Unknown")) && !name.empty() ? name : f.title;
+    readTimes(s, f);
+    const yms32 kind = s.songKind;
+    if (kind == songYm5 || kind == songYm6 || isTrackerKind(kind) || isMixKind(kind))
+        f.attributes = s.fileAttributes;
+    if (f.family == SongFamily::tracker)
+        f.trackerVoices = int(usedTrackerVoices(s.trackerVoiceCount));
+    if (f.family == SongFamily::registerFrames) {
+        f.chipClock = s.chipClock;
+        if (kind == songYm2) {
+            f.builtinDrums = true;
+            for (const BuiltinDrum& d : builtinDrums)
+                f.drumSizes.push_back(d.size);
+        }
+        for (yms32 i = 0; i < s.drumCount; i++)
+            f.drumSizes.push_back(s.drums[i].size);
+    }
+    f.archived = file.archived;
+    f.archiveMethod = file.method;
+    f.archiveLevel = file.level;
+    f.member = file.member;
+    f.fileSize = fileSize;
+    f.packedSize = file.packedSize;
+    f.unpackedSize = file.unpackedSize;
+    f.hash = sha256(file.bytes.data(), file.bytes.size());
+    return true;
+}
+
+std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& bytes)
+{
+    std::vector<TrackerVoiceState> states;
+    std::string error;
+    std::unique_ptr<Song> song = parsed(bytes, error);
+    if (!song || !isTrackerKind(song->songKind))
+        return states;
+    const Song& m = *song;
+    const yms32 voiceCount = usedTrackerVoices(m.trackerVoiceCount);
+    TrackerVoice voices[maxTrackerVoices] = {};
+    TrackerPlayer player;
+    yms32 finished = 0;
+    states.reserve(size_t(std::max(m.frameCount, 0)) * size_t(voiceCount));
+    for (yms32 f = 0; f < m.frameCount; f++) {
+        player.setPosition(f);
+        player.readFrame(m, 1, finished, voices);
+        for (yms32 v = 0; v < voiceCount; v++) {
+            TrackerVoiceState shown;
+            if (voices[v].running) {
+                for (yms32 d = 0; d < m.drumCount; d++)
+                    if (m.drums[d].data == voices[v].sampleData)
+                        shown.sample = d;
+                shown.volume = voices[v].volume;
+            }
+            states.push_back(shown);
+        }
+    }
+    return states;
+}
+
+uint32_t frameAtSample(const SongFacts& facts, uint64_t sample)
+{
+    if (!facts.framePeriod || !facts.frames)
+        return 0;
+    return uint32_t(std::min<uint64_t>(sample / facts.framePeriod, facts.frames - 1));
+}
+
+} // namespace ym

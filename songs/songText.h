@@ -1,0 +1,19 @@
+// Song texts are 8-bit with no declared character set; the old files are mostly Latin-1. The
+// one rule every front reads them by: a text that is valid UTF-8 as RFC 3629 defines it (no
+// overlong form, no surrogate, nothing above U+10FFFF, no sequence cut short) is taken as it
+// is; any other is read as Latin-1 and written as UTF-8.
+#ifndef YM_SONGS_SONG_TEXT_H
+#define YM_SONGS_SONG_TEXT_H
+
+#include <string>
+
+namespace ym {
+
+bool isValidUtf8(const std::string& text);
+
+// The text in UTF-8 by the rule above.
+std::string songTextToUtf8(const std::string& text);
+
+} // namespace ym
+
+#endif
