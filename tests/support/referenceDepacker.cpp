@@ -89,72 +89,70 @@ void ReferenceDepacker::initBitInput()
 
 // ---- Code tables ----------------------------------------------------------------------------
 
-// Builds the lookup table and the tree of a canonical code from its lengths: codes of up to
-// tableBits bits fill every entry they begin; longer ones hang a tree of nodes (numbered from
-// symbolCount up) below the entry of their first tableBits bits. Returns 1, touching nothing,
-// when the lengths do not fill the code space exactly (and are not all 0).
+// Builds the lookup table and the tree of a canonical code from its lengths. The codes are
+// handed out in the canonical order: all codes of length 1 first, then of length 2 and so on,
+// and within one length in increasing symbol order, each the previous code plus one; the first
+// code of a length is the code after the last one of the length before, doubled. A code of up
+// to tableBits bits fills every table entry whose first bits it is; a longer code starts at the
+// entry of its first tableBits bits and goes down a tree, one node per further bit (0 to left,
+// 1 to right), the nodes numbered from symbolCount up as they are first needed. Returns 1,
+// touching nothing, when the lengths do not fill the code space exactly (and are not all 0).
 yms32 ReferenceDepacker::buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits,
                               ymu16* table)
 {
-    ymu32 count[maxCodeLength + 1] = {};
-    ymu32 start[maxCodeLength + 2] = {};
-    ymu32 weight[maxCodeLength + 1] = {};
-    const yms32 jut = 16 - tableBits;
-
-    for (yms32 s = 0; s < symbolCount; s++)
-        count[lengths[s]]++;
-    count[0] = 0;
-    // Code starts left-aligned in 16 bits. The sum is kept in 32 bits: an over-full code whose
-    // sum happens to be a multiple of 65,536 stays over-full.
-    start[1] = 0;
-    for (yms32 len = 1; len <= maxCodeLength; len++)
-        start[len + 1] = start[len] + (count[len] << (16 - len));
-    if (start[maxCodeLength + 1] != 65536 && start[maxCodeLength + 1] != 0)
+    // The code space taken, in units of a 16-bit code: a complete code takes all 2^16 of it.
+    ymu32 taken = 0;
+    ymu32 ofLength[maxCodeLength + 1] = {};
+    for (yms32 s = 0; s < symbolCount; s++) {
+        if (lengths[s] != 0) {
+            taken += 1u << (maxCodeLength - lengths[s]);
+            ofLength[lengths[s]]++;
+        }
+    }
+    if (taken == 0)
+        return 0;   // no symbol: the table stays as it was
+    if (taken != 1u << maxCodeLength)
         return 1;
 
-    for (yms32 len = 1; len <= tableBits; len++) {
-        start[len] >>= jut;
-        weight[len] = 1u << (tableBits - len);
+    ymu32 nextCode[maxCodeLength + 1] = {};
+    ymu32 code = 0;
+    for (yms32 len = 1; len <= maxCodeLength; len++) {
+        code = (code + ofLength[len - 1]) << 1;
+        nextCode[len] = code;
     }
-    for (yms32 len = tableBits + 1; len <= maxCodeLength; len++)
-        weight[len] = 1u << (16 - len);
 
-    // Entries of the codes longer than the table: 0 marks that no tree node hangs there yet.
-    ymu32 i = (start[tableBits + 1] & 0xFFFF) >> jut;
-    if (i != 0) {
-        for (ymu32 e = i; e < (1u << tableBits); e++)
-            table[e] = 0;
-    }
+    // The entries that the short codes do not fill lead to trees; none is built yet.
+    const ymu32 entries = 1u << tableBits;
+    ymu32 filled = 0;
+    for (yms32 len = 1; len <= tableBits; len++)
+        filled += ofLength[len] << (tableBits - len);
+    for (ymu32 e = filled; e < entries; e++)
+        table[e] = 0;
 
     ymu32 nextNode = ymu32(symbolCount);
-    const ymu32 mask = 1u << (15 - tableBits);
     for (yms32 ch = 0; ch < symbolCount; ch++) {
-        yms32 len = lengths[ch];
+        const yms32 len = lengths[ch];
         if (len == 0)
             continue;
-        ymu32 k = start[len];
-        ymu32 nextCode = k + weight[len];
+        const ymu32 c = nextCode[len]++;
         if (len <= tableBits) {
-            for (ymu32 e = k; e < nextCode; e++)
+            const ymu32 first = c << (tableBits - len);
+            for (ymu32 e = first; e < first + (1u << (tableBits - len)); e++)
                 table[e] = ymu16(ch);
-        } else {
-            ymu16* slot = &table[k >> jut];
-            for (yms32 step = len - tableBits; step > 0; step--) {
-                if (*slot == 0) {
-                    // A complete code needs at most symbolCount - 1 nodes; the check keeps
-                    // the trees inside their arrays whatever happens.
-                    if (nextNode >= ymu32(treeSize))
-                        return 1;
-                    left[nextNode] = 0;
-                    right[nextNode] = 0;
-                    *slot = ymu16(nextNode++);
-                }
-                slot = (k & mask) ? &right[*slot] : &left[*slot];
-                k <<= 1;
-            }
-            *slot = ymu16(ch);
+            continue;
         }
-        start[len] = nextCode;
+        ymu16* slot = &table[c >> (len - tableBits)];
+        for (yms32 bit = len - tableBits - 1; bit >= 0; bit--) {
+            if (*slot == 0) {
+                if (nextNode >= ymu32(treeSize))
+                    return 1;   // more nodes than a complete code can need
+                left[nextNode] = 0;
+                right[nextNode] = 0;
+                *slot = ymu16(nextNode++);
+            }
+            slot = ((c >> bit) & 1) ? &right[*slot] : &left[*slot];
+        }
+        *slot = ymu16(ch);
     }
     return 0;
 }

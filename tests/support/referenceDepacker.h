@@ -1,7 +1,9 @@
 // The LH5 depacker in its straightforward form: a 16-bit bit buffer refilled a byte at a time,
 // symbols decoded one by one into an 8 KiB window that is copied out chunk by chunk, matches
 // copied byte by byte. Kept as the reference that the depacker is compared with byte for byte.
-// A copy of the depacker as it was first written, under its own name.
+// The decoding loop follows the depacker as it was first written; the code tables are built
+// apart from the depacker's, by handing out the canonical codes one symbol at a time, so that
+// a fault in either builder shows as a difference.
 #ifndef YM_TESTS_SUPPORT_REFERENCE_DEPACKER_H
 #define YM_TESTS_SUPPORT_REFERENCE_DEPACKER_H
 
