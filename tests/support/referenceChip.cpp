@@ -4,13 +4,13 @@
 #include <string.h>
 
 #include <array>
+#include <limits>
 
 #include "chip/ymTables.h"
 
 using namespace ym;
 
 namespace {
-
 
 // The reference's own copy of the scaled levels: each measured level divided by 3 as 2v / 6.
 const std::array<yms32, 16> referenceVolume = [] {
@@ -25,6 +25,31 @@ const std::array<yms32, 16> referenceVolume = [] {
 // period and the three volumes (level and envelope bit).
 const ymu8 keptBits[14] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F,
                            0xFF, 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F};
+
+// The sixteen envelope shapes, four segments of 16 steps each: F falls 15 to 0, R rises 0 to
+// 15, H holds 15 and L holds 0. The first two segments play once after each restart, the last
+// two over and over.
+const char* const envelopeShapes[16] = {
+    "FLLL", "FLLL", "FLLL", "FLLL",   // 0-3: fall, then silence
+    "RLLL", "RLLL", "RLLL", "RLLL",   // 4-7: rise, then silence
+    "FFFF", "FLLL", "FRFR", "FHHH",   // 8: saw down, 9: fall once, 10: triangle, 11: fall, hold
+    "RRRR", "RHHH", "RFRF", "RLLL",   // 12: saw up, 13: rise, hold, 14: triangle, 15: rise once
+};
+
+// Step i (0 to 15) of a segment of the given kind.
+ymu8 segmentStep(char kind, int i)
+{
+    switch (kind) {
+    case 'F':
+        return ymu8(15 - i);
+    case 'R':
+        return ymu8(i);
+    case 'H':
+        return 15;
+    default:
+        return 0;
+    }
+}
 
 // A tone that stands still sits at the high half of its square: bit 31 alone.
 const ymu32 stillTone = ymu32(1) << 31;
@@ -51,15 +76,11 @@ ReferenceChip::ReferenceChip(ymu32 masterClock, ymu32 prescale, yms32 rate)
     dcAdjuster.reset();
     lowpassOn = 1;
 
-    for (int shape = 0; shape < 16; shape++) {
-        for (int segment = 0; segment < 4; segment++) {
-            yms32 start = ym::envShapeTable[shape][segment][0];
-            yms32 end = ym::envShapeTable[shape][segment][1];
-            for (int step = 0; step < 16; step++)
-                envData[shape * 64 + segment * 16 + step] =
-                    static_cast<ymu8>(start * 15 + step * (end - start));
-        }
-    }
+    ymu8* value = envData;
+    for (const char* shape : envelopeShapes)
+        for (int segment = 0; segment < 4; segment++)
+            for (int i = 0; i < 16; i++)
+                *value++ = segmentStep(shape[segment], i);
 
     for (int c = 0; c < 3; c++)
         volumeSource[c] = &fixedVolume[c];
@@ -69,7 +90,7 @@ ReferenceChip::ReferenceChip(ymu32 masterClock, ymu32 prescale, yms32 rate)
     reset();
 }
 
-// In the order of the description: every register written with 0, then the mixer with 255;
+// In this order: every register written with 0, then the mixer with 255;
 // the noise register seeded; the SIDs stopped; the envelope back to shape 0; the DC ring,
 // every effect voice, the sync-buzzer and the filter history cleared.
 void ReferenceChip::reset()
@@ -79,14 +100,14 @@ void ReferenceChip::reset()
     setRegister(7, 0xFF);
     noiseLevel = 0xFFFF;
     noiseShift = 1;
-    for (EffectVoice& v : voices)
+    for (Voice& v : voices)
         v.sidActive = 0;
     envShape = 0;
     envPhase = 0;
     envPos = 0;
     dcAdjuster.reset();
-    for (EffectVoice& v : voices)
-        v = EffectVoice();
+    for (Voice& v : voices)
+        v = Voice();
     syncBuzzerStep = 0;
     syncBuzzerPos = 0;
     lowpassPrevPrev = 0;
@@ -180,7 +201,7 @@ ymu32 ReferenceChip::noiseClock()
 
 void ReferenceChip::processEffectVoice(yms32 voice)
 {
-    EffectVoice& v = voices[voice];
+    Voice& v = voices[voice];
     if (v.sidActive) {
         // A full volume register write; bit 4 is never set, so the channel leaves the envelope.
         // A drum on the same voice waits, without advancing, until the SID stops.
@@ -270,7 +291,7 @@ void ReferenceChip::startDrum(yms32 voice, const ymu8* data, ymu32 size, yms32 f
 {
     if (data == nullptr || size == 0)
         return;
-    EffectVoice& v = voices[voice];
+    Voice& v = voices[voice];
     v.drumData = data;
     v.drumSize = size;
     v.drumPos = 0;
@@ -279,26 +300,28 @@ void ReferenceChip::startDrum(yms32 voice, const ymu8* data, ymu32 size, yms32 f
     v.drumActive = 1;
 }
 
-// The timer phases run downwards by timerFreqHz * trunc(-2^31 / outputRate) per sample
-// (-48,695 per Hz at 44,100 Hz), modulo 2^32, so bit 31 flips every outputRate / timerFreqHz
-// samples to within one sample.
+// The timer effects run a phase down by a timer step per sample, modulo 2^32: the frequency
+// times -2^31 / outputRate, the quotient truncated toward zero. Bit 31 of the phase then flips
+// about every outputRate / frequency samples. Only the low 32 bits of the product count, so it
+// is formed in 32-bit unsigned arithmetic.
 ymu32 ReferenceChip::timerStep(yms32 timerFreqHz) const
 {
-    yms64 perHz = -2147483648LL / outputRate;
-    return static_cast<ymu32>(static_cast<ymu64>(static_cast<yms64>(timerFreqHz)) *
-                              static_cast<ymu64>(perHz));
+    const yms32 perHz = std::numeric_limits<yms32>::min() / outputRate;
+    return ymu32(timerFreqHz) * ymu32(perHz);
 }
 
 void ReferenceChip::startSid(yms32 voice, yms32 timerFreqHz, yms32 volume)
 {
-    EffectVoice& v = voices[voice];
+    // The phase runs on from where it stands, so a SID restarted every frame never breaks.
+    Voice& v = voices[voice];
+    v.sidActive = 1;
     v.sidStep = timerStep(timerFreqHz);
     v.sidVolume = volume & 0x0F;
-    v.sidActive = 1;
 }
 
 void ReferenceChip::stopSid(yms32 voice)
 {
+    // Step, phase and volume stay as they are.
     voices[voice].sidActive = 0;
 }
 
@@ -307,9 +330,11 @@ void ReferenceChip::startSidSine(yms32, yms32, yms32) {}
 
 void ReferenceChip::startSyncBuzzer(yms32 timerFreqHz, yms32 shape)
 {
-    syncBuzzerPos = 0;
+    // From phase 0 the first step down sets bit 31: the first sample restarts the envelope,
+    // whose position is left alone until then.
     envShape = shape & 0x0F;
     syncBuzzerStep = timerStep(timerFreqHz);
+    syncBuzzerPos = 0;
 }
 
 void ReferenceChip::stopSyncBuzzer()

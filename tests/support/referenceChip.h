@@ -3,15 +3,15 @@
 //
 // The render loop is the chip as it was first written and checked against the golden renders:
 // the same fields and the same per-sample order (noise clock, envelope level, effect voices,
-// mix, advance, sync-buzzer, SID phases, DC removal, low-pass). The register file (what each
-// register keeps, what each write derives, reset and the period conversions) is written apart
-// from the chip's, from the description of the registers, so that the differential test can
-// find a fault in either. It shares only the measured levels and the envelope shapes with the
+// mix, advance, sync-buzzer, SID phases, DC removal, low-pass). Everything else is written
+// apart from the chip's code: the register file (what each register keeps, what each write
+// derives, reset and the period conversions), the envelope shapes and their expansion, the
+// effect voices' record and the timer effects (SID squares and sync-buzzer), so that the
+// differential test can find a fault in either. It shares only the measured levels with the
 // chip, so a change to the chip's own code cannot move the reference.
 #ifndef YM_TESTS_SUPPORT_REFERENCE_CHIP_H
 #define YM_TESTS_SUPPORT_REFERENCE_CHIP_H
 
-#include "chip/EffectVoice.h"
 #include "ymTypes.h"
 
 class ReferenceChip {
@@ -35,6 +35,19 @@ public:
     ymu32 computeNoiseStep(yms32 period) const;
     ymu32 computeEnvStep(yms32 high, yms32 low) const;
     ymu32 noiseClock();
+
+    // The effect state of one channel: a sample-drum and a SID square.
+    struct Voice {
+        yms32 drumActive;
+        ymu32 drumSize;
+        const ymu8* drumData;
+        ymu32 drumPos;    // 17.15 fixed point
+        ymu32 drumStep;
+        yms32 sidActive;
+        ymu32 sidPos;     // bit 31: the high level
+        ymu32 sidStep;
+        yms32 sidVolume;
+    };
 
     // The DC adjuster's ring of the last 512 mixed values and their running sum.
     struct DcRing {
@@ -71,7 +84,7 @@ public:
     yms32 envPhase;
     yms32 envShape;
     ymu8 envData[16 * 64];
-    ym::EffectVoice voices[3];
+    Voice voices[3];
     ymu32 syncBuzzerStep;
     ymu32 syncBuzzerPos;
     yms32 lowpassPrevPrev;
