@@ -3,6 +3,7 @@
 #   libymmusic-dev   header, static library, .so link, pkg-config file, CMake package ("dev")
 #   ymmusic-tools    ymplayer, ymtool and their man pages ("tools")
 #   gstreamer1.0-ymmusic  the GStreamer plugin ("gst"), where it is built
+#   audacious-plugin-ymmusic  the Audacious input plugin ("audacious"), where it is built
 # scripts/package.sh configures a build for /usr with Debian's build flags and runs CPack.
 if(WIN32 OR YM_ENGINE_ONLY)
   return()
@@ -13,10 +14,14 @@ set(YM_DEB_COMPONENTS lib dev tools)
 if(TARGET gstymmusic)
   list(APPEND YM_DEB_COMPONENTS gst)
 endif()
+if(TARGET audacious_ymmusic)
+  list(APPEND YM_DEB_COMPONENTS audacious)
+endif()
 set(YM_DEB_PACKAGE_lib libymmusic1)
 set(YM_DEB_PACKAGE_dev libymmusic-dev)
 set(YM_DEB_PACKAGE_tools ymmusic-tools)
 set(YM_DEB_PACKAGE_gst gstreamer1.0-ymmusic)
+set(YM_DEB_PACKAGE_audacious audacious-plugin-ymmusic)
 
 # Every package carries the licence in its copyright file and the changelog, compressed as
 # Debian asks (gzip -9n: no name, no time stamp, so the bytes are reproducible).
@@ -98,6 +103,13 @@ set(CPACK_DEBIAN_GST_DESCRIPTION "YM2149 chip-music decoder for GStreamer
 A GStreamer plugin with a decoder element and a type finder for songs of the
 YM2149 sound chip, so that every GStreamer application can play, seek and show
 the tags of these songs.")
+
+set(CPACK_DEBIAN_AUDACIOUS_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_AUDACIOUS_PACKAGE_ENHANCES audacious)
+set(CPACK_DEBIAN_AUDACIOUS_DESCRIPTION "YM2149 chip-music input plugin for Audacious
+An Audacious input plugin that plays songs of the YM2149 sound chip, raw or in
+LHA archives, with seeking and their title, author and comment; the songs of
+an archive of several are shown as subtunes.")
 
 # Man pages are installed compressed, as Debian asks.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compressManPages.cmake)

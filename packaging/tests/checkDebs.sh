@@ -12,7 +12,7 @@ reference=$2
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$src/../.." && pwd)
 work=$(mktemp -d /tmp/ymmusic-debs.XXXXXX)
-names=(gstreamer1.0-ymmusic ymmusic-tools libymmusic-dev libymmusic1)
+names=(audacious-plugin-ymmusic gstreamer1.0-ymmusic ymmusic-tools libymmusic-dev libymmusic1)
 purgeAll() { dpkg --purge "${names[@]}" >/dev/null 2>&1; }
 trap 'purgeAll; rm -rf "$work"' EXIT
 
@@ -47,6 +47,11 @@ gstDeb=$(debOf gstreamer1.0-ymmusic)
 if [ -n "$gstDeb" ]; then
   check "gstreamer1.0-ymmusic layout" hasPaths "$gstDeb" "$lib/gstreamer-1.0/libgstymmusic.so" \
     usr/share/doc/gstreamer1.0-ymmusic/copyright
+fi
+audDeb=$(debOf audacious-plugin-ymmusic)
+if [ -n "$audDeb" ]; then
+  check "audacious-plugin-ymmusic layout" hasPaths "$audDeb" "$lib/audacious/Input/ymmusic.so" \
+    usr/share/doc/audacious-plugin-ymmusic/copyright
 fi
 soname() { objdump -p "$1" | awk '/SONAME/ {print $2}'; }
 dpkg-deb -x "$(debOf libymmusic1)" "$work/lib1"
@@ -98,6 +103,13 @@ if [ -n "$gstDeb" ]; then
     bash -c 'gst-inspect-1.0 ymmusicdec | grep -q "Codec/Decoder/Audio"'
   check "GStreamer plays a song through the installed plugin" env -u GST_PLUGIN_PATH \
     GST_REGISTRY="$work/registry.bin" timeout 60 gst-launch-1.0 -q filesrc location="$song" ! decodebin ! fakesink
+fi
+
+# Audacious finds the plugin where Debian's looks for input plugins, and plays a song with it.
+if [ -n "$audDeb" ]; then
+  check "Audacious plays a song through the installed plugin" env YM_SOURCE_DIR="$root" \
+    YMTOOL=/usr/bin/ymtool YM_LIBRARY="/$lib/libymmusic.so.1" timeout 120 dbus-run-session -- \
+    /usr/bin/python3 "$root/tests/audacious/audaciousPluginTest.py" InstalledTest
 fi
 
 purgeAll
