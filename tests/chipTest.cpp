@@ -715,7 +715,7 @@ TEST(ChipSid, StepIsTheTimerFrequencyTimesTheTruncatedNegativeQuotient)
         {1000, 44100, 4246272296u},
         {100, 44100, static_cast<ymu32>(-4869500)},
         {0, 44100, 0},
-        {2457600, 44100, static_cast<ymu32>(2457600ull * static_cast<ymu32>(-48695))},
+        {2457600, 44100, 586252288u},   // the product wraps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hz << " Hz at " << c.rate);

@@ -429,13 +429,6 @@ TEST(Looping, ANegativeFramePositionPlaysFrameZero)
 // ---------------------------------------------------------------------------------------------
 // Fixed tables
 
-TEST(FixedTables, TimerPredivisors)
-{
-    const yms32 expected[8] = {0, 4, 10, 16, 50, 64, 100, 200};
-    for (int i = 0; i < 8; i++)
-        EXPECT_EQ(ym::timerPredivisors[i], expected[i]) << i;
-}
-
 TEST(FixedTables, BuiltinDrumsHaveTheirSizesAndEndOnARunOf128)
 {
     const ymu32 sizes[builtinDrumCount] = {

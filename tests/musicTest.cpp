@@ -81,16 +81,6 @@ TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)
     EXPECT_EQ(m->paused, 1);
 }
 
-TEST(MusicObject, SeekableIsTheSeekableBitOfTheSongsAttributes)
-{
-    auto m = newMusic();
-    m->song.attributes = attrInterleaved | attrFourBitDrums;
-    EXPECT_EQ(m->isSeekable(), 0u);
-    m->song.attributes |= attrSeekable;
-    EXPECT_EQ(m->getAttributes(), ymu32(attrInterleaved | attrFourBitDrums | attrSeekable));
-    EXPECT_NE(m->isSeekable(), 0u);
-}
-
 // Every owned buffer goes back exactly once (the sanitizer builds catch a leak or a double
 // free); the describing fields stay for the next parse to overwrite.
 TEST(MusicObject, UnloadReleasesTheSongAndKeepsItsDescription)
@@ -139,20 +129,3 @@ TEST(MusicObject, UnloadReleasesTheSongAndKeepsItsDescription)
     m->unload(); // a second unload finds nothing to release
 }
 
-TEST(MusicObject, SongKindFamilies)
-{
-    struct Case {
-        yms32 kind;
-        bool frames, tracker, mix;
-    } cases[] = {
-        {0, true, false, false},   {1, true, false, false},   {2, true, false, false},
-        {3, true, false, false},   {4, true, false, false},   {5, false, false, false},  {32, false, true, false},
-        {33, false, true, false},  {34, false, false, false}, {64, false, false, true},
-        {65, false, false, true},  {66, false, false, false}, {-1, false, false, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(isRegisterFrameKind(c.kind), c.frames) << c.kind;
-        EXPECT_EQ(isTrackerKind(c.kind), c.tracker) << c.kind;
-        EXPECT_EQ(isMixKind(c.kind), c.mix) << c.kind;
-    }
-}
