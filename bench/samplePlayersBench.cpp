@@ -57,7 +57,7 @@ void BM_MixRender(benchmark::State& state)
     }
     std::vector<ymsample> buffer(requestSamples);
     for (auto _ : state) {
-        m->mixPlayer.render(m->song, m->loopMode, m->finished, buffer.data(), requestSamples);
+        m->mixPlayer.render(buffer.data(), requestSamples);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
@@ -94,7 +94,7 @@ void BM_TrackerRender(benchmark::State& state)
     }
     std::vector<ymsample> buffer(requestSamples);
     for (auto _ : state) {
-        m->trackerPlayer.render(m->song, m->loopMode, m->finished, buffer.data(), requestSamples);
+        m->trackerPlayer.render(buffer.data(), requestSamples);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }

@@ -170,7 +170,6 @@ const char* parseTracker(Song& song, const char*& error)
     }
     song.frameData = song.fileBuffer + (cursor.position() - song.fileBuffer);
     song.chipClock = defaultChipClock;
-    buildTrackerVolumeTable(song, 100);
     if (song.attributes & attrInterleaved) {
         // frameData points into the song's own buffer.
         ymu8* frames = song.fileBuffer + (song.frameData - song.fileBuffer);

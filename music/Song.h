@@ -76,11 +76,6 @@ struct SongDescription {
     ymu32 mixDurationMs = 0;
     yms32 trackerVoiceCount = 0;
     yms32 trackerFreqShift = 0;  // "YMT2": replay steps are shifted left by this many bits
-    // Tracker songs: every sample byte b scaled by every volume r, at [r][b]; built by the
-    // tracker player's buildTrackerVolumeTable. Aligned to a cache line: the tracker's mix
-    // reads one row per voice, and where the rows fall against the lines changed its speed by
-    // a quarter in the benchmark.
-    alignas(64) yms16 trackerVolumeTable[64][256] = {};
 };
 
 // The owned memory of a song (malloc, freed by Song).

@@ -16,8 +16,9 @@
 // seek or restart keeps all of the chip's state. A song loaded into a music that has already played therefore
 // differs from the same song in a new music from its first frame boundary on.
 //
-// Lifecycle in music/YmMusic.cpp, sample computation and time in music/compute.cpp, loading in
-// formats/loader.cpp; the players in music/framePlayer, mixPlayer and trackerPlayer.
+// Lifecycle and the interface's time calls in music/YmMusic.cpp, loading in formats/loader.cpp;
+// the players (music/SongPlayer.h) in music/framePlayer, mixPlayer and trackerPlayer, each with
+// the time rules of its song kind.
 #ifndef YM_MUSIC_YMMUSIC_H
 #define YM_MUSIC_YMMUSIC_H
 
@@ -47,13 +48,13 @@ public:
     void play() { paused = 0; }
     void pause() { paused = 1; }
     void stop();
-    void setLoopMode(yms32 flag) { loopMode = flag; }
+    void setLoopMode(yms32 flag);
     void setLastError(const char* text) { lastError = text; }
     const char* getLastError() const { return lastError; }
     ymu32 getAttributes() const { return song.attributes; }
     ymu32 isSeekable() const { return song.isSeekable(); }
 
-    // Sample computation and song time (music/compute.cpp).
+    // Sample computation and song time, by the song's player.
     yms32 compute(ymsample* buffer, yms32 count);
     ymu32 getDurationMs() const;
     ymu32 getPosMs() const;
@@ -66,17 +67,21 @@ public:
     yms32 load(const char* path);
     yms32 loadMemory(const void* data, yms32 size);
 
+    // True once a song without loop has played to its end (until a restart or the next load).
+    bool isFinished() const { return player->finished(); }
+
     // Parts, held by value.
     ym::YmChip chip;
     ym::Song song;
     ym::FramePlayer framePlayer;
     ym::MixPlayer mixPlayer;
     ym::TrackerPlayer trackerPlayer;
+    // The player of the song's kind; the frame player before the first song.
+    ym::SongPlayer* player;
 
     // States.
     yms32 ready;
     yms32 paused;
-    yms32 finished;
     yms32 loopMode;
     const char* lastError;   // static text, never owned
 

@@ -75,12 +75,19 @@ yms32 frameEffects(const ymu8* row, yms32 songKind, FrameEffect* out)
     return n;
 }
 
-void FramePlayer::render(YmChip& chip, const Song& song, yms32 loopMode, yms32& finished,
-                         ymsample* buffer, yms32 count)
+void FramePlayer::start(const Song& next)
+{
+    song = &next;
+    frameRate = countedFrameRate(next);
+    framePos = 0;
+    ended = false;
+}
+
+void FramePlayer::render(ymsample* buffer, yms32 count)
 {
     // The loaders refuse a frame rate whose period is 0; a song whose fields say otherwise
     // plays silence rather than divide by zero.
-    const yms32 period = framePeriod(song.frameRate);
+    const yms32 period = framePeriod(song->frameRate);
     if (period <= 0) {
         fillSilence(buffer, count);
         return;
@@ -89,7 +96,7 @@ void FramePlayer::render(YmChip& chip, const Song& song, yms32 loopMode, yms32& 
         if (intoFrame >= period) {
             // Left over from a song with a longer period: this pass renders nothing, plays the
             // next frame and starts the period afresh.
-            stepFrame(chip, song, loopMode, finished);
+            stepFrame();
             intoFrame = 0;
             continue;
         }
@@ -98,7 +105,7 @@ void FramePlayer::render(YmChip& chip, const Song& song, yms32 loopMode, yms32& 
             n = count;
         intoFrame += n;
         if (intoFrame >= period) {
-            stepFrame(chip, song, loopMode, finished);
+            stepFrame();
             intoFrame -= period;
         }
         if (n > 0) {
@@ -109,21 +116,21 @@ void FramePlayer::render(YmChip& chip, const Song& song, yms32 loopMode, yms32& 
     } while (count > 0);
 }
 
-void FramePlayer::stepFrame(YmChip& chip, const Song& song, yms32 loopMode, yms32& finished)
+void FramePlayer::stepFrame()
 {
-    const yms32 frameCount = song.frameCount;
-    const yms32 songKind = song.songKind;
+    const yms32 frameCount = song->frameCount;
+    const yms32 songKind = song->songKind;
     if (framePos < 0)
         framePos = 0;
     if (framePos >= frameCount) {
-        if (!loopMode || frameCount <= 0) {
-            finished = 1;
+        if (!loop || frameCount <= 0) {
+            ended = true;
             chip.reset();
             return;
         }
-        framePos = playedLoopFrame(song);
+        framePos = playedLoopFrame(*song);
     }
-    const ymu8* row = song.frameData + yms64(framePos) * song.frameSize;
+    const ymu8* row = song->frameData + yms64(framePos) * song->frameSize;
 
     for (yms32 r = 0; r <= 10; r++)
         chip.setRegister(r, row[r]);
@@ -151,23 +158,23 @@ void FramePlayer::stepFrame(YmChip& chip, const Song& song, yms32 loopMode, yms3
     FrameEffect effects[2];
     yms32 count = frameEffects(row, songKind, effects);
     for (yms32 i = 0; i < count; i++)
-        startEffect(chip, song, effects[i]);
+        startEffect(effects[i]);
     framePos += 1;
 }
 
-void FramePlayer::startEffect(YmChip& chip, const Song& song, const FrameEffect& e)
+void FramePlayer::startEffect(const FrameEffect& e)
 {
     switch (e.type) {
     case EffectType::sid:
         chip.startSid(e.channel, e.frequencyHz, e.value);
         break;
     case EffectType::drum:
-        if (song.songKind == songYm2) {
+        if (song->songKind == songYm2) {
             if (e.value < builtinDrumCount)
                 chip.startDrum(e.channel, builtinDrums[e.value].data, builtinDrums[e.value].size,
                                e.frequencyHz);
-        } else if (e.value < song.drumCount) {
-            const DrumSample& drum = song.drums[e.value];
+        } else if (e.value < song->drumCount) {
+            const DrumSample& drum = song->drums[e.value];
             chip.startDrum(e.channel, drum.data, drum.size, e.frequencyHz);
         }
         break;

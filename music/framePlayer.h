@@ -13,6 +13,7 @@
 #include "chip/YmChip.h"
 #include "chip/outputRate.h"
 #include "music/Song.h"
+#include "music/SongPlayer.h"
 #include "music/frameEffects.h"
 
 namespace ym {
@@ -28,28 +29,30 @@ inline constexpr yms32 effectTimerHz = 2457600;
 // runs at effectTimerHz / (predivisor x count) Hz; index 0 (or a count of 0) stops the timer.
 inline constexpr yms32 timerPredivisors[8] = {0, 4, 10, 16, 50, 64, 100, 200};
 
-class FramePlayer {
+class FramePlayer final : public FrameClockedPlayer {
 public:
-    // Back to frame 0; the time into the current frame stays (it carries over a stop, a seek
-    // and a load).
-    void rewind() { framePos = 0; }
-    // Renders count samples of song through chip, stepping frames on the way. loopMode and
-    // finished are the music's: at the end of the frames the song loops to its loop frame or
-    // sets finished.
-    void render(YmChip& chip, const Song& song, yms32 loopMode, yms32& finished,
-                ymsample* buffer, yms32 count);
-    // Writes the frame at framePos into the chip, starts its effects and moves on.
-    void stepFrame(YmChip& chip, const Song& song, yms32 loopMode, yms32& finished);
-    // The frames played since the last rewind; a seek sets it.
-    yms32 position() const { return framePos; }
+    // Renders through chip, which the music owns and resets.
+    explicit FramePlayer(YmChip& chip) : chip(chip) {}
+
+    // From frame 0, its time counted at the header's frame rate. The time into the current
+    // frame stays: it carries over a stop, a seek and a load.
+    void start(const Song& song) override;
+    // Renders count samples through the chip, stepping frames on the way. At the end of the
+    // frames the song loops to its loop frame, or ends.
+    void render(ymsample* buffer, yms32 count) override;
+
+    // Writes the frame at the position into the chip, starts its effects and moves on: the
+    // step render makes at each frame boundary.
+    void stepFrame();
+    // Puts playback at frame (any value: the next step plays frame 0 for a negative one).
     void setPosition(yms32 frame) { framePos = frame; }
     // Samples of the current frame period already rendered.
     yms32 samplesIntoFrame() const { return intoFrame; }
 
 private:
-    void startEffect(YmChip& chip, const Song& song, const FrameEffect& effect);
+    void startEffect(const FrameEffect& effect);
 
-    yms32 framePos = 0;
+    YmChip& chip;
     yms32 intoFrame = 0;
 };
 

@@ -76,44 +76,51 @@ bool buildMixTimeKeys(Song& song)
 }
 
 // Makes a block current; the position keeps only its fraction (the caller sets it otherwise).
-void MixPlayer::loadBlock(const Song& song, yms32 index)
+void MixPlayer::loadBlock(yms32 index)
 {
-    const MixBlock& block = song.mixBlocks[index];
-    mixSamplePtr = song.mixSampleData + block.sampleStart;
+    const MixBlock& block = song->mixBlocks[index];
+    mixSamplePtr = song->mixSampleData + block.sampleStart;
     mixSampleLength = block.sampleLength << 12;
     mixStep = ymu32(block.replayFreq) * 4096u / ymu32(outputRate);
 }
 
 // A repeat count of 0 leaves 0 passes, so such a block plays once.
-void MixPlayer::nextBlock(const Song& song, yms32 loopMode, yms32& finished)
+void MixPlayer::nextBlock()
 {
     mixRepeatLeft -= 1;
     if (mixRepeatLeft <= 0) {
         mixBlockIndex += 1;
-        if (mixBlockIndex >= song.mixBlockCount || mixBlockIndex < 0) {
+        if (mixBlockIndex >= song->mixBlockCount || mixBlockIndex < 0) {
             mixBlockIndex = 0;
-            if (!loopMode)
-                finished = 1;
+            if (!loop)
+                ended = true;
         }
-        mixRepeatLeft = song.mixBlocks[mixBlockIndex].repeatCount;
+        mixRepeatLeft = song->mixBlocks[mixBlockIndex].repeatCount;
     }
-    loadBlock(song, mixBlockIndex);
+    loadBlock(mixBlockIndex);
     // The pass ended on a whole sample, so the fraction is the overshoot into the next one.
     mixPos &= 0xFFF;
 }
 
 // Interpolation stays inside the current pass: the last sample of a pass is output as it
 // stands, whatever the fraction.
-void MixPlayer::render(const Song& song, yms32 loopMode, yms32& finished, ymsample* buffer,
-                       yms32 count)
+void MixPlayer::start(const Song& next)
 {
-    if (finished || song.mixBlockCount <= 0 || !song.mixBlocks || !song.mixSampleData) {
+    song = &next;
+    mixBlockIndex = -1;
+    mixPos = 0;
+    ended = false;
+}
+
+void MixPlayer::render(ymsample* buffer, yms32 count)
+{
+    if (ended || song->mixBlockCount <= 0 || !song->mixBlocks || !song->mixSampleData) {
         fillSilence(buffer, count);
         return;
     }
     if (mixBlockIndex == -1) {
         mixRepeatLeft = -1;
-        nextBlock(song, loopMode, finished);
+        nextBlock();
     }
     for (yms32 n = 0; n < count; n++) {
         const ymu32 i = mixPos >> 12;
@@ -129,8 +136,8 @@ void MixPlayer::render(const Song& song, yms32 loopMode, yms32& finished, ymsamp
         const bool passEnds = mixStep >= mixSampleLength - mixPos;
         mixPos += mixStep;
         if (passEnds) {
-            nextBlock(song, loopMode, finished);
-            if (finished) {
+            nextBlock();
+            if (ended) {
                 fillSilence(buffer + n + 1, count - n - 1);
                 return;
             }
@@ -138,34 +145,35 @@ void MixPlayer::render(const Song& song, yms32 loopMode, yms32& finished, ymsamp
     }
 }
 
-void MixPlayer::place(const Song& song, yms32 index, ymu32 pos, yms32 repeatsLeft)
+void MixPlayer::place(yms32 index, ymu32 pos, yms32 repeatsLeft)
 {
     mixBlockIndex = index;
-    loadBlock(song, index);
+    loadBlock(index);
     mixPos = pos;
     mixRepeatLeft = repeatsLeft;
 }
 
 // On the whole sample in proportion to the time elapsed in the pass. Songs without keys
 // change nothing either.
-void MixPlayer::seek(const Song& song, ymu32 timeMs)
+ymu32 MixPlayer::seek(ymu32 timeMs)
 {
-    if (timeMs > song.mixDurationMs || !song.mixTimeKeys)
-        return;
-    const MixTimeKey* keys = song.mixTimeKeys;
-    for (yms32 i = 0; i < song.mixTimeKeyCount; i++) {
+    if (timeMs > song->mixDurationMs || !song->mixTimeKeys)
+        return 0;
+    const MixTimeKey* keys = song->mixTimeKeys;
+    for (yms32 i = 0; i < song->mixTimeKeyCount; i++) {
         const MixTimeKey& key = keys[i];
-        const ymu32 end = (i + 1 < song.mixTimeKeyCount) ? keys[i + 1].timeMs : song.mixDurationMs;
+        const ymu32 end = (i + 1 < song->mixTimeKeyCount) ? keys[i + 1].timeMs : song->mixDurationMs;
         if (timeMs < key.timeMs || timeMs >= end)
             continue;
         // end > key.timeMs here, so the pass duration divides safely and the index found is
         // below sampleLength.
-        const MixBlock& block = song.mixBlocks[key.blockIndex];
+        const MixBlock& block = song->mixBlocks[key.blockIndex];
         const ymu64 sample =
             ymu64(timeMs - key.timeMs) * block.sampleLength / ymu64(end - key.timeMs);
-        place(song, key.blockIndex, ymu32(sample) << 12, key.repeatLeft);
-        return;
+        place(key.blockIndex, ymu32(sample) << 12, key.repeatLeft);
+        return 0;
     }
+    return 0;
 }
 
 } // namespace ym

@@ -11,6 +11,7 @@
 
 #include "ymTypes.h"
 #include "music/Song.h"
+#include "music/SongPlayer.h"
 
 namespace ym {
 
@@ -24,26 +25,23 @@ bool buildMixTimeKeys(Song& song);
 // wraps.
 ymu64 mixDurationMs(const Song& song);
 
-class MixPlayer {
+class MixPlayer final : public SongPlayer {
 public:
-    // Before the first block of a song: the next render starts it from its first sample.
-    void start()
-    {
-        mixBlockIndex = -1;
-        mixPos = 0;
-    }
+    // Before the first block of song: the next render starts it from its first sample.
+    void start(const Song& song) override;
     // Before the first block again; the fraction of the position stays.
-    void rewind() { mixBlockIndex = -1; }
-    // Writes count samples. Once a song without loop has ended, the rest is silence.
-    void render(const Song& song, yms32 loopMode, yms32& finished, ymsample* buffer,
-                yms32 count);
-    // Puts playback at the pass that sounds at timeMs; times at or past the end change nothing.
-    void seek(const Song& song, ymu32 timeMs);
+    void rewind() override { mixBlockIndex = -1; }
+    void render(ymsample* buffer, yms32 count) override;
+    // Puts playback at the pass that sounds at timeMs; times past the end change nothing. The
+    // interface reports 0 for a digi-mix seek.
+    ymu32 seek(ymu32 timeMs) override;
+    // A digi-mix song reports no position: 0.
+    ymu32 positionMs() const override { return 0; }
+    ymu32 durationMs() const override { return song->mixDurationMs; }
+
     // Makes block index current (it must be one of the song's), at position pos (20.12) of it,
     // with repeatsLeft passes of it left, the current one included. Seek ends with it.
-    void place(const Song& song, yms32 index, ymu32 pos, yms32 repeatsLeft);
-    // Ends the current pass and makes the next one current.
-    void nextBlock(const Song& song, yms32 loopMode, yms32& finished);
+    void place(yms32 index, ymu32 pos, yms32 repeatsLeft);
 
     // Where playback stands: the current block (-1 before the first), the position in it and
     // its step and length (20.12), the passes of it left, the current one included.
@@ -55,7 +53,9 @@ public:
     const ymu8* samples() const { return mixSamplePtr; }
 
 private:
-    void loadBlock(const Song& song, yms32 index);
+    void loadBlock(yms32 index);
+    // Ends the current pass and makes the next one current.
+    void nextBlock();
 
     yms32 mixRepeatLeft = 0;
     yms32 mixBlockIndex = -1;

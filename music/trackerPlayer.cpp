@@ -2,6 +2,7 @@
 #include "music/trackerPlayer.h"
 
 #include "music/silence.h"
+#include "music/songTime.h"
 
 namespace ym {
 
@@ -18,41 +19,22 @@ yms32 usedTrackerVoices(yms32 voiceCount)
     return voiceCount > maxTrackerVoices ? maxTrackerVoices : voiceCount;
 }
 
-void buildTrackerVolumeTable(Song& song, yms32 volume)
+void buildTrackerVolumeTable(TrackerVolumeTable& table, yms32 voiceCount, yms32 volume)
 {
-    const yms32 voices = usedTrackerVoices(song.trackerVoiceCount);
+    const yms32 voices = usedTrackerVoices(voiceCount);
     // The parser refuses songs without voices; the guard keeps the division safe on its own.
     const yms64 scale = voices ? (yms64(volume) * 256) / (yms64(voices) * 100) : 0;
     for (yms32 r = 0; r < 64; r++)
         for (yms32 b = 0; b < 256; b++)
-            song.trackerVolumeTable[r][b] = yms16((r * scale * (b - 128)) / 64);
+            table[r][b] = yms16((r * scale * (b - 128)) / 64);
 }
 
-void TrackerPlayer::start()
-{
-    for (TrackerVoice& v : trackerVoices)
-        v.running = 0;
-    trackerSamplesLeft = 0;
-}
-
-void TrackerPlayer::readFrame(const Song& song, yms32 loopMode, yms32& finished,
-                              TrackerVoice* voices)
+void applyTrackerFrame(const Song& song, yms32 frame, TrackerVoice* voices)
 {
     const yms32 voiceCount = usedTrackerVoices(song.trackerVoiceCount);
-    const yms32 frameCount = song.frameCount;
-    if (frameCount <= 0 || !song.frameData) {
-        for (yms32 v = 0; v < voiceCount; v++)
-            voices[v].running = 0;
-        if (!loopMode)
-            finished = 1;
-        framePos = 0;
-        return;
-    }
-    if (framePos < 0 || framePos >= frameCount)
-        framePos = 0;
-    const ymu8* frame = song.frameData + size_t(framePos) * size_t(voiceCount) * 4;
+    const ymu8* bytes = song.frameData + size_t(frame) * size_t(voiceCount) * 4;
     for (yms32 v = 0; v < voiceCount; v++) {
-        const ymu8* b = frame + v * 4;
+        const ymu8* b = bytes + v * 4;
         TrackerVoice& voice = voices[v];
         voice.frequency = b[2] * 256 + b[3];
         if (voice.frequency == 0) {
@@ -77,15 +59,44 @@ void TrackerPlayer::readFrame(const Song& song, yms32 loopMode, yms32& finished,
         voice.repeatLength = sample.repeatLength <= sample.size ? sample.repeatLength : sample.size;
         voice.samplePos = 0;
     }
+}
+
+void TrackerPlayer::start(const Song& next)
+{
+    song = &next;
+    buildTrackerVolumeTable(trackerVolumeTable, next.trackerVoiceCount, 100);
+    for (TrackerVoice& v : trackerVoices)
+        v.running = 0;
+    trackerSamplesLeft = 0;
+    frameRate = countedFrameRate(next);
+    framePos = 0;
+    ended = false;
+}
+
+void TrackerPlayer::readFrame()
+{
+    const yms32 frameCount = song->frameCount;
+    if (frameCount <= 0 || !song->frameData) {
+        const yms32 voiceCount = usedTrackerVoices(song->trackerVoiceCount);
+        for (yms32 v = 0; v < voiceCount; v++)
+            trackerVoices[v].running = 0;
+        if (!loop)
+            ended = true;
+        framePos = 0;
+        return;
+    }
+    if (framePos < 0 || framePos >= frameCount)
+        framePos = 0;
+    applyTrackerFrame(*song, framePos, trackerVoices);
     framePos += 1;
     if (framePos >= frameCount) {
-        if (!loopMode)
-            finished = 1;
+        if (!loop)
+            ended = true;
         framePos = 0;
     }
 }
 
-void TrackerPlayer::mixVoice(const Song& song, TrackerVoice& voice, ymsample* buffer, yms32 count)
+void TrackerPlayer::mixVoice(TrackerVoice& voice, ymsample* buffer, yms32 count) const
 {
     if (!voice.running)
         return;
@@ -93,8 +104,8 @@ void TrackerPlayer::mixVoice(const Song& song, TrackerVoice& voice, ymsample* bu
         voice.running = 0;
         return;
     }
-    const yms16* row = song.trackerVolumeTable[voice.volume & 63];
-    const yms32 shift = song.trackerFreqShift & 15;
+    const yms16* row = trackerVolumeTable[voice.volume & 63];
+    const yms32 shift = song->trackerFreqShift & 15;
     const ymu64 wideStep = (ymu64(ymu32(voice.frequency) & 0xFFFF) << (16 + shift)) / ymu32(outputRate);
     const ymu32 end = voice.sampleSize << 16;
     const ymu32 rewind = voice.repeatLength << 16;
@@ -127,17 +138,16 @@ void TrackerPlayer::mixVoice(const Song& song, TrackerVoice& voice, ymsample* bu
     voice.samplePos = pos;
 }
 
-void TrackerPlayer::render(const Song& song, yms32 loopMode, yms32& finished, ymsample* buffer,
-                           yms32 count)
+void TrackerPlayer::render(ymsample* buffer, yms32 count)
 {
     fillSilence(buffer, count);
-    if (finished)
+    if (ended)
         return;
-    const yms32 voiceCount = usedTrackerVoices(song.trackerVoiceCount);
+    const yms32 voiceCount = usedTrackerVoices(song->trackerVoiceCount);
     do {
         if (trackerSamplesLeft <= 0) {
-            readFrame(song, loopMode, finished, trackerVoices);
-            if (finished)
+            readFrame();
+            if (ended)
                 return;
             trackerSamplesLeft = trackerFrameSamples;
         }
@@ -145,7 +155,7 @@ void TrackerPlayer::render(const Song& song, yms32 loopMode, yms32& finished, ym
         trackerSamplesLeft -= n;
         if (n > 0) {
             for (yms32 v = 0; v < voiceCount; v++)
-                mixVoice(song, trackerVoices[v], buffer, n);
+                mixVoice(trackerVoices[v], buffer, n);
             buffer += n;
             count -= n;
         }

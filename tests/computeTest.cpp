@@ -55,12 +55,18 @@ TEST(ComputeSilence, EmptyPausedAndFinishedMusicsWriteZerosWithTheirResult)
         auto music = c.state == 0 ? newMusic() : loadedMusic(alternatingSong(RegisterFormat::ym3, 10));
         if (c.state == 1)
             music->pause();
-        if (c.state == 2)
-            music->finished = 1;
+        if (c.state == 2) {
+            std::vector<ymsample> song(11 * 882);
+            music->compute(song.data(), yms32(song.size()));  // the eleventh step ends it
+            ASSERT_TRUE(music->isFinished());
+        }
+        const yms32 position = music->framePlayer.position();
+        const yms32 intoFrame = music->framePlayer.samplesIntoFrame();
         std::vector<ymsample> out(1000, marker);
         EXPECT_EQ(music->compute(out.data(), 1000), c.result);
         EXPECT_EQ(out, std::vector<ymsample>(1000, 0));
-        EXPECT_EQ(music->framePlayer.position(), 0);
+        EXPECT_EQ(music->framePlayer.position(), position);
+        EXPECT_EQ(music->framePlayer.samplesIntoFrame(), intoFrame);
     }
 }
 
@@ -80,8 +86,9 @@ TEST(ComputeSilence, AMusicWhoseFrameRateHasNoPeriodPlaysSilence)
     // The loader refuses such songs; a music whose fields say so anyway must not divide by 0.
     for (yms32 rate : {0, -50, 44101}) {
         SCOPED_TRACE(rate);
-        auto music = loadedMusic(alternatingSong(RegisterFormat::ym6, 10));
-        music->song.frameRate = rate;
+        ym::Song song = parsedSong(alternatingSong(RegisterFormat::ym6, 10));
+        song.frameRate = rate;
+        auto music = adoptedMusic(std::move(song));
         std::vector<ymsample> out(100, marker);
         EXPECT_EQ(music->compute(out.data(), 100), 1);
         EXPECT_EQ(out, std::vector<ymsample>(100, 0));
@@ -164,14 +171,14 @@ TEST(FrameTiming, TheCallThatEndsASongReturnsOneAndLaterCallsSilenceAndZeroUntil
     for (int call = 0; call < 3; call++)
         ASSERT_EQ(music->compute(out.data(), 882), 1);
     EXPECT_EQ(music->compute(out.data(), 882), 1);  // its step ends the song
-    EXPECT_EQ(music->finished, 1);
+    EXPECT_TRUE(music->isFinished());
     EXPECT_EQ(music->chip.getRegister(7), 255);
     EXPECT_EQ(music->compute(out.data(), 882), 0);
     EXPECT_EQ(music->compute(out.data(), 882), 0);
     EXPECT_EQ(out, std::vector<ymsample>(882, 0));
 
     music->restart();
-    EXPECT_EQ(music->finished, 0);
+    EXPECT_FALSE(music->isFinished());
     EXPECT_EQ(music->framePlayer.position(), 0);
     EXPECT_EQ(music->compute(out.data(), 882), 1);
     EXPECT_EQ(music->framePlayer.position(), 1);
@@ -186,7 +193,7 @@ TEST(FrameTiming, ALoopingSongGoesOnPastItsEnd)
     music->setLoopMode(1);
     std::vector<ymsample> out(882 * 10);
     EXPECT_EQ(music->compute(out.data(), yms32(out.size())), 1);
-    EXPECT_EQ(music->finished, 0);
+    EXPECT_FALSE(music->isFinished());
     // Frames 0 1 2 3 1 2 3 1 2 3: the tenth step played frame 3.
     EXPECT_EQ(music->framePlayer.position(), 4);
 }
@@ -196,14 +203,16 @@ TEST(FrameTiming, ALoopingSongGoesOnPastItsEnd)
 
 namespace {
 
-std::unique_ptr<YmMusic> timedMusic(yms32 kind, yms32 frames, yms32 rate, ymu32 attributes = 8)
+// A music that has adopted a song of kind with only its time fields set.
+std::unique_ptr<YmMusic> timedMusic(yms32 kind, yms32 frames, yms32 rate, ymu32 mixDurationMs = 0)
 {
-    auto music = newMusic();
-    music->song.songKind = kind;
-    music->song.frameCount = frames;
-    music->song.frameRate = rate;
-    music->song.attributes = attributes;
-    return music;
+    ym::Song song;
+    song.songKind = kind;
+    song.frameCount = frames;
+    song.frameRate = rate;
+    song.attributes = attrSeekable;
+    song.mixDurationMs = mixDurationMs;
+    return adoptedMusic(std::move(song));
 }
 
 } // namespace
@@ -222,8 +231,7 @@ TEST(SongTime, DurationIsFramesTimes1000ByTheRateIn32Bits)
         auto music = timedMusic(c.kind, c.frames, c.rate);
         EXPECT_EQ(music->getDurationMs(), c.duration) << c.frames << " frames at " << c.rate;
     }
-    auto mix = timedMusic(64, 100, 50);
-    mix->song.mixDurationMs = 12345;
+    auto mix = timedMusic(64, 100, 50, 12345);
     EXPECT_EQ(mix->getDurationMs(), 12345u);
     EXPECT_EQ(mix->getPosMs(), 0u);
 }
@@ -238,7 +246,7 @@ TEST(SongTime, SeekSetsTheFrameAndAnythingAtOrPastTheEndGoesToTheStart)
                           Case{307220, 0, 0}, Case{0xFFFFFFFF, 0, 0}, Case{19, 19, 0},
                           Case{0, 0, 0}}) {
         auto music = timedMusic(4, 15361, 50);
-        music->framePlayer.setPosition(777);
+        music->seek(5000);  // frame 250, which no case gives
         EXPECT_EQ(music->seek(c.request), c.result) << c.request;
         EXPECT_EQ(music->framePlayer.position(), c.framePos) << c.request;
     }
@@ -250,17 +258,17 @@ TEST(SongTime, SeekSetsTheFrameAndAnythingAtOrPastTheEndGoesToTheStart)
 TEST(SongTime, SeekChangesOnlyTheFramePosition)
 {
     auto music = loadedMusic(alternatingSong(RegisterFormat::ym6, 100));
-    std::vector<ymsample> out(882);
-    music->compute(out.data(), 882);  // plays frame 0
-    music->compute(out.data(), 500);
-    music->finished = 1;
+    // The 101st step ends the song and resets the chip; then 500 samples into the next frame.
+    std::vector<ymsample> out(101 * 882 + 500);
+    music->compute(out.data(), yms32(out.size()));
+    ASSERT_TRUE(music->isFinished());
     music->pause();
     EXPECT_EQ(music->seek(1000), 1000u);
     EXPECT_EQ(music->framePlayer.position(), 50);
     EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 500);
-    EXPECT_EQ(music->finished, 1);
+    EXPECT_TRUE(music->isFinished());
     EXPECT_EQ(music->paused, 1);
-    EXPECT_EQ(music->chip.getRegister(8), 15);  // frame 0's registers until the next step
+    EXPECT_EQ(music->chip.getRegister(8), 0);  // the reset chip's, until the next step
 }
 
 TEST(SongTime, PositionCountsTheFramesPlayedIncludingTheOneSounding)
@@ -278,13 +286,16 @@ TEST(SongTime, PositionCountsTheFramesPlayedIncludingTheOneSounding)
 
 TEST(SongTime, AnUnseekableSongReportsPositionZeroAndIgnoresSeeks)
 {
-    auto music = timedMusic(4, 15361, 50, 0);
-    music->framePlayer.setPosition(100);
+    ym::Song song = parsedSong(alternatingSong(RegisterFormat::ym6, 100));
+    song.attributes &= ~ymu32(attrSeekable);
+    auto music = adoptedMusic(std::move(song));
+    std::vector<ymsample> out(101 * 882);
+    music->compute(out.data(), yms32(out.size()));  // plays the 100 frames and ends
+    ASSERT_TRUE(music->isFinished());
     EXPECT_EQ(music->getPosMs(), 0u);
     EXPECT_EQ(music->seek(1000), 0u);
     EXPECT_EQ(music->framePlayer.position(), 100);
-    music->finished = 1;
     music->restart();
-    EXPECT_EQ(music->finished, 0);
+    EXPECT_FALSE(music->isFinished());
     EXPECT_EQ(music->framePlayer.position(), 100);
 }

@@ -373,7 +373,7 @@ TEST(Looping, TheLastFrameIsFollowedByTheLoopStart)
     music->framePlayer.setPosition(98);
     EXPECT_EQ(playedFrames(*music, 4), (std::vector<int>{98, 99, 20, 21}));
     EXPECT_EQ(music->framePlayer.position(), 22);
-    EXPECT_EQ(music->finished, 0);
+    EXPECT_FALSE(music->isFinished());
 }
 
 TEST(Looping, WithoutLoopTheStepAfterTheLastFrameEndsTheSongAndResetsTheChip)
@@ -382,16 +382,16 @@ TEST(Looping, WithoutLoopTheStepAfterTheLastFrameEndsTheSongAndResetsTheChip)
     music->framePlayer.setPosition(99);
     stepFrame(*music);
     EXPECT_EQ(music->chip.getRegister(0), 99);
-    EXPECT_EQ(music->finished, 0);
+    EXPECT_FALSE(music->isFinished());
     music->chip.startSid(1, 1000, 15);
     stepFrame(*music);
-    EXPECT_EQ(music->finished, 1);
+    EXPECT_TRUE(music->isFinished());
     EXPECT_EQ(music->framePlayer.position(), 100);
     EXPECT_EQ(music->chip.getRegister(0), 0);
     EXPECT_EQ(music->chip.getRegister(7), 255);
     EXPECT_EQ(music->chip.snapshot().voices[1].sidActive, 0);
     stepFrame(*music);  // a further step ends it again and stays there
-    EXPECT_EQ(music->finished, 1);
+    EXPECT_TRUE(music->isFinished());
     EXPECT_EQ(music->framePlayer.position(), 100);
 }
 
@@ -415,7 +415,7 @@ TEST(Looping, ASongWithoutFramesEndsAtItsFirstStepEvenWhenLooping)
     auto music = loadedMusic(blankSong(RegisterFormat::ym2, 0));
     music->setLoopMode(1);
     stepFrame(*music);
-    EXPECT_EQ(music->finished, 1);
+    EXPECT_TRUE(music->isFinished());
     EXPECT_EQ(music->framePlayer.position(), 0);
 }
 

@@ -202,7 +202,7 @@ TEST(MixTimeKeys, SeekSelectsThePassAndAWholeSampleInIt)
     };
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = twoBlockSong();
-        m->mixPlayer.place(m->song, 1, 12345, 9);
+        m->mixPlayer.place(1, 12345, 9);
         seekMix(*m, c.timeMs);
         EXPECT_EQ(m->mixPlayer.blockIndex(), c.block) << c.timeMs << " ms";
         EXPECT_EQ(m->mixPlayer.position(), c.pos) << c.timeMs << " ms";
@@ -277,7 +277,7 @@ TEST(MixPlayer, InterpolatesInsideThePassOnly)
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = song({{0, 2, 1, 44100}}, c.samples);
         render(*m, 0);
-        m->mixPlayer.place(m->song, 0, c.pos, 1);
+        m->mixPlayer.place(0, c.pos, 1);
         EXPECT_EQ(render(*m, 1)[0], c.out) << "pos " << c.pos;
     }
 }
@@ -305,15 +305,15 @@ TEST(MixPlayer, SongEndsWithSilenceOrLoopsToTheOvershoot)
     struct Case {
         yms32 loop;
         std::vector<ymsample> out;
-        yms32 finished;
+        bool finished;
     } cases[] = {
-        {0, {2560, 4301, 6042, 7680, 7680, 0, 0}, 1},
-        {1, {2560, 4301, 6042, 7680, 7680, 3586, 5327}, 0},
+        {0, {2560, 4301, 6042, 7680, 7680, 0, 0}, true},
+        {1, {2560, 4301, 6042, 7680, 7680, 3586, 5327}, false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = song({{0, 3, 1, 30000}}, {10, 20, 30}, c.loop);
         EXPECT_EQ(render(*m, 7), c.out) << "loop " << c.loop;
-        EXPECT_EQ(m->finished, c.finished) << "loop " << c.loop;
+        EXPECT_EQ(m->isFinished(), c.finished) << "loop " << c.loop;
         EXPECT_EQ(m->mixPlayer.blockIndex(), 0);
     }
 }
@@ -324,7 +324,7 @@ TEST(MixPlayer, ClampedRepeatCountPlays32Passes)
     std::vector<ymsample> out = render(*m, 40);
     EXPECT_EQ(std::vector<ymsample>(out.begin(), out.begin() + 32), std::vector<ymsample>(32, 256));
     EXPECT_EQ(std::vector<ymsample>(out.begin() + 32, out.end()), std::vector<ymsample>(8, 0));
-    EXPECT_EQ(m->finished, 1);
+    EXPECT_TRUE(m->isFinished());
 }
 
 TEST(MixPlayer, SeekPlaysOnAsPlaybackFromTheStartWould)
@@ -361,9 +361,9 @@ TEST(MixPlayer, LongestBlockEndsItsPassInsteadOfWrapping)
     std::unique_ptr<YmMusic> m =
         song({{0, (1u << 20) - 1, 1, 65535}}, std::vector<ymu8>((1u << 20) - 1, 0));
     render(*m, 0);
-    m->mixPlayer.place(m->song, 0, m->mixPlayer.sampleLength() - 1, 1);
+    m->mixPlayer.place(0, m->mixPlayer.sampleLength() - 1, 1);
     render(*m, 2);
-    EXPECT_EQ(m->finished, 1);
+    EXPECT_TRUE(m->isFinished());
 }
 
 namespace {

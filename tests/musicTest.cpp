@@ -1,4 +1,4 @@
-// The music object's fields, states and transitions, without loading a song.
+// The music object's states and transitions, on songs it adopts without a load.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -19,6 +19,20 @@ std::unique_ptr<YmMusic> newMusic()
     return std::make_unique<YmMusic>();
 }
 
+// A "YM6!" song of frameCount silent frames at 50 frames per second, in a buffer of its own.
+ym::Song framesSong(yms32 frameCount)
+{
+    ym::Song song;
+    song.songKind = songYm6;
+    song.frameCount = frameCount;
+    song.frameRate = 50;
+    song.frameSize = 16;
+    song.bufferSize = frameCount * 16;
+    song.fileBuffer = static_cast<ymu8*>(calloc(size_t(frameCount) * 16, 1));
+    song.frameData = song.fileBuffer;
+    return song;
+}
+
 char* ownedText(const char* text)
 {
     char* copy = static_cast<char*>(malloc(strlen(text) + 1));
@@ -33,7 +47,7 @@ TEST(MusicObject, StartsEmptyPausedAndNotSeekable)
     auto m = newMusic();
     EXPECT_EQ(m->ready, 0);
     EXPECT_EQ(m->paused, 1);
-    EXPECT_EQ(m->finished, 0);
+    EXPECT_FALSE(m->isFinished());
     EXPECT_EQ(m->framePlayer.position(), 0);
     EXPECT_EQ(m->mixPlayer.blockIndex(), -1);
     EXPECT_EQ(m->framePlayer.samplesIntoFrame(), 0);
@@ -51,34 +65,37 @@ TEST(MusicObject, StartsEmptyPausedAndNotSeekable)
 
 TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)
 {
+    // A register song of 3 frames played to its end and 300 samples into the frame after.
     auto m = newMusic();
-    // 300 samples into a frame of a 50 Hz song, and a digi-mix block current.
-    ym::Song frames;
-    frames.frameRate = 50;
-    std::vector<ymsample> out(300);
-    m->framePlayer.render(m->chip, frames, 0, m->finished, out.data(), 300);
-    ym::Song mix;
-    mix.mixBlockCount = 1;
-    mix.mixBlocks = static_cast<MixBlock*>(calloc(1, sizeof(MixBlock)));
-    mix.mixBlocks[0].sampleLength = 1;
-    m->mixPlayer.place(mix, 0, 0, 1);
-    m->ready = 1;
-    m->paused = 0;
-    m->finished = 1;
-    m->framePlayer.setPosition(57);
+    m->adopt(framesSong(3));
+    std::vector<ymsample> out(4 * 882 + 300);
+    m->compute(out.data(), yms32(out.size()));
+    ASSERT_TRUE(m->isFinished());
+    ASSERT_EQ(m->framePlayer.position(), 3);
     ASSERT_EQ(m->framePlayer.samplesIntoFrame(), 300);
-    ASSERT_EQ(m->mixPlayer.blockIndex(), 0);
     m->stop();
     EXPECT_EQ(m->paused, 1);
     EXPECT_EQ(m->framePlayer.position(), 0);
-    EXPECT_EQ(m->mixPlayer.blockIndex(), -1);
-    EXPECT_EQ(m->finished, 1);
+    EXPECT_TRUE(m->isFinished());
     EXPECT_EQ(m->framePlayer.samplesIntoFrame(), 300);
     m->play();
     EXPECT_EQ(m->paused, 0);
-    EXPECT_EQ(m->finished, 1); // play does not revive a finished song
+    EXPECT_TRUE(m->isFinished()); // play does not revive a finished song
     m->pause();
     EXPECT_EQ(m->paused, 1);
+
+    // A digi-mix block current, and back before the first block.
+    ym::Song mix;
+    mix.songKind = songMix;
+    mix.mixBlockCount = 1;
+    mix.mixBlocks = static_cast<MixBlock*>(calloc(1, sizeof(MixBlock)));
+    mix.mixBlocks[0].sampleLength = 1;
+    mix.mixSampleData = static_cast<ymu8*>(calloc(1, 1));
+    m->adopt(std::move(mix));
+    m->compute(out.data(), 300);
+    ASSERT_EQ(m->mixPlayer.blockIndex(), 0);
+    m->stop();
+    EXPECT_EQ(m->mixPlayer.blockIndex(), -1);
 }
 
 // Every owned buffer goes back exactly once (the sanitizer builds catch a leak or a double
@@ -86,33 +103,30 @@ TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)
 TEST(MusicObject, UnloadReleasesTheSongAndKeepsItsDescription)
 {
     auto m = newMusic();
-    m->song.title = ownedText("t");
-    m->song.author = ownedText("a");
-    m->song.comment = ownedText("c");
-    m->song.formatName = ownedText("YM 6");
-    m->song.driverName = ownedText("YM-Chip driver");
-    m->song.fileBuffer = static_cast<ymu8*>(malloc(64));
-    m->song.frameData = m->song.fileBuffer;
-    m->song.drumCount = 2;
-    m->song.drums = static_cast<DrumSample*>(calloc(2, sizeof(DrumSample)));
-    m->song.drums[0].size = 10;
-    m->song.drums[0].data = static_cast<ymu8*>(malloc(10));
-    m->song.mixBlocks = static_cast<MixBlock*>(calloc(1, sizeof(MixBlock)));
-    m->song.mixSampleData = static_cast<ymu8*>(malloc(8));
-    m->song.mixTimeKeys = static_cast<MixTimeKey*>(calloc(1, sizeof(MixTimeKey)));
-    m->song.songKind = songYm6;
-    m->song.frameCount = 4;
-    m->song.frameRate = 50;
-    m->ready = 1;
-    m->paused = 0;
-    m->finished = 1;
-    m->loopMode = 1;
+    ym::Song song = framesSong(4);
+    song.title = ownedText("t");
+    song.author = ownedText("a");
+    song.comment = ownedText("c");
+    song.formatName = ownedText("YM 6");
+    song.driverName = ownedText("YM-Chip driver");
+    song.drumCount = 2;
+    song.drums = static_cast<DrumSample*>(calloc(2, sizeof(DrumSample)));
+    song.drums[0].size = 10;
+    song.drums[0].data = static_cast<ymu8*>(malloc(10));
+    song.mixBlocks = static_cast<MixBlock*>(calloc(1, sizeof(MixBlock)));
+    song.mixSampleData = static_cast<ymu8*>(malloc(8));
+    song.mixTimeKeys = static_cast<MixTimeKey*>(calloc(1, sizeof(MixTimeKey)));
+    m->adopt(std::move(song));
+    std::vector<ymsample> out(5 * 882);
+    m->compute(out.data(), yms32(out.size()));
+    ASSERT_TRUE(m->isFinished());
+    m->setLoopMode(1);
     m->setLastError("previous");
 
     m->unload();
     EXPECT_EQ(m->ready, 0);
     EXPECT_EQ(m->paused, 1);
-    EXPECT_EQ(m->finished, 0);
+    EXPECT_FALSE(m->isFinished());
     EXPECT_EQ(m->song.title, nullptr);
     EXPECT_EQ(m->song.driverName, nullptr);
     EXPECT_EQ(m->song.fileBuffer, nullptr);

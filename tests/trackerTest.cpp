@@ -177,20 +177,18 @@ TEST(TrackerVolumeTable, ScalesByVolumeAndSharesOutAmongVoices)
         {5, 1, 127, 0},                        // scale 51: -51 / 64 truncates to 0
         {1, 63, 255, 32004}, {8, 63, 0, -4032},
     };
-    YmMusic m;
+    static TrackerVolumeTable table;
     for (const Case& c : cases) {
-        m.song.trackerVoiceCount = c.voices;
-        ym::buildTrackerVolumeTable(m.song, 100);
-        EXPECT_EQ(m.song.trackerVolumeTable[c.row][c.column], c.value)
+        ym::buildTrackerVolumeTable(table, c.voices, 100);
+        EXPECT_EQ(table[c.row][c.column], c.value)
             << c.voices << " voices, entry (" << c.row << ", " << c.column << ")";
     }
     for (yms32 voices = 1; voices <= 8; voices++) {
-        m.song.trackerVoiceCount = voices;
-        ym::buildTrackerVolumeTable(m.song, 100);
+        ym::buildTrackerVolumeTable(table, voices, 100);
         for (int b = 0; b < 256; b++)
-            EXPECT_EQ(m.song.trackerVolumeTable[0][b], 0) << voices << " voices, column " << b;
+            EXPECT_EQ(table[0][b], 0) << voices << " voices, column " << b;
         for (int r = 0; r < 64; r++)
-            EXPECT_EQ(m.song.trackerVolumeTable[r][128], 0) << voices << " voices, row " << r;
+            EXPECT_EQ(table[r][128], 0) << voices << " voices, row " << r;
     }
 }
 
@@ -311,12 +309,12 @@ TEST(TrackerFrames, FrameStartsStopsOrRetunesEachVoice)
     TrackerVoice& v = voices[0];
     ymsample out[3] = {};
 
-    readTrackerFrame(*m, voices);
+    applyTrackerFrame(m->song, 0, voices);
     EXPECT_EQ(v.running, 1);
     mixTrackerVoice(*m, v, out, 3);
     EXPECT_EQ(v.samplePos, 3u << 16);
 
-    readTrackerFrame(*m, voices);
+    applyTrackerFrame(m->song, 1, voices);
     EXPECT_EQ(v.running, 1);
     EXPECT_EQ(v.samplePos, 3u << 16);
     EXPECT_EQ(v.volume, 10);
@@ -324,7 +322,7 @@ TEST(TrackerFrames, FrameStartsStopsOrRetunesEachVoice)
 
     const yms32 runningAfter[] = {0, 0, 1, 0, 1, 0};
     for (int f = 0; f < 6; f++) {
-        readTrackerFrame(*m, voices);
+        applyTrackerFrame(m->song, f + 2, voices);
         EXPECT_EQ(v.running, runningAfter[f]) << "frame " << f + 2;
     }
 }
@@ -354,12 +352,12 @@ TEST(TrackerSong, TenFramesOf882SamplesLoopToFrameZeroOrEnd)
     struct Case {
         yms32 loop;
         int silentFrom;  // frame from which the output is silent
-        yms32 finished;
+        bool finished;
         yms32 framePos;
     } cases[] = {
-        {1, 11, 0, 1},
+        {1, 11, false, 1},
         // The last frame is read, ends the song and is never heard.
-        {0, 9, 1, 0},
+        {0, 9, true, 0},
     };
     for (const Case& c : cases) {
         std::unique_ptr<YmMusic> m = song(layout);
@@ -374,7 +372,7 @@ TEST(TrackerSong, TenFramesOf882SamplesLoopToFrameZeroOrEnd)
             ASSERT_EQ(out[n], expected) << "loop " << c.loop << ", sample " << n;
             ASSERT_EQ(out[n + 440], expected) << "loop " << c.loop << ", sample " << n + 440;
         }
-        EXPECT_EQ(m->finished, c.finished);
+        EXPECT_EQ(m->isFinished(), c.finished);
         EXPECT_EQ(m->trackerPlayer.position(), c.framePos);
         ymsample after[4] = {1, 1, 1, 1};
         renderTracker(*m, after, 4);

@@ -14,8 +14,10 @@ allowed="^($(echo "$interface" | paste -sd'|'))$"
 allowed+="|^_Z(N|NK|GVZN|ZN|ZNK|GVZNK|TVN|TIN|TSN|THN|TTN)(2ym|7YmMusic)"
 allowed+="|^_Z(GV|TV|TI|TS)?7YmMusic"
 standard="^(DW\\.ref\\.|_ZNSt|_ZNKSt|_ZSt|_ZNSa|_ZNKSa|_ZN9__gnu_cxx|_ZNK9__gnu_cxx|_ZT[VIS]St|_ZT[VIS]NSt|_ZT[VIS]N9__gnu_cxx|_ZGVZNSt)"
-offenders=$(nm -g --defined-only "$lib" 2>/dev/null | awk 'NF == 3 {print $3}' | sort -u |
-  grep -Ev "$standard" | grep -Ev "$allowed" || true)
+# Read once: grep -q on a pipe from nm ends early, and pipefail would take nm's broken pipe for
+# a missing name.
+defined=$(nm -g --defined-only "$lib" 2>/dev/null | awk 'NF == 3 {print $3}' | sort -u)
+offenders=$(echo "$defined" | grep -Ev "$standard" | grep -Ev "$allowed" || true)
 if [ -n "$offenders" ]; then
   echo "the static library defines global names outside the interface, YmMusic and namespace ym:"
   echo "$offenders" | c++filt | sed 's/^/  /'
@@ -23,6 +25,6 @@ if [ -n "$offenders" ]; then
 fi
 # And the interface is all there.
 for name in $interface; do
-  nm -g --defined-only "$lib" 2>/dev/null | awk '{print $3}' | grep -qx "$name" || { echo "missing: $name"; exit 1; }
+  grep -qx "$name" <<<"$defined" || { echo "missing: $name"; exit 1; }
 done
 echo "static library symbols: the interface, YmMusic and namespace ym only"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/loader.h"
+
 using namespace ym;
 
 std::unique_ptr<YmMusic> newMusic()
@@ -30,6 +32,22 @@ std::unique_ptr<YmMusic> loadedMusic(const RegisterSong& song)
     std::unique_ptr<YmMusic> music = newMusic();
     std::vector<ymu8> file = writeRegisterSong(song);
     EXPECT_EQ(music->loadMemory(file.data(), yms32(file.size())), 1) << music->getLastError();
+    return music;
+}
+
+ym::Song parsedSong(const RegisterSong& song)
+{
+    std::vector<ymu8> file = writeRegisterSong(song);
+    ym::Song parsed;
+    const char* error = parseSongBytes(file.data(), file.size(), parsed);
+    EXPECT_EQ(error, nullptr) << error;
+    return parsed;
+}
+
+std::unique_ptr<YmMusic> adoptedMusic(ym::Song&& song)
+{
+    std::unique_ptr<YmMusic> music = newMusic();
+    music->adopt(std::move(song));
     return music;
 }
 

@@ -27,6 +27,13 @@ void setFrameBytes(ym::RegisterSong& song, size_t frame,
 // A music with the song loaded from memory; the test fails when the load does.
 std::unique_ptr<YmMusic> loadedMusic(const ym::RegisterSong& song);
 
+// The song parsed from its file as a load parses it; the test fails when the parse does.
+ym::Song parsedSong(const ym::RegisterSong& song);
+
+// A music that has adopted song, for fields that no song file gives (an unseekable song, a frame
+// rate without a period).
+std::unique_ptr<YmMusic> adoptedMusic(ym::Song&& song);
+
 // Overwrites a big-endian field of a song file.
 void patchBe32(std::vector<ymu8>& file, size_t offset, ymu32 value);
 void patchBe16(std::vector<ymu8>& file, size_t offset, ymu16 value);

@@ -25,30 +25,26 @@ using FormatParser = const char* (*)(ym::Song&, const char*&);
 
 ParsedSong parseWith(const std::vector<ymu8>& bytes, FormatParser parser);
 
-// The players' verbs on the music's song, chip, loop mode and finished state.
+// The players' verbs on the music's own players.
 inline void stepFrame(YmMusic& m)
 {
-    m.framePlayer.stepFrame(m.chip, m.song, m.loopMode, m.finished);
+    m.framePlayer.stepFrame();
 }
 inline void renderMix(YmMusic& m, ymsample* buffer, yms32 count)
 {
-    m.mixPlayer.render(m.song, m.loopMode, m.finished, buffer, count);
+    m.mixPlayer.render(buffer, count);
 }
 inline void seekMix(YmMusic& m, ymu32 timeMs)
 {
-    m.mixPlayer.seek(m.song, timeMs);
+    m.mixPlayer.seek(timeMs);
 }
 inline void renderTracker(YmMusic& m, ymsample* buffer, yms32 count)
 {
-    m.trackerPlayer.render(m.song, m.loopMode, m.finished, buffer, count);
-}
-inline void readTrackerFrame(YmMusic& m, ym::TrackerVoice* voices)
-{
-    m.trackerPlayer.readFrame(m.song, m.loopMode, m.finished, voices);
+    m.trackerPlayer.render(buffer, count);
 }
 inline void mixTrackerVoice(YmMusic& m, ym::TrackerVoice& voice, ymsample* buffer, yms32 count)
 {
-    ym::TrackerPlayer::mixVoice(m.song, voice, buffer, count);
+    m.trackerPlayer.mixVoice(voice, buffer, count);
 }
 
 #endif

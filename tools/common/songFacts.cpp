@@ -26,17 +26,14 @@ uint32_t effectiveLoopFrame(int64_t stored, uint32_t frames)
     return stored >= 0 && stored < int64_t(frames) ? uint32_t(stored) : 0;
 }
 
-// The volume of each tracker voice in every frame, read frame by frame by the tracker player.
+// The volume of each tracker voice in every frame, as the tracker player applies the frames.
 void readTrackerVolumes(const ym::Song& song, SongFacts& facts)
 {
     facts.trackerVoices = int(ym::usedTrackerVoices(song.trackerVoiceCount));
     ym::TrackerVoice voices[ym::maxTrackerVoices] = {};
-    ym::TrackerPlayer player;
-    yms32 finished = 0;
     facts.trackerVolumes.reserve(size_t(std::max(song.frameCount, 0)) * size_t(facts.trackerVoices));
     for (yms32 f = 0; f < song.frameCount; f++) {
-        player.setPosition(f);
-        player.readFrame(song, 1, finished, voices);
+        ym::applyTrackerFrame(song, f, voices);
         for (int v = 0; v < facts.trackerVoices; v++)
             facts.trackerVolumes.push_back(uint8_t(voices[v].running ? voices[v].volume : 0));
     }

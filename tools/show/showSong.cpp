@@ -46,11 +46,8 @@ void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
         song.kind = ShowKind::tracker;
         song.voiceCount = m.trackerVoiceCount;
         ym::TrackerVoice voices[8] = {};
-        ym::TrackerPlayer player;
-        yms32 finished = 0;
         for (yms32 f = 0; f < m.frameCount; f++) {
-            player.setPosition(f);
-            player.readFrame(m, 1, finished, voices);
+            ym::applyTrackerFrame(m, f, voices);
             for (int v = 0; v < song.voiceCount; v++) {
                 ShowVoice shown;
                 if (voices[v].running) {
