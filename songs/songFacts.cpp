@@ -203,12 +203,9 @@ std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& by
     const Song& m = *song;
     const yms32 voiceCount = usedTrackerVoices(m.trackerVoiceCount);
     TrackerVoice voices[maxTrackerVoices] = {};
-    TrackerPlayer player;
-    yms32 finished = 0;
     states.reserve(size_t(std::max(m.frameCount, 0)) * size_t(voiceCount));
     for (yms32 f = 0; f < m.frameCount; f++) {
-        player.setPosition(f);
-        player.readFrame(m, 1, finished, voices);
+        applyTrackerFrame(m, f, voices);
         for (yms32 v = 0; v < voiceCount; v++) {
             TrackerVoiceState shown;
             if (voices[v].running) {
