@@ -1,9 +1,11 @@
 #!/bin/bash
 # ymtool's desktop files as the desktop meets them once installed: run with the build folder,
-# the source folder and one group (mime, entries).
+# the source folder and one group (mime, entries, thumbnail).
 #   mime     every raw song tag (formats/songTags.h) is audio/x-ym by magic under any name, a
 #            .ym file by its name packed or not, while .lzh and .lha stay archives
 #   entries  the desktop entry is valid and opens audio/x-ym with ymtool play in a terminal
+#   thumbnail  the thumbnailer's Exec line, run as a file manager runs it, draws a square PNG
+#            of the size asked for, a picture of its own for each song; none for a broken file
 set -euo pipefail
 build=$1 source=$2 group=$3
 work=$(mktemp -d)
@@ -47,6 +49,36 @@ entries)
   grep -qx 'MimeType=audio/x-ym;' "$entry" || fail "the entry does not open audio/x-ym"
   grep -qx 'Terminal=true' "$entry" || fail "the entry does not ask for a terminal"
   grep -qx 'Exec=ymtool play %F' "$entry" || fail "the entry does not run ymtool play"
+  ;;
+thumbnail)
+  thumbnailer=$share/thumbnailers/ymtool.thumbnailer
+  grep -qx 'MimeType=audio/x-ym;' "$thumbnailer" || fail "the thumbnailer does not draw audio/x-ym"
+  exec_line=$(sed -n 's/^Exec=//p' "$thumbnailer")
+  # As a file manager runs it: the fields replaced, the words split, the program on the PATH.
+  thumbnail() {
+    local words=() w
+    read -ra words <<<"$exec_line"
+    for w in "${!words[@]}"; do
+      case ${words[$w]} in %i) words[$w]=$1 ;; %o) words[$w]=$2 ;; %s) words[$w]=$3 ;; esac
+    done
+    PATH="$work/usr/bin:$PATH" "${words[@]}"
+  }
+  # Width and height from the PNG's header.
+  pngSize() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'; }
+  for size in 128 256; do
+    for f in ym6-effects ymt2-4v mix-signed; do
+      out=$work/thumb-$f-$size.png
+      thumbnail "$source/tests/data/golden/$f.ym" "$out" "$size"
+      [ "$(head -c 8 "$out" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$f: not a PNG"
+      [ "$(pngSize "$out")" = "${size}x$size" ] || fail "$f: $(pngSize "$out"), expected ${size}x$size"
+    done
+    ! cmp -s "$work/thumb-ym6-effects-$size.png" "$work/thumb-ymt2-4v-$size.png" || fail "two songs, one picture"
+  done
+  thumbnail "$source/tests/data/lha/jlha-l2-lh7-members.lzh" "$work/archive.png" 128
+  [ "$(pngSize "$work/archive.png")" = 128x128 ] || fail "an archive of several songs: no thumbnail"
+  head -c 40 "$source/tests/data/golden/ym6-effects.ym" > "$work/broken.ym"
+  if thumbnail "$work/broken.ym" "$work/broken.png" 128 2>/dev/null; then fail "a broken song drew"; fi
+  [ ! -e "$work/broken.png" ] || fail "a broken song left a picture"
   ;;
 *)
   fail "unknown group $group"

@@ -78,9 +78,14 @@ bool planShow(const ShowOptions& o, const std::vector<ListedFile>& inputs, std::
     return true;
 }
 
+// What a thumbnail shows of a song: its first minute, whatever length it declares, so that a
+// file manager drawing every file it lists waits a bounded time for each.
+const uint32_t thumbnailMs = 60000;
+
 struct ShowView {
     std::optional<uint32_t> fromMs, toMs;
     int width, height;
+    int thumbnail;
     PictureFormat format;
     bool force;
 };
@@ -97,7 +102,8 @@ bool showOne(const ShowJob& job, const ShowView& v, std::string& error)
                 formatTimeMs(to, true);
         return false;
     }
-    ShowLayout layout = layoutShow(song, v.width, v.height, from, to);
+    ShowLayout layout = v.thumbnail ? layoutThumbnail(song, v.thumbnail, from, to)
+                                    : layoutShow(song, v.width, v.height, from, to);
     // A folder of the output is made only now that there is something to draw into it.
     if (!makeFolderOf(job.output, error))
         return false;
@@ -132,6 +138,15 @@ void addShow(CLI::App& app, ShowOptions& o)
     c->add_option("--height", o.height, "Picture height in pixels")->capture_default_str()->check(CLI::Range(300, 20000));
     c->add_option("--from", o.from, "Start of the view (default: the song's start)")->check(timeText);
     c->add_option("--to", o.to, "End of the view (default: the song's end)")->check(timeText);
+    c->add_option("--thumbnail", o.thumbnail, "Draw a square thumbnail of SIZE pixels instead: the lanes of "
+                                              "the first minute alone, without text; of an archive of several "
+                                              "songs given alone, its first song")
+        ->type_name("SIZE")
+        ->check(CLI::Range(16, 2048))
+        ->excludes("--width")
+        ->excludes("--height")
+        ->excludes("--from")
+        ->excludes("--to");
     c->add_flag("-f,--force", o.force, "Overwrite pictures that exist");
     addJobs(*c, o.jobs, "Pictures drawn");
 }
@@ -149,11 +164,18 @@ int runShow(const ShowOptions& o)
     }
     view.width = o.width;
     view.height = o.height;
+    view.thumbnail = o.thumbnail;
     view.force = o.force;
+    if (o.thumbnail)
+        view.toMs = thumbnailMs;
     bool listFailed;
     std::vector<ListedFile> inputs = listFilesSayingFailures(o.files, listFailed);
     if (inputs.empty())
         return exitFailure;
+    // A thumbnail of an archive of several songs is its first song's.
+    if (o.thumbnail && !inputs[0].member.empty() &&
+        std::all_of(inputs.begin(), inputs.end(), [&](const ListedFile& f) { return f.path == inputs[0].path; }))
+        inputs.resize(1);
     std::vector<ShowJob> jobs;
     if (!planShow(o, inputs, jobs, view.format))
         return exitUsage;

@@ -17,6 +17,7 @@ struct ShowOptions {
     int height = 900;
     std::string from;    // TIME; empty: the song's start
     std::string to;      // TIME; empty: the song's end
+    int thumbnail = 0;   // pixels: a square thumbnail of the first minute, lanes alone; 0: none
     bool force = false;
     unsigned jobs = 0;   // pictures drawn at once; 0: one per core
 };

@@ -30,6 +30,14 @@ uint32_t shownEnd(const ShowSong& song, const ShowLayout& l, size_t available)
     return std::min<uint32_t>(l.endFrame(song), uint32_t(available));
 }
 
+// A label of a lane; a thumbnail has none.
+void laneText(cairo_t* cr, const ShowLayout& l, double x, double y, const std::string& text, double size,
+              ShowColour c, Align align = Align::left, bool bold = false)
+{
+    if (!l.thumbnail)
+        drawText(cr, x, y, text, size, c, align, bold);
+}
+
 // The x span of frames [start, end) on whole pixels, so that runs side by side meet without a
 // seam, and at least minimum pixels wide.
 ShowBox frameSpan(const ShowLayout& l, uint32_t start, uint32_t end, double y, double h, double minimum = 0)
@@ -63,10 +71,10 @@ void drawKeyboard(cairo_t* cr, const ShowLayout& l, size_t lane)
             fillBox(cr, {b.x, bottom - 1, b.w, 1}, palette::grid);
         bool labelled = every == 1 || (every == 2 && !isSharp(n)) || c;
         if (labelled)
-            drawText(cr, b.x - 4 * s, l.yOfPitch(lane, n) + std::min(row, 11 * s) * 0.35, noteName(n),
+            laneText(cr, l, b.x - 4 * s, l.yOfPitch(lane, n) + std::min(row, 11 * s) * 0.35, noteName(n),
                      std::min(std::max(row * 0.8, 8.0), 11.0 * s), c ? palette::text : palette::dimText, Align::right);
     }
-    drawText(cr, 4 * s, b.y + 18 * s, std::string(1, char('A' + lane)), 18 * s, palette::channels[lane],
+    laneText(cr, l, 4 * s, b.y + 18 * s, std::string(1, char('A' + lane)), 18 * s, palette::channels[lane],
              Align::left, true);
 }
 
@@ -120,7 +128,7 @@ void drawChannel(cairo_t* cr, const ShowSong& song, const ShowLayout& l, size_t 
             fillBox(cr, bar, palette::channels[c], 0.3 + 0.7 * k.volume / 15.0);
         NearestNote near = nearestNote(pitch);
         if (std::abs(near.cents) >= 5 && bar.w >= 30 * s)
-            drawText(cr, bar.x + 2, bar.y - 2, (near.cents > 0 ? "+" : "") + std::to_string(near.cents), 9 * s,
+            laneText(cr, l, bar.x + 2, bar.y - 2, (near.cents > 0 ? "+" : "") + std::to_string(near.cents), 9 * s,
                      palette::dimText);
     });
     const double band = std::max(6 * s, row * 0.5);
@@ -151,9 +159,9 @@ void drawEnvelopeLane(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     fillBox(cr, b, palette::laneGround);
     ShowBox top{b.x, b.y, b.w, b.h * 0.6}, bottom{b.x, b.y + b.h * 0.6, b.w, b.h * 0.4};
     fillBox(cr, {b.x, bottom.y, b.w, 1}, palette::grid);
-    drawText(cr, b.x - 4 * s, top.y + 14 * s, "env", 11 * s, palette::envelopeMode, Align::right);
-    drawText(cr, b.x - 4 * s, top.y + 26 * s, "period", 9 * s, palette::dimText, Align::right);
-    drawText(cr, b.x - 4 * s, bottom.y + 12 * s, "noise", 11 * s, palette::noise, Align::right);
+    laneText(cr, l, b.x - 4 * s, top.y + 14 * s, "env", 11 * s, palette::envelopeMode, Align::right);
+    laneText(cr, l, b.x - 4 * s, top.y + 26 * s, "period", 9 * s, palette::dimText, Align::right);
+    laneText(cr, l, b.x - 4 * s, bottom.y + 12 * s, "noise", 11 * s, palette::noise, Align::right);
     uint32_t first = l.firstFrame(), end = shownEnd(song, l, song.registers.size());
     clipTo(cr, b);
     // The envelope period on a log scale (1 to 65,535), with its shape number where it
@@ -174,7 +182,7 @@ void drawEnvelopeLane(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
         fillBox(cr, frameSpan(l, start, stop, y - 1.5, 3, 1), palette::envelopeMode);
         double x = l.xOfFrame(start);
         if (shape != lastShape && x - lastLabel >= 22 * s) {
-            drawText(cr, std::max(x, b.x) + 1, y - 4, std::to_string(shape), 9 * s, palette::text);
+            laneText(cr, l, std::max(x, b.x) + 1, y - 4, std::to_string(shape), 9 * s, palette::text);
             lastLabel = x;
             lastShape = shape;
         }
@@ -203,10 +211,10 @@ void drawEffectsLane(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     for (int c = 0; c < 3; c++) {
         if (c)
             fillBox(cr, {b.x, b.y + c * row, b.w, 1}, palette::grid);
-        drawText(cr, b.x - 4 * s, b.y + (c + 0.8) * row, std::string(1, char('A' + c)), std::min(row, 11 * s),
+        laneText(cr, l, b.x - 4 * s, b.y + (c + 0.8) * row, std::string(1, char('A' + c)), std::min(row, 11 * s),
                  palette::channels[c], Align::right, true);
     }
-    drawText(cr, 4 * s, b.y + b.h / 2 + 4 * s, "effects", 10 * s, palette::dimText);
+    laneText(cr, l, 4 * s, b.y + b.h / 2 + 4 * s, "effects", 10 * s, palette::dimText);
     uint32_t first = l.firstFrame(), end = l.endFrame(song);
     clipTo(cr, b);
     for (const ShowEffect& e : song.effects) {
@@ -225,7 +233,7 @@ void drawWaveform(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     const double s = l.scale, mid = b.y + b.h / 2;
     fillBox(cr, b, palette::laneGround);
     fillBox(cr, {b.x, mid, b.w, 1}, palette::grid);
-    drawText(cr, b.x - 4 * s, b.y + 16 * s, "wave", 11 * s, palette::text, Align::right);
+    laneText(cr, l, b.x - 4 * s, b.y + 16 * s, "wave", 11 * s, palette::text, Align::right);
     uint32_t first = l.firstFrame(), end = shownEnd(song, l, song.low.size());
     clipTo(cr, b);
     setColour(cr, palette::skyBlue);
@@ -238,7 +246,7 @@ void drawWaveform(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     for (size_t k = 0; k < song.blockStartsMs.size(); k++) {
         double x = l.xOfMs(song.blockStartsMs[k]);
         fillBox(cr, {std::round(x) - 1, b.y, 2, b.h}, palette::blockLine);
-        drawText(cr, x + 3, b.y + 12 * s, std::to_string(k), 10 * s, palette::blockLine);
+        laneText(cr, l, x + 3, b.y + 12 * s, std::to_string(k), 10 * s, palette::blockLine);
     }
     cairo_restore(cr);
 }
@@ -251,7 +259,7 @@ void drawTrackerVoices(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     for (size_t v = 0; v < l.lanes.size(); v++) {
         const ShowBox& b = l.lanes[v];
         fillBox(cr, b, palette::laneGround);
-        drawText(cr, b.x - 6 * s, b.y + 16 * s, "voice " + std::to_string(v + 1), 10 * s, palette::text, Align::right);
+        laneText(cr, l, b.x - 6 * s, b.y + 16 * s, "voice " + std::to_string(v + 1), 10 * s, palette::text, Align::right);
         clipTo(cr, b);
         double lastLabel = -1e9;
         int lastSample = -1;
@@ -268,7 +276,7 @@ void drawTrackerVoices(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
             // The sample number where the voice starts or changes sample.
             if ((sample != lastSample || start == first || song.voices[(start - 1) * voices + v].sample < 0) &&
                 bar.x - lastLabel >= 20 * s) {
-                drawText(cr, bar.x + 1, bar.y - 3, std::to_string(sample), 9 * s, palette::text);
+                laneText(cr, l, bar.x + 1, bar.y - 3, std::to_string(sample), 9 * s, palette::text);
                 lastLabel = bar.x;
             }
             lastSample = sample;

@@ -81,22 +81,55 @@ double ShowLayout::yOfPitch(size_t lane, double p) const
     return lanes[lane].bottom() - (p - pitch[lane].low + 0.5) * rowHeight(lane);
 }
 
-ShowLayout layoutShow(const ShowSong& song, int width, int height, uint32_t fromMs, uint32_t toMs)
+namespace {
+
+int laneCountOf(const ShowSong& song)
+{
+    return song.kind == ShowKind::registers ? 3 : song.kind == ShowKind::mix ? 1 : std::max(song.voiceCount, 1);
+}
+
+ShowLayout viewOf(const ShowSong& song, int width, int height, double scale, uint32_t fromMs, uint32_t toMs)
 {
     ShowLayout l;
     l.width = width;
     l.height = height;
-    l.scale = std::clamp(std::min(height / 900.0, width / 1600.0), 0.6, 1.6);
+    l.scale = scale;
     l.fromMs = fromMs;
     l.toMs = toMs;
     l.frameRate = song.frameRate;
+    return l;
+}
+
+// A box on whole pixels, so that its fill has sharp edges.
+ShowBox pixelBox(double bx, double by, double bw, double bh)
+{
+    double x0 = std::round(bx), y0 = std::round(by);
+    return ShowBox{x0, y0, std::round(bx + bw) - x0, std::round(by + bh) - y0};
+}
+
+} // namespace
+
+ShowLayout layoutThumbnail(const ShowSong& song, int size, uint32_t fromMs, uint32_t toMs)
+{
+    ShowLayout l = viewOf(song, size, size, std::clamp(size / 900.0, 0.6, 1.6), fromMs, toMs);
+    l.thumbnail = true;
+    const int lanes = laneCountOf(song);
+    const double gapPixels = std::max(1.0, size / 64.0);
+    const double laneHeight = (size - (lanes - 1) * gapPixels) / lanes;
+    for (int i = 0; i < lanes; i++)
+        l.lanes.push_back(pixelBox(0, i * (laneHeight + gapPixels), size, laneHeight));
+    if (song.kind == ShowKind::registers)
+        l.pitch = pitchRanges(song, l);
+    return l;
+}
+
+ShowLayout layoutShow(const ShowSong& song, int width, int height, uint32_t fromMs, uint32_t toMs)
+{
+    ShowLayout l = viewOf(song, width, height, std::clamp(std::min(height / 900.0, width / 1600.0), 0.6, 1.6),
+                          fromMs, toMs);
     const double s = l.scale, x = leftMargin * s, w = width - x - rightMargin * s;
     double y = 0;
-    // Boxes on whole pixels, so that their fills have sharp edges.
-    auto box = [](double bx, double by, double bw, double bh) {
-        double x0 = std::round(bx), y0 = std::round(by);
-        return ShowBox{x0, y0, std::round(bx + bw) - x0, std::round(by + bh) - y0};
-    };
+    auto box = pixelBox;
     auto take = [&](double h) {
         ShowBox b = box(x, y, w, h * s);
         y += h * s + gap * s;
@@ -108,7 +141,7 @@ ShowLayout layoutShow(const ShowSong& song, int width, int height, uint32_t from
     double bottomParts = axisHeight + loudnessHeight + legendHeight + 2 * gap;
     if (song.kind == ShowKind::registers)
         bottomParts += effectsHeight + envelopeHeight + 2 * gap;
-    int laneCount = song.kind == ShowKind::registers ? 3 : song.kind == ShowKind::mix ? 1 : std::max(song.voiceCount, 1);
+    int laneCount = laneCountOf(song);
     double laneHeight = (height - y - bottomParts * s - (laneCount - 1) * gap * s) / laneCount;
     for (int i = 0; i < laneCount; i++) {
         l.lanes.push_back(box(x, y, w, laneHeight));

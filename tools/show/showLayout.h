@@ -41,6 +41,8 @@ struct ShowLayout {
     std::vector<PitchRange> pitch;    // register-frame songs: one per lane
     double fromMs = 0, toMs = 1;      // the view
     double frameRate = 50;
+    // A thumbnail: the lanes alone, edge to edge, without text.
+    bool thumbnail = false;
 
     double left() const { return lanes.front().x; }
     double right() const { return lanes.front().right(); }
@@ -57,5 +59,7 @@ struct ShowLayout {
 
 // The view runs from fromMs to toMs (toMs after fromMs).
 ShowLayout layoutShow(const ShowSong& song, int width, int height, uint32_t fromMs, uint32_t toMs);
+// A square thumbnail of size pixels: the lanes alone over the whole picture.
+ShowLayout layoutThumbnail(const ShowSong& song, int size, uint32_t fromMs, uint32_t toMs);
 
 #endif

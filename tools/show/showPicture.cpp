@@ -192,15 +192,18 @@ void drawLegend(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
 void drawAll(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
 {
     fillBox(cr, {0, 0, l.width, l.height}, palette::ground);
+    if (song.kind == ShowKind::registers)
+        drawPianoRolls(cr, song, l);
+    else if (song.kind == ShowKind::mix)
+        drawWaveform(cr, song, l);
+    else
+        drawTrackerVoices(cr, song, l);
+    if (l.thumbnail)
+        return;
     drawHeader(cr, song, l);
     if (song.kind == ShowKind::registers) {
-        drawPianoRolls(cr, song, l);
         drawEnvelopeLane(cr, song, l);
         drawEffectsLane(cr, song, l);
-    } else if (song.kind == ShowKind::mix) {
-        drawWaveform(cr, song, l);
-    } else {
-        drawTrackerVoices(cr, song, l);
     }
     drawLoudness(cr, song, l);
     drawTimeAxis(cr, l);
