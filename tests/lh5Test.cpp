@@ -416,16 +416,17 @@ struct PackCase {
     Bytes data;
 };
 
+// Small enough to pack in a moment, each showing one thing the packer must get right.
 std::vector<PackCase> packCases()
 {
-    Bytes periodic = randomBytes(8192, 7);
-    Bytes window4 = periodic;
-    for (int i = 0; i < 3; i++)
-        window4.insert(window4.end(), periodic.begin(), periodic.end());
-    Bytes mixed = randomBytes(30000, 3);
-    Bytes slow = registerLike(60000, 4);
+    // Sixteen values: short matches nearby, the long one a whole window back.
+    Bytes periodic = randomBytes(8192, 7, 16);
+    Bytes window2 = periodic;
+    window2.insert(window2.end(), periodic.begin(), periodic.end());
+    Bytes mixed = randomBytes(3000, 3);
+    Bytes slow = registerLike(6000, 4);
     mixed.insert(mixed.end(), slow.begin(), slow.end());
-    mixed.insert(mixed.end(), 70000, 0x55);
+    mixed.insert(mixed.end(), 7000, 0x55);
     Bytes allValues(256 * 40);
     for (size_t i = 0; i < allValues.size(); i++)
         allValues[i] = ymu8(i * 7 + i / 256);
@@ -436,20 +437,20 @@ std::vector<PackCase> packCases()
         {"one window", repeated("window", 8192)},
         {"one window and a byte", repeated("window", 8193)},
         {"long run", Bytes(200000, 0)},
+        // More literals than a block's 16-bit symbol count holds.
         {"random, more than one block", randomBytes(70000, 1)},
-        {"few byte values", randomBytes(50000, 2, 4)},
-        {"repeats one window back", window4},
+        {"few byte values", randomBytes(8000, 2, 4)},
+        {"repeats one window back", window2},
         {"every byte value", allValues},
-        {"register-like", registerLike(150000, 5)},
+        {"register-like", registerLike(20000, 5)},
         {"random, repeats and a run", mixed},
     };
 }
 
-// Each case packed once for the whole suite: the stream and the archive around it.
+// Each case with its stream, packed once for the whole test program.
 struct Packed {
     const PackCase* source;
     Bytes stream;
-    Bytes archive;
 };
 
 const std::vector<Packed>& packedCases()
@@ -458,8 +459,7 @@ const std::vector<Packed>& packedCases()
     static const std::vector<Packed> packed = [] {
         std::vector<Packed> p;
         for (const PackCase& c : cases)
-            p.push_back({&c, ym::Lh5Packer::packStream(c.data.data(), c.data.size()),
-                         ym::Lh5Packer::packArchive(c.data.data(), c.data.size(), "member.bin")});
+            p.push_back({&c, ym::Lh5Packer::packStream(c.data.data(), c.data.size())});
         return p;
     }();
     return packed;
@@ -476,8 +476,6 @@ TEST(Lh5Packer, StreamsUnpackToTheirData)
     }
 }
 
-// A block's symbol count has 16 bits: data of more than 128 * 65,535 symbols still pack into
-// blocks that hold what they announce.
 // Output taken a chunk at a time gives the same bytes as the whole depack, whatever the chunk
 // size from 1 to the window's: a match reaches back into the chunks before, also where a chunk
 // shorter than the window left part of the history in front of it.
@@ -503,6 +501,8 @@ TEST(Lh5Packer, StreamsUnpackInChunksOfAnySizeAsWhole)
     }
 }
 
+// A block's symbol count has 16 bits: data of more than 128 * 65,535 symbols still pack into
+// blocks that hold what they announce.
 TEST(Lh5Packer, LargeInputsKeepBlocksWithinTheirCountField)
 {
     const Bytes data = randomBytes(8500000, 11);
@@ -621,7 +621,7 @@ void checkExtraction(const char* program, const char* command)
     ASSERT_FALSE(dir.empty());
     for (const Packed& p : packedCases()) {
         const PackCase& c = *p.source;
-        writeFile(dir + "/a.lzh", p.archive);
+        writeFile(dir + "/a.lzh", ym::Lh5Packer::packArchive(c.data.data(), c.data.size(), "member.bin"));
         std::remove((dir + "/member.bin").c_str());
         std::string run = "cd '" + dir + "' && " + command + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(run.c_str()), 0) << program << ": " << c.name;
