@@ -15,6 +15,16 @@ GST_DEBUG_CATEGORY_STATIC(ymMusicDecDebug);
 
 namespace {
 
+// A seek as the event asked it.
+struct SeekRequest {
+    bool due = false;
+    gdouble rate = 1.0;
+    GstSeekFlags flags = GST_SEEK_FLAG_NONE;
+    GstSeekType startType = GST_SEEK_TYPE_NONE, stopType = GST_SEEK_TYPE_NONE;
+    gint64 start = 0, stop = -1;
+    guint32 seqnum = GST_SEQNUM_INVALID;
+};
+
 // Everything of the element that is not a pad: the song, the collect and the stream's events.
 struct DecoderState {
     SongStream stream;
@@ -32,6 +42,8 @@ struct DecoderState {
     bool discont = true;
     // The properties, kept here as well for reading them back.
     bool loop = false, filter = true;
+    // A seek without flush that the task takes up next (under the object lock).
+    SeekRequest pendingSeek;
 
     void reset()
     {
@@ -46,6 +58,7 @@ struct DecoderState {
         seqnum = gst_util_seqnum_next();
         needStreamStart = needCaps = needSegment = needTags = true;
         discont = true;
+        pendingSeek = SeekRequest();
     }
 };
 
@@ -191,6 +204,66 @@ bool loopsAtEnd(YmMusicDec* self)
     return loop && st.stream.timing().loopSample < st.stream.endSample();
 }
 
+// Moves the stream to where a seek asks; with the stream lock held. False when the seek cannot
+// be done.
+bool applySeek(YmMusicDec* self, SeekRequest r)
+{
+    DecoderState& st = *self->state;
+    GstSegment segment = st.segment;
+    // A new start past the stop of the segment before, with the stop left as it was, would
+    // make an empty segment: the stop goes instead.
+    if (r.stopType == GST_SEEK_TYPE_NONE && r.startType == GST_SEEK_TYPE_SET &&
+        GST_CLOCK_TIME_IS_VALID(segment.stop) && guint64(r.start) > segment.stop) {
+        r.stopType = GST_SEEK_TYPE_SET;
+        r.stop = -1;
+    }
+    gboolean update;
+    bool ok = gst_segment_do_seek(&segment, r.rate, GST_FORMAT_TIME, r.flags, r.startType, r.start,
+                                  r.stopType, r.stop, &update);
+    if (ok) {
+        SongStream& stream = st.stream;
+        const SongTiming& timing = stream.timing();
+        uint64_t target = sampleAt(segment.position);
+        if (target >= stream.endSample() && loopsAtEnd(self)) {
+            // Past the end of a looping song: where the loops would have brought it.
+            target = timing.loopSample +
+                     (target - stream.endSample()) % (stream.endSample() - timing.loopSample);
+            segment.start = segment.time = segment.position = sampleTime(target);
+            segment.stop = GST_CLOCK_TIME_NONE;
+        }
+        // A time at or past the end leaves the stream at its end: the task sends EOS.
+        if (target < stream.endSample())
+            ok = stream.seekTo(target);
+    }
+    if (!ok)
+        return false;
+    st.segment = segment;
+    st.seqnum = r.seqnum;
+    st.needSegment = true;
+    st.discont = true;
+    if (segment.flags & GST_SEGMENT_FLAG_SEGMENT) {
+        GstMessage* message =
+            gst_message_new_segment_start(GST_OBJECT(self), GST_FORMAT_TIME, segment.position);
+        gst_message_set_seqnum(message, r.seqnum);
+        gst_element_post_message(GST_ELEMENT(self), message);
+    }
+    return true;
+}
+
+// A seek without the flush flag is taken up by the task before its next buffer: the data sent
+// before it play out first, and the caller does not wait for the stream lock, which the task
+// holds for as long as a sink keeps it waiting (in preroll, until the pipeline plays).
+void takePendingSeek(YmMusicDec* self)
+{
+    DecoderState& st = *self->state;
+    GST_OBJECT_LOCK(self);
+    SeekRequest r = st.pendingSeek;
+    st.pendingSeek.due = false;
+    GST_OBJECT_UNLOCK(self);
+    if (r.due && !applySeek(self, r))
+        GST_DEBUG_OBJECT(self, "the seek without flush failed");
+}
+
 void pushLoop(gpointer data)
 {
     YmMusicDec* self = YM_MUSIC_DEC(data);
@@ -203,6 +276,7 @@ void pushLoop(gpointer data)
         gst_pad_pause_task(self->srcpad);
         return;
     }
+    takePendingSeek(self);
     pushPendingEvents(self);
 
     SongStream& stream = st.stream;
@@ -351,64 +425,31 @@ bool playable(DecoderState& st)
 gboolean handleSeek(YmMusicDec* self, GstEvent* event)
 {
     DecoderState& st = *self->state;
-    gdouble rate;
+    SeekRequest r;
     GstFormat format;
-    GstSeekFlags flags;
-    GstSeekType startType, stopType;
-    gint64 start, stop;
-    gst_event_parse_seek(event, &rate, &format, &flags, &startType, &start, &stopType, &stop);
-    if (format != GST_FORMAT_TIME || rate <= 0 || !playable(st) || !st.stream.timing().seekable) {
+    gst_event_parse_seek(event, &r.rate, &format, &r.flags, &r.startType, &r.start, &r.stopType,
+                         &r.stop);
+    if (format != GST_FORMAT_TIME || r.rate <= 0 || !playable(st) || !st.stream.timing().seekable) {
         GST_DEBUG_OBJECT(self, "refusing the seek");
         return FALSE;
     }
-    guint32 seqnum = gst_event_get_seqnum(event);
-    bool flush = flags & GST_SEEK_FLAG_FLUSH;
-    if (flush)
-        gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_flush_start(), seqnum));
-    else
-        gst_pad_pause_task(self->srcpad);
+    r.seqnum = gst_event_get_seqnum(event);
+    r.due = true;
+    if (!(r.flags & GST_SEEK_FLAG_FLUSH)) {
+        GST_OBJECT_LOCK(self);
+        st.pendingSeek = r;
+        GST_OBJECT_UNLOCK(self);
+        // The task may have paused at the end of the song or of a segment.
+        gst_pad_start_task(self->srcpad, pushLoop, self, nullptr);
+        return TRUE;
+    }
+    gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_flush_start(), r.seqnum));
     GST_PAD_STREAM_LOCK(self->srcpad);
-    if (flush)
-        gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_flush_stop(TRUE), seqnum));
-
-    GstSegment segment = st.segment;
-    // A new start past the stop of the segment before, with the stop left as it was, would
-    // make an empty segment: the stop goes instead.
-    if (stopType == GST_SEEK_TYPE_NONE && startType == GST_SEEK_TYPE_SET &&
-        GST_CLOCK_TIME_IS_VALID(segment.stop) && guint64(start) > segment.stop) {
-        stopType = GST_SEEK_TYPE_SET;
-        stop = -1;
-    }
-    gboolean update;
-    bool ok = gst_segment_do_seek(&segment, rate, format, flags, startType, start, stopType, stop,
-                                  &update);
-    if (ok) {
-        SongStream& stream = st.stream;
-        const SongTiming& timing = stream.timing();
-        uint64_t target = sampleAt(segment.position);
-        if (target >= stream.endSample() && loopsAtEnd(self)) {
-            // Past the end of a looping song: where the loops would have brought it.
-            target = timing.loopSample +
-                     (target - stream.endSample()) % (stream.endSample() - timing.loopSample);
-            segment.start = segment.time = segment.position = sampleTime(target);
-            segment.stop = GST_CLOCK_TIME_NONE;
-        }
-        // A time at or past the end leaves the stream at its end: the task sends EOS.
-        if (target < stream.endSample())
-            ok = stream.seekTo(target);
-    }
-    if (ok) {
-        st.segment = segment;
-        st.seqnum = seqnum;
-        st.needSegment = true;
-        st.discont = true;
-        if (segment.flags & GST_SEGMENT_FLAG_SEGMENT) {
-            GstMessage* message = gst_message_new_segment_start(GST_OBJECT(self), GST_FORMAT_TIME,
-                                                                segment.position);
-            gst_message_set_seqnum(message, seqnum);
-            gst_element_post_message(GST_ELEMENT(self), message);
-        }
-    }
+    gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_flush_stop(TRUE), r.seqnum));
+    GST_OBJECT_LOCK(self);
+    st.pendingSeek.due = false; // a flushing seek replaces one still waiting
+    GST_OBJECT_UNLOCK(self);
+    bool ok = applySeek(self, r);
     gst_pad_start_task(self->srcpad, pushLoop, self, nullptr);
     GST_PAD_STREAM_UNLOCK(self->srcpad);
     return ok;

@@ -17,6 +17,7 @@ import os
 import shutil
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -315,6 +316,35 @@ class SeekTest(unittest.TestCase):
         self.assertEqual(player.segments[-1], (target, 500 * Gst.MSECOND))
         self.assertTrue(player.sink.is_eos())
         player.close()
+
+    def test_non_flushing_seek_in_preroll_does_not_wait(self):
+        # While paused the sink holds the streaming thread in preroll: the seek is taken up by
+        # that thread once the pipeline plays, after the buffer sent before it.
+        path = song("ym6-effects.ym")
+        pipeline = Gst.parse_launch(f'filesrc location="{path}" ! ymmusicdec ! appsink name=sink sync=false')
+        sink = pipeline.get_by_name("sink")
+        pipeline.set_state(Gst.State.PAUSED)
+        self.assertEqual(pipeline.get_state(10 * Gst.SECOND)[0], Gst.StateChangeReturn.SUCCESS)
+        target = 3 * Gst.SECOND + 12345
+        answered = []
+        seek = threading.Thread(
+            target=lambda: answered.append(pipeline.seek_simple(Gst.Format.TIME, Gst.SeekFlags.ACCURATE, target)),
+            daemon=True,
+        )
+        seek.start()
+        seek.join(20)
+        self.assertEqual(answered, [True], "the seek waited for the paused sink")
+        pipeline.set_state(Gst.State.PLAYING)
+        first = sink.try_pull_sample(5 * Gst.SECOND).get_buffer()
+        self.assertEqual(first.pts, 0)
+        got = bytearray()
+        while (sample := sink.try_pull_sample(5 * Gst.SECOND)) is not None:
+            buf = sample.get_buffer()
+            if not got:
+                self.assertEqual(buf.pts, sample_time(sample_at(target)))
+            got += buf.extract_dup(0, buf.get_size())
+        pipeline.set_state(Gst.State.NULL)
+        self.assertEqual(bytes(got), ENGINE.seek_reference(path, sample_at(target), 10**9))
 
     def test_loop_passes_the_end(self):
         path = song("ym3b-loop16.ym")  # 0.8 s, looping from frame 16 (0.32 s)
