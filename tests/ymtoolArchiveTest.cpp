@@ -492,6 +492,43 @@ TEST_F(YmtoolArchive, RenderKeepsHostileMembersInsideTheOutputFolder)
         EXPECT_FALSE(exists(outside)) << outside;
 }
 
+// A link planted in an output folder leads nowhere: every command that writes below a folder
+// opens each folder under the one named without following links, whether the link stands for a
+// member's folder or for the folder named after the archive. The song that needs no such
+// folder is still written.
+TEST_F(YmtoolArchive, LinksPlantedInTheOutputFolderAreNotFollowed)
+{
+    Bytes archive = asLevel2(member(song("Linked", 20), "lnkdir/s1.ym"), 'U');
+    const Bytes second = member(song("Beside", 20), "s2.ym");
+    archive.insert(archive.end(), second.begin(), second.end());
+    writeFile(path("pack.lzh"), withEndMark(archive));
+    struct Case {
+        const char* command;
+        const char* link;    // planted in OUT, to the folder outside
+        const char* message; // after the output's name
+        const char* written; // the other song's output
+    };
+    const Case cases[] = {
+        {"YMTOOL render --length 0.2 -o OUT/ pack.lzh", "pack/lnkdir", "OUT/pack/lnkdir/s1.wav: lnkdir: is a symbolic link or no folder", "OUT/pack/s2.wav"},
+        {"YMTOOL show -o OUT/ pack.lzh", "pack/lnkdir", "OUT/pack/lnkdir/s1.png: lnkdir: is a symbolic link or no folder", "OUT/pack/s2.png"},
+        {"YMTOOL unpack pack.lzh OUT/", "lnkdir", "lnkdir/s1.ym: lnkdir: is a symbolic link or no folder", "OUT/s2.ym"},
+        {"YMTOOL render --length 0.2 -o OUT/ pack.lzh", "pack", "OUT/pack/lnkdir/s1.wav: pack: is a symbolic link or no folder", nullptr},
+        {"YMTOOL show -o OUT/ pack.lzh", "pack", "OUT/pack/s2.png: pack: is a symbolic link or no folder", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + ", " + c.link + " a link");
+        const std::string link = std::string("OUT/") + c.link;
+        shell("rm -rf OUT outside && mkdir -p OUT/pack outside && rmdir OUT/pack && mkdir -p " + link +
+              " && rmdir " + link + " && ln -s \"$(pwd)/outside\" " + link);
+        ShellRun r = shell(c.command);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(shell("test -z \"$(ls -A outside)\"").code, 0) << "written through the link";
+        if (c.written)
+            EXPECT_TRUE(exists(path(c.written))) << c.written;
+    }
+}
+
 // play without a terminal (muted, standard output and error files) plays each song member of
 // an archive in turn, saying "now playing" once for each as ARCHIVE:member. The songs are short:
 // it plays in real time.

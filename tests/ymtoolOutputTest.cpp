@@ -162,6 +162,14 @@ TEST_F(YmtoolProcess, SignalsEndEveryCommandByTheSignalAndLeaveNoPartialOutput)
                 parts = partFiles(path(c.folder));
             }
             ASSERT_FALSE(parts.empty()) << "no temporary output appeared";
+            // Named after the output, this host and the process: ".NAME.HOST.PID-N.part".
+            char host[256] = {};
+            gethostname(host, sizeof host - 1);
+            const std::string mark = "." + std::string(host) + "." + std::to_string(pid) + "-";
+            const size_t at = parts[0].find(mark);
+            EXPECT_TRUE(at != std::string::npos && at > 1 &&
+                        std::regex_match(parts[0].substr(at + mark.size()), std::regex("[0-9]+\\.part")))
+                << parts[0];
             if (c.rf64) {
                 // Read the header alone: the file grows by hundreds of megabytes a second.
                 std::string head;
@@ -458,6 +466,73 @@ TEST_F(YmtoolOutput, AFullDiskFailsTheRenderAndLeavesNothing)
         }
         ToolRun r = run("render '" + song + "' --force --length 20 -o full/o." + std::string(format));
         EXPECT_EQ(r.code, 1) << format << " of 20 s fits in 64 KiB?";
+    }
+    // The folders the failed run made for its output go with it.
+    ToolRun r = run("render '" + song + "' --length 20 -o full/made/deep/o.wav");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(exists(path("full/made")));
+}
+
+// A run that writes into a folder first removes the temporary files that killed runs of this
+// host left there, by the process named in them: only those whose process no longer runs, and
+// none of another host's. Into a folder below the one named, and beside a file named as it is.
+TEST_F(YmtoolOutput, WritingIntoAFolderRemovesWhatKilledRunsOfThisHostLeft)
+{
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string deadPid = std::to_string(dead), livePid = std::to_string(getpid());
+    const std::string stale = ".song.wav." + std::string(host) + "." + deadPid + "-0.part";
+    const std::vector<std::string> kept = {
+        ".song.wav." + std::string(host) + "." + livePid + "-3.part", // its process runs
+        ".song.wav.elsewhere." + deadPid + "-0.part",                // another host's
+        ".song.wav." + std::string(host) + "." + deadPid + "-0.partial",
+    };
+    for (const char* command : {"render --length 0.1 -o stale/sub/ song.ym", "pack song.ym stale/sub/song.lzh"}) {
+        SCOPED_TRACE(command);
+        std::system(("rm -rf '" + path("stale") + "' && mkdir -p '" + path("stale/sub") + "'").c_str());
+        for (const std::string& name : kept)
+            writeFile(path("stale/sub/" + name), {1});
+        writeFile(path("stale/sub/" + stale), {1});
+        ToolRun r = run(command);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(exists(path("stale/sub/" + stale)));
+        for (const std::string& name : kept)
+            EXPECT_TRUE(exists(path("stale/sub/" + name))) << name;
+    }
+}
+
+// A run that fails removes the folders it made for its outputs and left empty, and only those:
+// a folder that was there before, or that holds an output, stays.
+TEST_F(YmtoolOutput, AFailedRunRemovesTheFoldersItMadeAndLeftEmpty)
+{
+    std::system(("cd '" + dir + "' && head -c 100000 /dev/zero > zeros.bin && '" YMTOOL_PATH
+                 "' pack --force zeros.bin zeros.lzh").c_str());
+    struct Case {
+        const char* command;
+        const char* before;  // folder there before the run; null: none
+        const char* gone;    // made by the run and removed
+        const char* kept;    // null: nothing
+    };
+    const Case cases[] = {
+        {"unpack --max-size 10K zeros.lzh made/deep/", nullptr, "made", nullptr},
+        {"unpack --max-size 10K zeros.lzh made/deep/", "made", "made/deep", "made"},
+        {"render --length 0.1 -o made/ song.ym bad.ym", nullptr, nullptr, "made/song.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::system(("rm -rf '" + path("made") + "'").c_str());
+        if (c.before)
+            std::system(("mkdir -p '" + path(c.before) + "'").c_str());
+        ToolRun r = run(c.command);
+        EXPECT_EQ(r.code, 1) << r.err;
+        if (c.gone)
+            EXPECT_FALSE(exists(path(c.gone)));
+        if (c.kept)
+            EXPECT_TRUE(exists(path(c.kept)));
     }
 }
 

@@ -96,5 +96,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ymtool: %s\n", e.what());
         code = exitFailure;
     }
-    return finishStandardOutput(code);
+    code = finishStandardOutput(code);
+    // What a failed run made for its outputs and left empty goes with it.
+    if (code != exitOk)
+        removeEmptyMadeFolders();
+    return code;
 }

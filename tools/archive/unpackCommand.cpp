@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,10 +52,9 @@ bool isFolderPath(const std::string& path)
 bool unpackIntoFolder(const PackOptions& o, const std::vector<uint8_t>& archive,
                       const std::vector<ArchiveMember>& members)
 {
-    std::error_code made;
-    std::filesystem::create_directories(o.output, made);
-    if (made) {
-        std::fprintf(stderr, "%s: %s\n", o.output.c_str(), made.message().c_str());
+    std::string error;
+    if (!makeFolders(o.output, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
     int root = ::open(o.output.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -66,7 +64,7 @@ bool unpackIntoFolder(const PackOptions& o, const std::vector<uint8_t>& archive,
     }
     bool all = true;
     for (const ArchiveMember& m : members) {
-        std::string error;
+        error.clear();
         std::vector<std::string> parts;
         bool ok = memberPathParts(m.path, parts, error);
         if (ok && m.isSymbolicLink()) {
@@ -74,7 +72,7 @@ bool unpackIntoFolder(const PackOptions& o, const std::vector<uint8_t>& archive,
             ok = false;
         } else if (ok) {
             size_t folders = m.isFolder() ? parts.size() : parts.size() - 1;
-            int folder = openMemberFolder(root, parts, folders, error);
+            int folder = openFolderBelow(root, parts, folders, error, m.isFolder());
             ok = folder >= 0;
             if (ok && !m.isFolder()) {
                 OutputFile out;

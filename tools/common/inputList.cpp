@@ -220,7 +220,7 @@ std::vector<FolderOutput> folderOutputs(const std::vector<ListedFile>& inputs, c
     std::map<std::string, std::string> taken;
     for (const ListedFile& input : inputs) {
         fs::path relative = fs::path(input.relative).replace_extension(extension);
-        FolderOutput output{(fs::path(folder) / relative).string(), ""};
+        FolderOutput output{(fs::path(folder) / relative).string(), relative.string(), ""};
         auto [it, isNew] = taken.emplace(output.path, input.name());
         if (!isNew)
             output.error = output.path + ": also the output of " + it->second;

@@ -44,7 +44,8 @@ std::vector<ListedFile> listFiles(const std::vector<std::string>& arguments,
 std::vector<ListedFile> listFilesSayingFailures(const std::vector<std::string>& arguments, bool& failed);
 
 struct FolderOutput {
-    std::string path;
+    std::string path;  // folder/below
+    std::string below; // the output below the folder
     std::string error; // "OUT: also the output of NAME" when an earlier input has the same output
 };
 

@@ -1,5 +1,6 @@
 #include "signals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -15,6 +16,12 @@ const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // slot owns it: the handler unlinks it, removePendingOutput frees it.
 const int pendingSlots = 4096;
 std::atomic<char*> pending[pendingSlots];
+
+// The folders made, in the order made; madeCount is how many slots are taken (a slot is
+// filled after it is counted, so the handler may meet a null one).
+const int madeSlots = 4096;
+std::atomic<char*> made[madeSlots];
+std::atomic<int> madeCount{0};
 
 // Set by the handler before it scans the table; an output added after the scan would outlive
 // the process, so addPendingOutput waits for the end instead (see there).
@@ -41,6 +48,7 @@ void onEndingSignal(int signal)
     for (std::atomic<char*>& slot : pending)
         if (char* path = slot.exchange(nullptr))
             ::unlink(path);
+    removeEmptyMadeFolders();
     // Blocked in this thread until the handler returns; then the default action ends the
     // process with the signal's status.
     std::signal(signal, SIG_DFL);
@@ -88,6 +96,23 @@ void removePendingOutput(int ticket)
     if (ticket < 0 || ticket >= pendingSlots)
         return;
     std::free(pending[ticket].exchange(nullptr));
+}
+
+void noteMadeFolder(const std::string& path)
+{
+    int slot = madeCount.fetch_add(1);
+    if (slot >= madeSlots) {
+        madeCount.store(madeSlots);
+        return;
+    }
+    made[slot].store(strdup(path.c_str()));
+}
+
+void removeEmptyMadeFolders()
+{
+    for (int i = std::min(madeCount.load(), madeSlots); i-- > 0;)
+        if (const char* path = made[i].load())
+            ::rmdir(path); // fails, as it should, on a folder that holds anything
 }
 
 void setTerminalRestore(int fd, const termios& saved, const char* restoreText)

@@ -1,9 +1,11 @@
 // How ymtool ends on Ctrl-C (SIGINT), SIGTERM and SIGHUP, in every command: the terminal is
-// given back as it was, every output not yet complete is removed, and the process then dies by
+// given back as it was, every output not yet complete is removed, so are the folders the run
+// made that are left empty, and the process then dies by
 // the same signal, so that a shell sees 130, 143 or 129 and a loop over files stops.
 //
 // The handler does its work itself, on whichever thread the signal lands, with calls that are
-// safe in a signal handler only (tcsetattr, write, unlink): the pending outputs and the saved
+// safe in a signal handler only (tcsetattr, write, unlink, rmdir): the pending outputs, the
+// folders made and the saved
 // terminal are kept in fixed tables of atomics that it reads without a lock.
 #ifndef YM_TOOLS_SIGNALS_H
 #define YM_TOOLS_SIGNALS_H
@@ -22,6 +24,15 @@ int addPendingOutput(const std::string& path);
 
 // The output was renamed into place, or deleted: a signal leaves it alone from now on.
 void removePendingOutput(int ticket);
+
+// A folder this run made (path as it can be removed by). A run that fails, or a signal, removes
+// the ones left empty (removeEmptyMadeFolders); the table holds a few thousand, later ones are
+// not noted.
+void noteMadeFolder(const std::string& path);
+
+// Removes every folder noted that is empty, the last made first, so that a folder emptied by
+// the removal of the ones made inside it goes too. Safe in a signal handler.
+void removeEmptyMadeFolders();
 
 // While set, a signal first puts the terminal on fd back into the state saved and writes
 // restoreText (up to 31 bytes: showing the cursor, say) to standard output.

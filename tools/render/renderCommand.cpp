@@ -39,7 +39,7 @@ const int renderRequest = 11025;
 
 struct RenderJob {
     ListedFile input;
-    std::string output;
+    OutputPlace output;
     std::string error; // set before rendering when the job cannot run
     std::string notes; // said on stderr once the job is done
 };
@@ -193,7 +193,7 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
     settings.samples = SampleConverter::outputCount(total, outputRate, s.rate);
     settings.quality = s.quality;
     settings.tags = tagsOf(facts);
-    std::string shownOutput = job.output == "-" ? "standard output" : job.output;
+    std::string shownOutput = job.output.path == "-" ? "standard output" : job.output.path;
     SoundFileWriter writer;
     if (!writer.open(job.output, settings, s.force, error)) {
         error = shownOutput + ": " + error;
@@ -268,7 +268,7 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
         if (isTerminal(STDOUT_FILENO))
             return stop(exitFailure, terminalRefusal("sound data"));
         s.format = chosen.value_or(OutputFormat::raw);
-        jobs.push_back({inputs[0], "-", "", ""});
+        jobs.push_back({inputs[0], {"-", "", ""}, "", ""});
     } else if (!toDirectory) {
         if (inputs.size() != 1)
             return stop(exitUsage, "several files render into a directory: give -o DIR/");
@@ -280,7 +280,7 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
                 return stop(exitUsage, "cannot tell the format of " + o.output + " from its extension: use --format");
         }
         s.format = *chosen;
-        jobs.push_back({inputs[0], o.output, "", ""});
+        jobs.push_back({inputs[0], {o.output, "", ""}, "", ""});
     } else {
         if (std::any_of(inputs.begin(), inputs.end(), fromInput))
             return stop(exitUsage, "a song from standard input needs an output file: give -o FILE or -o -");
@@ -299,7 +299,7 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
 
     std::vector<FolderOutput> outputs = folderOutputs(inputs, o.output, extensionOf(s.format));
     for (size_t i = 0; i < inputs.size(); ++i)
-        jobs.push_back({inputs[i], outputs[i].path, outputs[i].error, ""});
+        jobs.push_back({inputs[i], {outputs[i].path, o.output, outputs[i].below}, outputs[i].error, ""});
     return exitOk;
 }
 

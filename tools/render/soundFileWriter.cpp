@@ -139,12 +139,12 @@ SoundFileWriter::~SoundFileWriter()
     discard();
 }
 
-bool SoundFileWriter::open(const std::string& path, const OutputSettings& settings, bool force, std::string& error)
+bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& settings, bool force, std::string& error)
 {
     const FormatEntry& entry = formats.at(settings.format);
     planned = settings.samples;
     written = 0;
-    if (!out.open(path, force, error))
+    if (!out.open(place, force, error))
         return false;
     streamed = settings.format == OutputFormat::raw || out.isStandardOutput() || !out.seekable();
     if (streamed) {

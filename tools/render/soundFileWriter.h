@@ -52,9 +52,9 @@ public:
     SoundFileWriter(const SoundFileWriter&) = delete;
     SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
-    // Creates path ("-" is standard output). Without force a file that exists is left alone
-    // and the open fails. False with a message.
-    bool open(const std::string& path, const OutputSettings& settings, bool force, std::string& error);
+    // Creates the file at place (outputFile.h; "-" is standard output). Without force a file
+    // that exists is left alone and the open fails. False with a message.
+    bool open(const OutputPlace& place, const OutputSettings& settings, bool force, std::string& error);
     bool write(const int16_t* samples, size_t count, std::string& error);
     // Finishes the file and puts it in place; false with a message (and nothing left behind)
     // when any of it could not be written.

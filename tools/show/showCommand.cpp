@@ -25,7 +25,7 @@ namespace {
 
 struct ShowJob {
     ListedFile input;
-    std::string output;
+    OutputPlace output;
     std::string error;  // set when the job cannot run
 };
 
@@ -67,14 +67,14 @@ bool planShow(const ShowOptions& o, const std::vector<ListedFile>& inputs, std::
                 return usage("cannot tell the format of " + o.output + " from its extension: use --format");
         }
         format = *chosen;
-        jobs.push_back({inputs[0], o.output, ""});
+        jobs.push_back({inputs[0], {o.output, "", ""}, ""});
         return true;
     }
     format = chosen.value_or(PictureFormat::png);
     std::vector<FolderOutput> outputs =
         folderOutputs(inputs, o.output, format == PictureFormat::svg ? ".svg" : ".png");
     for (size_t i = 0; i < inputs.size(); ++i)
-        jobs.push_back({inputs[i], outputs[i].path, outputs[i].error});
+        jobs.push_back({inputs[i], {outputs[i].path, o.output, outputs[i].below}, outputs[i].error});
     return true;
 }
 
@@ -108,7 +108,7 @@ bool showOne(const ShowJob& job, const ShowView& v, std::string& error)
     if (!makeFolderOf(job.output, error))
         return false;
     if (!writeShowPicture(song, layout, job.output, v.format, v.force, error)) {
-        error = job.output + ": " + error;
+        error = job.output.path + ": " + error;
         return false;
     }
     return true;

@@ -220,12 +220,12 @@ cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned in
 
 } // namespace
 
-bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const std::string& path,
+bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const OutputPlace& place,
                       PictureFormat format, bool force, std::string& error)
 {
     // Written under a temporary name and renamed when complete, as every output of ymtool.
     OutputFile out;
-    if (!out.open(path, force, error))
+    if (!out.open(place, force, error))
         return false;
     OutputFile* file = &out;
     cairo_surface_t* surface =

@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "outputFile.h"
 #include "showLayout.h"
 #include "showSong.h"
 
 enum class PictureFormat { png, svg };
 
-// Draws the song and writes the picture to path; an existing file is refused unless force is
+// Draws the song and writes the picture to place; an existing file is refused unless force is
 // set. False with a message when the file cannot be written (nothing is left behind then).
-bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const std::string& path,
+bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const OutputPlace& place,
                       PictureFormat format, bool force, std::string& error);
 
 // Gives back the font and glyph caches that drawing keeps, once no picture is being drawn any
