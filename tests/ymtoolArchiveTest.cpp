@@ -5,8 +5,6 @@
 // in-process too.
 #include <gtest/gtest.h>
 
-#ifdef YMTOOL_PATH
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -550,12 +548,3 @@ TEST_F(YmtoolArchive, PlayWithoutATerminalPlaysEveryMemberInTurn)
     EXPECT_EQ(playing[1].rfind("now playing [2/2] two.lzh:songs/second.ym: Second by archive test", 0), 0u)
         << playing[1];
 }
-
-#else
-
-TEST(YmtoolArchive, NotBuilt)
-{
-    GTEST_SKIP() << "ymtool is not part of this build";
-}
-
-#endif

@@ -3,8 +3,6 @@
 // the live view in small and wide terminals.
 #include <gtest/gtest.h>
 
-#ifdef YMTOOL_PATH
-
 #include "support/ymtoolFixture.h"
 
 using namespace ym;
@@ -588,12 +586,3 @@ TEST_F(YmtoolCollection, TheManPageHasItsSectionsOnceWithinEightyColumns)
     for (const std::string& line : linesOf(text))
         EXPECT_LE(line.size(), 80u) << line; // the page is ASCII: a byte is a column
 }
-
-#endif // YMTOOL_PATH
-
-#ifndef YMTOOL_PATH
-TEST(YmtoolCollection, NotBuilt)
-{
-    GTEST_SKIP() << "ymtool is not part of this build";
-}
-#endif

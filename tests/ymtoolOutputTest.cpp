@@ -3,8 +3,6 @@
 // written (a full disk, a path through a file).
 #include <gtest/gtest.h>
 
-#ifdef YMTOOL_PATH
-
 #include <dirent.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -577,12 +575,3 @@ TEST_F(YmtoolOutput, OutputsThatCannotBeWrittenFailWithTheSystemsReason)
         EXPECT_TRUE(stat(path("null").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
     }
 }
-
-#else
-
-TEST(YmtoolOutput, NotBuilt)
-{
-    GTEST_SKIP() << "ymtool is not part of this build";
-}
-
-#endif

@@ -2,8 +2,6 @@
 // known: each is looked for in the picture at the place the tool's layout gives it.
 #include <gtest/gtest.h>
 
-#ifdef YMTOOL_PATH
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -378,13 +376,3 @@ TEST_F(YmtoolShow, SampleSongsDrawTheirBlocksAndVoices)
     EXPECT_FALSE(pt.at(frameCentre(lt, 10), lt.lanes[1].bottom() - 4) == palette::laneGround);
     EXPECT_EQ(pt.at(frameCentre(lt, 30), lt.lanes[1].bottom() - 4), palette::laneGround);
 }
-
-#else
-
-TEST(YmtoolShow, NeedsYmtool)
-{
-    GTEST_SKIP() << "ymtool is not built";
-}
-
-#endif
-

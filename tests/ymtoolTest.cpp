@@ -2,8 +2,6 @@
 // libsndfile, lhasa and a JSON parser, compared with what the C interface computes in-process.
 #include <gtest/gtest.h>
 
-#ifdef YMTOOL_PATH
-
 #include "support/ymtoolFixture.h"
 
 using namespace ym;
@@ -453,13 +451,3 @@ TEST_F(YmtoolView, RenderShowsProgressOnATerminalOnly)
     EXPECT_TRUE(waitFor([](const std::string& s) { return s.find("100%  1/1 files") != std::string::npos; }))
         << screen();
 }
-
-#else
-
-TEST(Ymtool, NotBuilt)
-{
-    GTEST_SKIP() << "ymtool is not part of this build";
-}
-
-#endif
-
