@@ -5,7 +5,8 @@
  * "YM3!", "YM3b", "YM5!", "YM6!"), digital sample mixes ("MIX1") and sample-tracker songs
  * ("YMT1", "YMT2"), raw or packed in a level-0 LHA archive with the -lh5- method.
  *
- * Output format. Signed 16-bit mono PCM, 44,100 samples per second, native byte order.
+ * Output format. Signed 16-bit mono PCM, 44,100 samples per second, native byte order;
+ * ymMusicComputeStereo (version 1.1) gives the same as interleaved pairs, left first.
  *
  * Reproducible output. The samples depend on the request sizes given to ymMusicCompute:
  * register frames step at request boundaries (the sound server asks 11,025 samples at a time).
@@ -47,9 +48,9 @@
  * (libymmusic.so.MAJOR), the pkg-config file and the CMake package. A new minor version adds
  * to the interface, a new major one changes it. */
 #define YMMUSIC_VERSION_MAJOR 1
-#define YMMUSIC_VERSION_MINOR 0
+#define YMMUSIC_VERSION_MINOR 1
 #define YMMUSIC_VERSION_PATCH 0
-#define YMMUSIC_VERSION_STRING "1.0.0"
+#define YMMUSIC_VERSION_STRING "1.1.0"
 
 /* Samples per second of every output (see Output format below). */
 #define YMMUSIC_SAMPLE_RATE 44100
@@ -183,6 +184,74 @@ YMMUSIC_API int32_t ymMusicSoundServerStart(YmMusic* music);
  * be a valid handle. Safe against a start or stop in another thread (see
  * ymMusicSoundServerStart). */
 YMMUSIC_API int32_t ymMusicSoundServerStop(YmMusic* music);
+
+
+/* ---------------------------------------------------------------------------------------------
+ * Added in version 1.1: voices and stereo.
+ *
+ * A music that nobody asks for a voice mask or stereo renders exactly as version 1.0 does. The
+ * settings below belong to the music, as loop mode does: they stay over loads, stops and seeks,
+ * may change at any moment (while the sound server or another thread computes samples of the
+ * same music too, under the same lock) and take effect from the next computed sample.
+ *
+ * Voices. A register song ("YM2!" to "YM6!") has three: channels A, B and C (0, 1, 2), each
+ * with what plays on it (tone, noise, envelope, and a drum or SID voice started on it). A
+ * tracker song has one per tracker voice (up to 8), a digi-mix song one. A muted voice is left
+ * out of the sum of the voices; everything it plays runs on unheard (the envelope and the
+ * sync-buzzer, which the channels share, too), so the other voices, the timing, the registers
+ * and the position are exactly those of the full render.
+ *
+ * Stereo. A layout names the channels from left to right: ABC puts A on the left, B in the
+ * middle and C on the right. With a separation s from 0 to 100 %, a channel at the left sounds
+ * with weight 1 + s/100 on the left and 1 - s/100 on the right, the middle one with weight 1 on
+ * both sides, the right one mirrored. At 0 % both sides are the mono output sample for sample,
+ * and the middle channel is as loud on each side as in mono. Tracker voices take the same
+ * weights, voice v (0 to 7) on the left when v mod 4 is 0 or 3 and on the right otherwise,
+ * whatever the layout but mono; a digi-mix song stays in the middle. The weights are integers
+ * (in 256ths), so every build gives the same samples; each side has its own DC adjuster and
+ * low-pass filter, and a side that leaves the 16-bit range is clipped at its limits.
+ * ------------------------------------------------------------------------------------------- */
+
+/* Stereo layouts for ymMusicSetStereo. */
+#define YMMUSIC_STEREO_MONO 0
+#define YMMUSIC_STEREO_ABC 1
+#define YMMUSIC_STEREO_ACB 2
+#define YMMUSIC_STEREO_BAC 3
+#define YMMUSIC_STEREO_BCA 4
+#define YMMUSIC_STEREO_CAB 5
+#define YMMUSIC_STEREO_CBA 6
+
+/* All voices on: the mask of a new music. */
+#define YMMUSIC_ALL_VOICES 0xFFu
+
+/* The loaded song's number of voices: 3 for a register song, the tracker song's voice count
+ * (1 to 8), 1 for a digi-mix song, 0 while no song is loaded. */
+YMMUSIC_API int32_t ymMusicGetVoiceCount(YmMusic* music);
+
+/* Sets which voices sound: bit v (0 to 7) for voice v, set = heard. Bits above 7 are ignored;
+ * bits of voices the song does not have are kept for the next song. YMMUSIC_ALL_VOICES for a
+ * new music. */
+YMMUSIC_API void ymMusicSetVoiceMask(YmMusic* music, uint32_t mask);
+
+/* The mask last set (bits 0 to 7). */
+YMMUSIC_API uint32_t ymMusicGetVoiceMask(YmMusic* music);
+
+/* Sets the layout (YMMUSIC_STEREO_MONO to YMMUSIC_STEREO_CBA) and the separation in percent
+ * (0 to 100, a value outside taken as the nearer end) of ymMusicComputeStereo. A layout
+ * outside that range changes nothing. Mono at 50 % for a new music. ymMusicCompute is not
+ * affected: it always gives the mono output. */
+YMMUSIC_API void ymMusicSetStereo(YmMusic* music, int32_t layout, int32_t separation);
+
+/* The layout and the separation last set. */
+YMMUSIC_API int32_t ymMusicGetStereoLayout(YmMusic* music);
+YMMUSIC_API int32_t ymMusicGetStereoSeparation(YmMusic* music);
+
+/* As ymMusicCompute, in stereo: writes nbSample pairs of samples (left, then right; 2 *
+ * nbSample values) at buffer, stepping the song exactly as ymMusicCompute does for nbSample
+ * samples, and returns what it would return. With the mono layout, and at 0 % separation,
+ * both samples of each pair are the mono sample that ymMusicCompute gives in the same request
+ * sizes. */
+YMMUSIC_API int32_t ymMusicComputeStereo(YmMusic* music, int16_t* buffer, int32_t nbSample);
 
 #ifdef __cplusplus
 }

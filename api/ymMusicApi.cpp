@@ -10,6 +10,7 @@
 #include "music/YmMusic.h"
 
 static_assert(ym::outputRate == YMMUSIC_SAMPLE_RATE, "the header states the engine's output rate");
+static_assert(YMMUSIC_ALL_VOICES == 0xFF && ym::maxTrackerVoices == 8, "a mask bit for every voice");
 
 using namespace ym;
 
@@ -135,6 +136,55 @@ void ymMusicSetLowpassFiler(YmMusic* music, int32_t on)
 {
     Guard guard(music->lock);
     music->chip.setLowpass(on != 0);
+}
+
+} // extern "C"
+
+// Version 1.1: voices and stereo. The settings are written under the music's lock like the
+// loop and filter switches, so a refill in progress finishes with the old ones and the next
+// one takes the new.
+extern "C" {
+
+int32_t ymMusicGetVoiceCount(YmMusic* music)
+{
+    Guard guard(music->lock);
+    return music->voiceCount();
+}
+
+void ymMusicSetVoiceMask(YmMusic* music, uint32_t mask)
+{
+    Guard guard(music->lock);
+    music->setVoiceMask(mask);
+}
+
+uint32_t ymMusicGetVoiceMask(YmMusic* music)
+{
+    Guard guard(music->lock);
+    return music->getVoiceMask();
+}
+
+void ymMusicSetStereo(YmMusic* music, int32_t layout, int32_t separation)
+{
+    Guard guard(music->lock);
+    music->setStereo(layout, separation);
+}
+
+int32_t ymMusicGetStereoLayout(YmMusic* music)
+{
+    Guard guard(music->lock);
+    return music->getStereoLayout();
+}
+
+int32_t ymMusicGetStereoSeparation(YmMusic* music)
+{
+    Guard guard(music->lock);
+    return music->getStereoSeparation();
+}
+
+int32_t ymMusicComputeStereo(YmMusic* music, int16_t* buffer, int32_t nbSample)
+{
+    Guard guard(music->lock);
+    return music->computeStereo(buffer, nbSample);
 }
 
 } // extern "C"

@@ -17,6 +17,17 @@ void DcAdjuster::reset()
 
 void DcAdjuster::removeLevel(const yms32* mixed, ymsample* y, yms32 count)
 {
+    remove<false>(mixed, y, count);
+}
+
+void DcAdjuster::removeLevelClipped(const yms32* mixed, ymsample* y, yms32 count)
+{
+    remove<true>(mixed, y, count);
+}
+
+template <bool clip>
+void DcAdjuster::remove(const yms32* mixed, ymsample* y, yms32 count)
+{
     // The chunk lies inside one turn of the ring, so the values it replaces are all from
     // before it, and the running sum after sample i is the sum before the chunk plus the
     // prefix sum of (new - old) up to i. sum / 512 truncates toward zero.
@@ -37,7 +48,8 @@ void DcAdjuster::removeLevel(const yms32* mixed, ymsample* y, yms32 count)
         carry = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
         const __m128i bias = _mm_srli_epi32(_mm_srai_epi32(sums, 31), 23);   // 511 if negative
         const __m128i level = _mm_srai_epi32(_mm_add_epi32(sums, bias), 9);
-        // y fits 16 bits, so the saturating pack keeps it as it is.
+        // A mono y fits 16 bits, so the saturating pack keeps it as it is; a stereo side's is
+        // clipped by it, as the scalar loop below clips it.
         const __m128i v = _mm_sub_epi32(m, level);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(y + i), _mm_packs_epi32(v, v));
     }
@@ -47,7 +59,8 @@ void DcAdjuster::removeLevel(const yms32* mixed, ymsample* y, yms32 count)
         const yms32 m = mixed[i];
         total += m - slots[i];
         slots[i] = m;
-        y[i] = ymsample(m - total / ringSize);
+        const yms32 v = m - total / ringSize;
+        y[i] = ymsample(clip ? (v < -32768 ? -32768 : v > 32767 ? 32767 : v) : v);
     }
     sum = total;
     pos = (pos + count) & (ringSize - 1);

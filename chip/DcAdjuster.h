@@ -29,6 +29,9 @@ public:
     // addSample for count values (at most room()), writing each value less the level after it
     // to y.
     void removeLevel(const yms32* mixed, ymsample* y, yms32 count);
+    // The same for values whose difference from the level may leave 16 bits (one side of a
+    // stereo mix): each y is clipped to -32,768..32,767.
+    void removeLevelClipped(const yms32* mixed, ymsample* y, yms32 count);
     // Values that fit before the ring turns.
     yms32 room() const { return ringSize - pos; }
 
@@ -38,6 +41,9 @@ public:
     yms32 value(yms32 i) const { return ring[i]; }
 
 private:
+    template <bool clip>
+    void remove(const yms32* mixed, ymsample* y, yms32 count);
+
     yms32 ring[ringSize];
     yms32 pos;
     yms32 sum;   // always the sum of ring

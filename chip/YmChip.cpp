@@ -33,7 +33,8 @@ YmChip::YmChip(ymu32 masterClock, ymu32 prescale)
       fixedVolume(), envVolume(0), toneMask(), noiseMask(), volumeSource(), noiseStep(0),
       noiseAcc(0), noiseShift(0), noiseLevel(0), envStep(0), envPos(0), envPhase(0), envShape(0),
       envData(), voices(), syncBuzzerStep(0), syncBuzzerPos(0), lowpassPrevPrev(0),
-      lowpassPrev(0), lowpassOn(true)
+      lowpassPrev(0), lowpassOn(true), channelMask(7), panOrder{0, 1, 2}, panWeight(0),
+      rightDcAdjuster(), rightPrevPrev(0), rightPrev(0), rightInStep(false)
 {
     dcAdjuster.reset();
 
@@ -71,6 +72,14 @@ void YmChip::reset()
     syncBuzzerPos = 0;
     lowpassPrevPrev = 0;
     lowpassPrev = 0;
+    rightInStep = false;
+}
+
+void YmChip::setPanning(const yms32 order[3], yms32 weight)
+{
+    for (int i = 0; i < 3; i++)
+        panOrder[i] = order[i] % 3;
+    panWeight = weight < 0 ? 0 : weight > 256 ? 256 : weight;
 }
 
 void YmChip::updateToneStep(yms32 channel)

@@ -38,6 +38,22 @@ public:
 
     // Writes count samples (nothing when count <= 0) and advances every generator.
     void render(ymsample* out, yms32 count);
+    // As render, in count pairs of samples (left, right), placed as setPanning says. Each side
+    // has its own DC adjuster and low-pass history (the left one is render's); a stereo render
+    // that follows a mono one starts the right side from the left one's state, so that at
+    // weight 0 both sides are render's output sample for sample. A side beyond 16 bits is
+    // clipped after its DC removal.
+    void renderStereo(ymsample* out, yms32 count);
+
+    // The channels that sound, bit c for channel c: a muted channel is left out of the mix,
+    // while its generators and effect voices run on. All three for a new chip; reset keeps it.
+    void setChannelMask(ymu32 mask) { channelMask = mask & 7; }
+    // The stereo placement of renderStereo: order names the channels from left to right (a
+    // permutation of 0, 1, 2); the channel at the left sounds with weight 256 + weight on the
+    // left and 256 - weight on the right (in 256ths), the middle one with 256 on both sides,
+    // the right one mirrored. weight is 0 to 256. ABC at weight 0 for a new chip; reset keeps
+    // it.
+    void setPanning(const yms32 order[3], yms32 weight);
 
     void startDrum(yms32 voice, const ymu8* data, ymu32 size, yms32 frequencyHz);
     void startSid(yms32 voice, yms32 timerFreqHz, yms32 volume);
@@ -90,7 +106,14 @@ private:
     yms32 lowpassPrevPrev;
     yms32 lowpassPrev;
     bool lowpassOn;
-
+    // The output stage's settings, and the right side's DC adjuster and filter history.
+    ymu32 channelMask;
+    yms32 panOrder[3];
+    yms32 panWeight;
+    DcAdjuster rightDcAdjuster;
+    yms32 rightPrevPrev;
+    yms32 rightPrev;
+    bool rightInStep;   // false after a mono render: the right side starts from the left one
 
     // A channel's effects over count samples, with the channel's level of each sample in
     // levels: a SID square rewrites the volume register, otherwise a drum drives the level
@@ -107,10 +130,12 @@ private:
     void renderEnvelope(yms32* envelope, yms32 count, bool wanted);
     // Pass 2 of a chunk: the noise output and, when a channel follows it, the envelope level.
     void renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool envelopeWanted);
-    // Pass 5: the low-pass filter (or none) from y to out; y[-2] and y[-1] hold its history.
-    void lowpass(const ymsample* y, ymsample* out, yms32 count);
-    // At most 256 samples, inside one turn of the DC ring.
+    // Passes 1 to 3 of a chunk: the mix of the channels that sound into mixed and, unless diff
+    // is null, the left channel's term less the right one's (setPanning) into diff.
+    void mixChunk(yms32* mixed, yms32* diff, yms32 count);
+    // At most 256 samples (pairs), inside one turn of the DC ring.
     void renderChunk(ymsample* out, yms32 count);
+    void renderStereoChunk(ymsample* out, yms32 count);
     // The step and phase rule shared by the three tone period register pairs.
     void updateToneStep(yms32 channel);
     // A write of volume register 8 + channel, shared by setRegister and the SID square.

@@ -70,9 +70,10 @@ struct MixChannel {
 
 // Each term is 0 or the channel's level: the level passes when the tone is high or disabled
 // and the noise is high or disabled. Tone phases are those before the sample's advance. One
-// version for each choice of channels that play a fixed level, so that those read no array.
-template <bool fixed0, bool fixed1, bool fixed2>
-void mixChannels(const MixChannel* ch, const ymu32* noise, yms32* mixed, yms32 count)
+// version for each choice of channels that play a fixed level, so that those read no array;
+// withDiff versions also give the first channel's term less the third one's.
+template <bool fixed0, bool fixed1, bool fixed2, bool withDiff>
+void mixChannels(const MixChannel* ch, const ymu32* noise, yms32* mixed, yms32* diff, yms32 count)
 {
     const yms32* l0 = ch[0].levels;
     const yms32* l1 = ch[1].levels;
@@ -84,25 +85,61 @@ void mixChannels(const MixChannel* ch, const ymu32* noise, yms32* mixed, yms32 c
     ymu32 t0 = ch[0].pos, t1 = ch[1].pos, t2 = ch[2].pos;
     for (yms32 i = 0; i < count; i++) {
         const ymu32 n = noise[i];
-        ymu32 sum = ((highHalf(t0) | tm0) & (n | nm0) & (fixed0 ? v0 : ymu32(l0[i]))) +
-                    ((highHalf(t1) | tm1) & (n | nm1) & (fixed1 ? v1 : ymu32(l1[i]))) +
-                    ((highHalf(t2) | tm2) & (n | nm2) & (fixed2 ? v2 : ymu32(l2[i])));
-        mixed[i] = yms32(sum);
+        const ymu32 a = (highHalf(t0) | tm0) & (n | nm0) & (fixed0 ? v0 : ymu32(l0[i]));
+        const ymu32 b = (highHalf(t1) | tm1) & (n | nm1) & (fixed1 ? v1 : ymu32(l1[i]));
+        const ymu32 c = (highHalf(t2) | tm2) & (n | nm2) & (fixed2 ? v2 : ymu32(l2[i]));
+        mixed[i] = yms32(a + b + c);
+        if (withDiff)
+            diff[i] = yms32(a) - yms32(c);
         t0 += s0;
         t1 += s1;
         t2 += s2;
     }
 }
 
-using Mixer = void (*)(const MixChannel*, const ymu32*, yms32*, yms32);
+using Mixer = void (*)(const MixChannel*, const ymu32*, yms32*, yms32*, yms32);
 
-// Indexed by the fixed channels: bit 0 for A, 1 for B, 2 for C.
-const Mixer mixers[8] = {
-    mixChannels<false, false, false>, mixChannels<true, false, false>,
-    mixChannels<false, true, false>,  mixChannels<true, true, false>,
-    mixChannels<false, false, true>,  mixChannels<true, false, true>,
-    mixChannels<false, true, true>,   mixChannels<true, true, true>,
+// Indexed by the fixed channels (bit 0 for the first, 1 for the second, 2 for the third), plus
+// 8 for the versions with the difference.
+template <bool withDiff>
+constexpr Mixer mixer(int fixed)
+{
+    switch (fixed) {
+    case 0: return mixChannels<false, false, false, withDiff>;
+    case 1: return mixChannels<true, false, false, withDiff>;
+    case 2: return mixChannels<false, true, false, withDiff>;
+    case 3: return mixChannels<true, true, false, withDiff>;
+    case 4: return mixChannels<false, false, true, withDiff>;
+    case 5: return mixChannels<true, false, true, withDiff>;
+    case 6: return mixChannels<false, true, true, withDiff>;
+    default: return mixChannels<true, true, true, withDiff>;
+    }
+}
+const Mixer mixers[16] = {
+    mixer<false>(0), mixer<false>(1), mixer<false>(2), mixer<false>(3),
+    mixer<false>(4), mixer<false>(5), mixer<false>(6), mixer<false>(7),
+    mixer<true>(0),  mixer<true>(1),  mixer<true>(2),  mixer<true>(3),
+    mixer<true>(4),  mixer<true>(5),  mixer<true>(6),  mixer<true>(7),
 };
+
+// Weights 1/4, 1/2, 1/4 around the previous value, so the filtered output lags by one sample;
+// while off, the history stands still. The filtered value lies in -32,768..32,765 and each of
+// its terms in 16 bits: no clipping is needed. y[-2] and y[-1] hold the history; stride 2
+// writes every other sample of out (one side of a stereo pair).
+template <int stride>
+void lowpass(bool on, const ymsample* y, ymsample* out, yms32 count, yms32& prevPrev,
+             yms32& prev)
+{
+    if (on) {
+        for (yms32 i = 0; i < count; i++)
+            out[i * stride] = ymsample((y[i - 1] >> 1) + (y[i] >> 2) + (y[i - 2] >> 2));
+        prevPrev = y[count - 2];
+        prev = y[count - 1];
+    } else {
+        for (yms32 i = 0; i < count; i++)
+            out[i * stride] = y[i];
+    }
+}
 
 } // namespace
 
@@ -327,25 +364,24 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
     envVolume = envelope[count - 1];
 }
 
-void YmChip::renderChunk(ymsample* out, yms32 count)
+void YmChip::mixChunk(yms32* mixed, yms32* diff, yms32 count)
 {
     yms32 levels[3][chunkSamples];
     ymu32 noise[chunkSamples];
     yms32 envelope[chunkSamples];
-    yms32 mixed[chunkSamples];
-    ymsample unfiltered[chunkSamples + 2];
 
     // Pass 1: the effect voices, which fix each channel's level source for the whole chunk (a
     // SID or drum takes the channel over from its first sample; nothing inside a render
-    // starts one).
+    // starts one). A muted channel's effects run on; only its term is left out of the sum.
     MixChannel channels[3];
     bool envelopeWanted = false;
     for (int c = 0; c < 3; c++) {
+        const bool heard = (channelMask >> c) & 1;
         bool effect = voices[c].sidActive || voices[c].drumActive;
         if (!effect && volumeSource[c] == &envVolume) {
-            channels[c].levels = envelope;
-            envelopeWanted = true;
-        } else if (processEffectVoice(c, levels[c], count)) {
+            channels[c].levels = heard ? envelope : nullptr;
+            envelopeWanted = envelopeWanted || heard;
+        } else if (processEffectVoice(c, levels[c], count) && heard) {
             channels[c].levels = levels[c];
         } else {
             channels[c].levels = nullptr;   // its fixed volume throughout
@@ -359,19 +395,32 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
     // Pass 2.
     renderGenerators(noise, envelope, count, envelopeWanted);
 
-    // Pass 3: the mix, in the version that reads no array for the channels at a fixed level.
+    // Pass 3: the mix, in the version that reads no array for the channels at a fixed level (a
+    // muted channel plays the fixed level 0). The sum does not depend on the channels' order,
+    // so the stereo mix takes them from left to right, the difference of the outer two.
     for (int c = 0; c < 3; c++) {
-        channels[c].level = ymu32(fixedVolume[c]);
+        const bool heard = (channelMask >> c) & 1;
+        channels[c].level = heard ? ymu32(fixedVolume[c]) : 0;
         channels[c].toneMask = toneMask[c];
         channels[c].noiseMask = noiseMask[c];
         channels[c].step = toneStep[c];
         channels[c].pos = tonePos[c];
     }
-    const int fixedLevels = (channels[0].levels ? 0 : 1) | (channels[1].levels ? 0 : 2) |
-                            (channels[2].levels ? 0 : 4);
-    mixers[fixedLevels](channels, noise, mixed, count);
+    MixChannel ordered[3];
+    for (int i = 0; i < 3; i++)
+        ordered[i] = channels[diff ? panOrder[i] : i];
+    const int fixedLevels = (ordered[0].levels ? 0 : 1) | (ordered[1].levels ? 0 : 2) |
+                            (ordered[2].levels ? 0 : 4) | (diff ? 8 : 0);
+    mixers[fixedLevels](ordered, noise, mixed, diff, count);
     for (int c = 0; c < 3; c++)
         tonePos[c] += ymu32(count) * toneStep[c];
+}
+
+void YmChip::renderChunk(ymsample* out, yms32 count)
+{
+    yms32 mixed[chunkSamples];
+    ymsample unfiltered[chunkSamples + 2];
+    mixChunk(mixed, nullptr, count);
 
     // Pass 4: DC removal; the current sample is part of the average that corrects it. The
     // mixed value lies in 0..32,766 and y in -32,766..32,766, so y is kept in 16 bits.
@@ -379,26 +428,37 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
     unfiltered[1] = ymsample(lowpassPrev);
     dcAdjuster.removeLevel(mixed, unfiltered + 2, count);
 
-    // Pass 5.
-    lowpass(unfiltered + 2, out, count);
+    // Pass 5. The switch is read once per chunk, which gives the same output as reading it per
+    // sample because the chip requires that it does not change while render runs.
+    lowpass<1>(lowpassOn, unfiltered + 2, out, count, lowpassPrevPrev, lowpassPrev);
 }
 
-// Weights 1/4, 1/2, 1/4 around the previous value, so the filtered output lags by one sample;
-// while off, the history stands still. The switch is read once per chunk, which gives the same
-// output as reading it per sample because the chip requires that lowpassOn does not change
-// while render runs (its caller orders the two). The filtered value lies in -32,767..32,765 and
-// each of its terms in 16 bits: no clipping is needed. y[-2] and y[-1] hold the history.
-void YmChip::lowpass(const ymsample* y, ymsample* out, yms32 count)
+// Each side is the mono mix plus or minus its share of the outer channels' difference: with
+// the weights of setPanning, (256 * mixed +- weight * diff) / 256 taken toward minus infinity,
+// which at weight 0 is the mono mix itself. A side lies in 0..49,149 (the left channel at
+// double weight beside the middle one), so its DC-removed value is clipped to 16 bits.
+void YmChip::renderStereoChunk(ymsample* out, yms32 count)
 {
-    if (lowpassOn) {
-        for (yms32 i = 0; i < count; i++)
-            out[i] = ymsample((y[i - 1] >> 1) + (y[i] >> 2) + (y[i - 2] >> 2));
-        lowpassPrevPrev = y[count - 2];
-        lowpassPrev = y[count - 1];
-    } else {
-        for (yms32 i = 0; i < count; i++)
-            out[i] = y[i];
-    }
+    yms32 mixed[chunkSamples];
+    yms32 diff[chunkSamples];
+    yms32 side[chunkSamples];
+    ymsample unfiltered[chunkSamples + 2];
+    mixChunk(mixed, diff, count);
+
+    const yms32 weight = panWeight;
+    for (yms32 i = 0; i < count; i++)
+        side[i] = mixed[i] + ((weight * diff[i]) >> 8);
+    unfiltered[0] = ymsample(lowpassPrevPrev);
+    unfiltered[1] = ymsample(lowpassPrev);
+    dcAdjuster.removeLevelClipped(side, unfiltered + 2, count);
+    lowpass<2>(lowpassOn, unfiltered + 2, out, count, lowpassPrevPrev, lowpassPrev);
+
+    for (yms32 i = 0; i < count; i++)
+        side[i] = mixed[i] + ((-weight * diff[i]) >> 8);
+    unfiltered[0] = ymsample(rightPrevPrev);
+    unfiltered[1] = ymsample(rightPrev);
+    rightDcAdjuster.removeLevelClipped(side, unfiltered + 2, count);
+    lowpass<2>(lowpassOn, unfiltered + 2, out + 1, count, rightPrevPrev, rightPrev);
 }
 
 // The noise output and envelope levels of a chunk. Noise that every channel masks off still
@@ -416,10 +476,31 @@ void YmChip::renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool e
 
 void YmChip::render(ymsample* out, yms32 count)
 {
+    if (count > 0)
+        rightInStep = false;
     while (count > 0) {
         yms32 n = minOf(minOf(count, chunkSamples), dcAdjuster.room());
         renderChunk(out, n);
         out += n;
+        count -= n;
+    }
+}
+
+void YmChip::renderStereo(ymsample* out, yms32 count)
+{
+    if (count <= 0)
+        return;
+    if (!rightInStep) {
+        // Both sides turn their DC rings together, so chunks fit either.
+        rightDcAdjuster = dcAdjuster;
+        rightPrevPrev = lowpassPrevPrev;
+        rightPrev = lowpassPrev;
+        rightInStep = true;
+    }
+    while (count > 0) {
+        yms32 n = minOf(minOf(count, chunkSamples), dcAdjuster.room());
+        renderStereoChunk(out, n);
+        out += 2 * n;
         count -= n;
     }
 }

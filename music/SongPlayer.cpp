@@ -4,6 +4,21 @@
 
 namespace ym {
 
+void monoToPairs(ymsample* buffer, yms32 count)
+{
+    // From the end backwards, so that no sample is overwritten before it is read.
+    for (yms32 i = count - 1; i >= 0; i--) {
+        buffer[2 * i + 1] = buffer[i];
+        buffer[2 * i] = buffer[i];
+    }
+}
+
+void SongPlayer::renderStereo(ymsample* pairs, yms32 count)
+{
+    render(pairs, count);
+    monoToPairs(pairs, count);
+}
+
 ymu32 FrameClockedPlayer::durationMs() const
 {
     if (song->frameCount <= 0 || frameRate <= 0)

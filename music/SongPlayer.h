@@ -25,6 +25,9 @@ public:
     virtual void rewind() = 0;
     // Writes count samples. Once a song without loop has ended, the rest is silence.
     virtual void render(ymsample* buffer, yms32 count) = 0;
+    // Writes count pairs of samples (left, right), stepping the song as render does for count.
+    // This one gives render's samples in the middle, as a digi-mix song sounds.
+    virtual void renderStereo(ymsample* pairs, yms32 count);
     // Moves playback to timeMs and returns the time the interface reports for the seek.
     virtual ymu32 seek(ymu32 timeMs) = 0;
     // The time played, in ms, as the interface reports it.
@@ -39,6 +42,13 @@ public:
     // Clears the end (a restart, an unload): the next render plays on from where playback is.
     void clearEnd() { ended = false; }
 
+    // The voices that sound, bit v for voice v: a muted voice plays on unheard. All of them
+    // unless set.
+    void setVoiceMask(ymu32 mask) { voiceMask = mask; }
+    // renderStereo's weight of a voice off the middle, in 256ths (0..256): it sounds with
+    // 256 + weight on its side and 256 - weight on the other. 0 unless set.
+    void setPanWeight(yms32 weight) { panWeight = weight; }
+
 protected:
     SongPlayer() = default;
     SongPlayer(const SongPlayer&) = delete;
@@ -47,7 +57,12 @@ protected:
     const Song* song = nullptr;
     bool loop = false;
     bool ended = false;
+    ymu32 voiceMask = 0xFF;
+    yms32 panWeight = 0;
 };
+
+// Turns count samples at the start of buffer into count pairs of equal samples, in place.
+void monoToPairs(ymsample* buffer, yms32 count);
 
 // A player whose song time counts frames at a fixed rate (register frames at the header's rate,
 // tracker frames at 50 a second). Times are unsigned 32-bit milliseconds computed in 32-bit

@@ -7,9 +7,10 @@ using namespace ym;
 // The chip is built at the default clock, prescale 1: a song sets its own clock when it loads.
 YmMusic::YmMusic()
     : chip(ym::defaultChipClock, 1), framePlayer(chip), player(&framePlayer), ready(0), paused(1),
-      loopMode(0), lastError("")
+      loopMode(0), lastError(""), voiceMask(0xFF), stereoLayout(0), stereoSeparation(50)
 {
     framePlayer.start(song);
+    setStereo(stereoLayout, stereoSeparation);
 }
 
 YmMusic::~YmMusic()

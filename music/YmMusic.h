@@ -56,10 +56,24 @@ public:
 
     // Sample computation and song time, by the song's player.
     yms32 compute(ymsample* buffer, yms32 count);
+    // count pairs of samples (left, right), the song stepped as compute steps it for count.
+    yms32 computeStereo(ymsample* pairs, yms32 count);
     ymu32 getDurationMs() const;
     ymu32 getPosMs() const;
     ymu32 seek(ymu32 timeMs);
     void restart();
+
+    // Voices and stereo (music/voicesAndStereo.cpp): settings of the music, kept over loads.
+    // 3 for a register song, the tracker song's voices, 1 for a digi-mix song, 0 when empty.
+    yms32 voiceCount() const;
+    // Bit v for voice v (0..7), set = heard.
+    void setVoiceMask(ymu32 mask);
+    ymu32 getVoiceMask() const { return voiceMask; }
+    // layout 0 (mono) to 6 as ymMusic.h numbers them (another changes nothing); separation in
+    // percent, taken into 0..100.
+    void setStereo(yms32 layout, yms32 separation);
+    yms32 getStereoLayout() const { return stereoLayout; }
+    yms32 getStereoSeparation() const { return stereoSeparation; }
 
     // Loading (formats/loader.cpp). loadFile takes a file already read (ymMusicLoad reads it
     // before it takes the lock); load reads and loads in one call.
@@ -84,6 +98,11 @@ public:
     yms32 paused;
     yms32 loopMode;
     const char* lastError;   // static text, never owned
+
+    // Voices and stereo: all voices, mono, 50 %.
+    ymu32 voiceMask;
+    yms32 stereoLayout;
+    yms32 stereoSeparation;
 
     // Orders the caller's changes to a playing music (play, pause, stop, seek, restart, loop
     // mode, filter, load) against a computation on the sound thread. Taken by the interface

@@ -85,11 +85,21 @@ void FramePlayer::start(const Song& next)
 
 void FramePlayer::render(ymsample* buffer, yms32 count)
 {
+    renderFrames(buffer, count, false);
+}
+
+void FramePlayer::renderStereo(ymsample* pairs, yms32 count)
+{
+    renderFrames(pairs, count, true);
+}
+
+void FramePlayer::renderFrames(ymsample* buffer, yms32 count, bool stereo)
+{
     // The loaders refuse a frame rate whose period is 0; a song whose fields say otherwise
     // plays silence rather than divide by zero.
     const yms32 period = framePeriod(song->frameRate);
     if (period <= 0) {
-        fillSilence(buffer, count);
+        fillSilence(buffer, stereo ? 2 * count : count);
         return;
     }
     do {
@@ -109,8 +119,13 @@ void FramePlayer::render(ymsample* buffer, yms32 count)
             intoFrame -= period;
         }
         if (n > 0) {
-            chip.render(buffer, n);
-            buffer += n;
+            if (stereo) {
+                chip.renderStereo(buffer, n);
+                buffer += 2 * n;
+            } else {
+                chip.render(buffer, n);
+                buffer += n;
+            }
         }
         count -= n;
     } while (count > 0);

@@ -40,6 +40,8 @@ public:
     // Renders count samples through the chip, stepping frames on the way. At the end of the
     // frames the song loops to its loop frame, or ends.
     void render(ymsample* buffer, yms32 count) override;
+    // The same in pairs, placed by the chip (YmChip::renderStereo).
+    void renderStereo(ymsample* pairs, yms32 count) override;
 
     // Writes the frame at the position into the chip, starts its effects and moves on: the
     // step render makes at each frame boundary.
@@ -51,6 +53,7 @@ public:
 
 private:
     void startEffect(const FrameEffect& effect);
+    void renderFrames(ymsample* buffer, yms32 count, bool stereo);
 
     YmChip& chip;
     yms32 intoFrame = 0;

@@ -114,6 +114,13 @@ void MixPlayer::start(const Song& next)
 
 void MixPlayer::render(ymsample* buffer, yms32 count)
 {
+    renderSamples(buffer, count);
+    if (!(voiceMask & 1))
+        fillSilence(buffer, count);
+}
+
+void MixPlayer::renderSamples(ymsample* buffer, yms32 count)
+{
     if (ended || song->mixBlockCount <= 0 || !song->mixBlocks || !song->mixSampleData) {
         fillSilence(buffer, count);
         return;

@@ -31,6 +31,7 @@ public:
     void start(const Song& song) override;
     // Before the first block again; the fraction of the position stays.
     void rewind() override { mixBlockIndex = -1; }
+    // Its one voice muted, the samples are computed and dropped: silence, playing on.
     void render(ymsample* buffer, yms32 count) override;
     // Puts playback at the pass that sounds at timeMs; times past the end change nothing. The
     // interface reports 0 for a digi-mix seek.
@@ -53,6 +54,7 @@ public:
     const ymu8* samples() const { return mixSamplePtr; }
 
 private:
+    void renderSamples(ymsample* buffer, yms32 count);
     void loadBlock(yms32 index);
     // Ends the current pass and makes the next one current.
     void nextBlock();

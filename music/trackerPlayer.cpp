@@ -140,9 +140,25 @@ void TrackerPlayer::mixVoice(TrackerVoice& voice, ymsample* buffer, yms32 count)
 
 void TrackerPlayer::render(ymsample* buffer, yms32 count)
 {
-    fillSilence(buffer, count);
+    renderVoices(buffer, count, nullptr);
+}
+
+void TrackerPlayer::renderStereo(ymsample* pairs, yms32 count)
+{
+    ymsample left[trackerFrameSamples];
+    ymsample right[trackerFrameSamples];
+    ymsample* const sides[2] = {left, right};
+    renderVoices(pairs, count, sides);
+}
+
+void TrackerPlayer::renderVoices(ymsample* buffer, yms32 count, ymsample* const* sides)
+{
+    const yms32 channels = sides ? 2 : 1;
+    fillSilence(buffer, count * channels);
     if (ended)
         return;
+    // A muted voice is mixed into this and dropped, so that it plays on exactly as heard.
+    ymsample unheard[trackerFrameSamples];
     const yms32 voiceCount = usedTrackerVoices(song->trackerVoiceCount);
     do {
         if (trackerSamplesLeft <= 0) {
@@ -154,12 +170,41 @@ void TrackerPlayer::render(ymsample* buffer, yms32 count)
         const yms32 n = trackerSamplesLeft < count ? trackerSamplesLeft : count;
         trackerSamplesLeft -= n;
         if (n > 0) {
-            for (yms32 v = 0; v < voiceCount; v++)
-                mixVoice(trackerVoices[v], buffer, n);
-            buffer += n;
+            if (sides) {
+                fillSilence(sides[0], n);
+                fillSilence(sides[1], n);
+            }
+            for (yms32 v = 0; v < voiceCount; v++) {
+                ymsample* into = buffer;
+                if (!((voiceMask >> v) & 1))
+                    into = unheard;
+                else if (sides)
+                    into = sides[(v & 3) == 0 || (v & 3) == 3 ? 0 : 1];
+                mixVoice(trackerVoices[v], into, n);
+            }
+            if (sides)
+                placePairs(sides[0], sides[1], buffer, n);
+            buffer += n * channels;
             count -= n;
         }
     } while (count > 0);
+}
+
+// The mono output is the sum of both sides' voices (16-bit, wrapping as the mono mix wraps);
+// each side adds or takes its weighted share of their difference, toward minus infinity, so
+// that at weight 0 both sides are the mono output.
+void TrackerPlayer::placePairs(const ymsample* left, const ymsample* right, ymsample* pairs,
+                               yms32 count) const
+{
+    const yms32 weight = panWeight;
+    for (yms32 i = 0; i < count; i++) {
+        const yms32 mono = ymsample(ymu16(ymu16(left[i]) + ymu16(right[i])));
+        const yms32 diff = yms32(left[i]) - yms32(right[i]);
+        const yms32 l = mono + ((weight * diff) >> 8);
+        const yms32 r = mono + ((-weight * diff) >> 8);
+        pairs[2 * i] = ymsample(l < -32768 ? -32768 : l > 32767 ? 32767 : l);
+        pairs[2 * i + 1] = ymsample(r < -32768 ? -32768 : r > 32767 ? 32767 : r);
+    }
 }
 
 } // namespace ym

@@ -51,6 +51,10 @@ public:
     // Writes count samples: silence, with the running voices added on top, reading a new frame
     // every 882 samples. The frame that ends a song without loop is read but never heard.
     void render(ymsample* buffer, yms32 count) override;
+    // The same in pairs: voice v on the left when v mod 4 is 0 or 3, on the right otherwise,
+    // with the weights of setPanWeight. Each side is the mono output plus or minus its share
+    // of the difference between the two sides' voices, clipped to 16 bits.
+    void renderStereo(ymsample* pairs, yms32 count) override;
     // Adds count samples of one voice to the buffer, 16-bit additions that wrap.
     void mixVoice(TrackerVoice& voice, ymsample* buffer, yms32 count) const;
     // The voices as the last frame left them, and the volume table the mix reads.
@@ -60,6 +64,11 @@ public:
 private:
     // Reads frame framePos into the voices and moves on; at the end of the frames back to 0.
     void readFrame();
+    // render, or with sides given the voices of each side apart (in sides[0] and sides[1], at
+    // most a frame's samples at a time) which placePairs then places.
+    void renderVoices(ymsample* buffer, yms32 count, ymsample* const* sides);
+    void placePairs(const ymsample* left, const ymsample* right, ymsample* pairs,
+                    yms32 count) const;
 
     // Aligned to a cache line: the mix reads one row per voice, and where the rows fall against
     // the lines changed its speed by a quarter in the benchmark.

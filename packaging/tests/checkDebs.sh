@@ -12,6 +12,7 @@ reference=$2
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$src/../.." && pwd)
 work=$(mktemp -d /tmp/ymmusic-debs.XXXXXX)
+version=$(sed -n 's/^#define YMMUSIC_VERSION_STRING "\(.*\)"$/\1/p' "$root/api/ymMusic.h")
 names=(audacious-plugin-ymmusic gstreamer1.0-ymmusic ymmusic-tools libymmusic-dev libymmusic1)
 purgeAll() { dpkg --purge "${names[@]}" >/dev/null 2>&1; }
 trap 'purgeAll; rm -rf "$work"' EXIT
@@ -37,7 +38,7 @@ hasPaths() {
 }
 debOf() { ls "$packages/$1"_*.deb 2>/dev/null | head -1; }
 check "libymmusic1 layout" hasPaths "$(debOf libymmusic1)" "$lib/libymmusic.so.1" \
-  "$lib/libymmusic.so.1.0.0" usr/share/doc/libymmusic1/copyright usr/share/doc/libymmusic1/changelog.gz
+  "$lib/libymmusic.so.$version" usr/share/doc/libymmusic1/copyright usr/share/doc/libymmusic1/changelog.gz
 check "libymmusic-dev layout" hasPaths "$(debOf libymmusic-dev)" usr/include/ymMusic.h \
   "$lib/libymmusic.a" "$lib/libymmusic.so" "$lib/pkgconfig/ymmusic.pc" \
   "$lib/cmake/ymmusic/ymmusicConfig.cmake" usr/share/doc/libymmusic-dev/copyright
@@ -55,7 +56,7 @@ if [ -n "$audDeb" ]; then
 fi
 soname() { objdump -p "$1" | awk '/SONAME/ {print $2}'; }
 dpkg-deb -x "$(debOf libymmusic1)" "$work/lib1"
-check "SONAME libymmusic.so.1" test "$(soname "$work/lib1/$lib/libymmusic.so.1.0.0")" = libymmusic.so.1
+check "SONAME libymmusic.so.1" test "$(soname "$work/lib1/$lib/libymmusic.so.$version")" = libymmusic.so.1
 check "every package carries the licence" bash -c '
   for deb in "$0"/*.deb; do
     name=$(dpkg-deb -f "$deb" Package)

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The Windows kits of build/packages/ as a user gets them:
 #   checkKits.sh PACKAGES_DIR NATIVE_REFERENCE WINDOW_LOCK_EXE CHECK_CAPTURE
-# For each kit (win32, win64): its file list, the DLL's export table (exactly the 19 functions,
-# plain names) and imports (system DLLs only); a C program cross-built against the DLL through
+# For each kit (win32, win64): its file list, the DLL's export table (exactly the interface's functions of
+# api/ymmusic.map, plain names) and imports (system DLLs only); a C program cross-built against the DLL through
 # the import library and one against the static library, each run under Wine, print the song's
 # info and render the built-in song for 10 s exactly as NATIVE_REFERENCE (the native render of
-# packaging/tests/renderSong.c); the import library for Microsoft's linker names the 19
-# functions. The win32 kit's ymplayer.exe then runs the Wine end-to-end test of the program
+# packaging/tests/renderSong.c); the import library for Microsoft's linker names the
+# same functions. The win32 kit's ymplayer.exe then runs the Wine end-to-end test of the program
 # (tests/windows/wineEndToEnd.sh, with WINDOW_LOCK_EXE and CHECK_CAPTURE).
 set -uo pipefail
 packages=$(realpath "$1")
@@ -52,13 +52,14 @@ ymmusic-$version-$arch/lib/ymmusic.lib"
   [ "$arch" = win32 ] && expected=$(printf '%s\nymmusic-%s-win32/bin/ymplayer.exe' "$expected" "$version" | LC_ALL=C sort)
   check "$arch kit holds exactly its files" same "$expected" "$(unzip -Z1 "$zip" | LC_ALL=C sort)"
   dll="$kit/bin/libymmusic.dll"
-  check "$arch DLL exports exactly the 19 functions" same "$exports" \
+  check "$arch DLL exports exactly the interface's functions" same "$exports" \
     "$($prefix-objdump -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && !/Table/ {print $NF}' | LC_ALL=C sort)"
   check "$arch DLL needs system DLLs only" bash -c \
     '! "$0-objdump" -p "$1" | awk "/DLL Name/ {print tolower(\$3)}" | grep -vxE "kernel32.dll|msvcrt.dll|user32.dll|winmm.dll|advapi32.dll"' \
     "$prefix" "$dll"
-  check "$arch MSVC import library names the 19 functions" bash -c \
-    '[ "$("$0-nm" "$1" 2>/dev/null | grep -c " T _*ymMusic")" -eq 19 ]' "$prefix" "$kit/lib/ymmusic.lib"
+  check "$arch MSVC import library names the interface's functions" bash -c \
+    '[ "$("$0-nm" "$1" 2>/dev/null | grep -c " T _*ymMusic")" -eq "$2" ]' "$prefix" "$kit/lib/ymmusic.lib" \
+    "$(echo "$exports" | wc -l)"
 
   # A C program through the import library, with the DLL beside it; another one static.
   mkdir -p "$work/$arch/dll" "$work/$arch/static"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and builds outside programs against it: through
 # pkg-config (shared and static) and through the CMake package. Also checks that the header
-# compiles as C99 and as C++, and that the shared library exports the 19 interface functions
-# and nothing else, under a SONAME.
+# compiles as C99 and as C++, and that the shared library exports the interface functions
+# (those of api/ymmusic.map) and nothing else, under a SONAME.
 set -euo pipefail
 build=$1
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -16,12 +16,11 @@ for f in include/ymMusic.h lib/libymmusic.a lib/libymmusic.so lib/pkgconfig/ymmu
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 
-# Exports: exactly the 19 functions.
+# Exports: exactly the interface's functions, the names of api/ymmusic.map (the 19 and the
+# additions of later versions).
 exports=$(nm -D --defined-only "$prefix/lib/libymmusic.so" | awk '{print $3}' | sort)
-expected=$(printf '%s\n' ymMusicCompute ymMusicCreate ymMusicDestroy ymMusicGetInfo \
-  ymMusicGetLastError ymMusicGetPos ymMusicGetRegister ymMusicIsSeekable ymMusicLoad \
-  ymMusicLoadMemory ymMusicPause ymMusicPlay ymMusicRestart ymMusicSeek ymMusicSetLoopMode \
-  ymMusicSetLowpassFiler ymMusicSoundServerStart ymMusicSoundServerStop ymMusicStop | sort)
+expected=$(sed -n 's/^ *\(ymMusic[A-Za-z]*\);$/\1/p' "$src/../../api/ymmusic.map" | sort)
+[ "$(echo "$expected" | grep -c '^ymMusic')" -ge 19 ] || { echo "api/ymmusic.map lists fewer than the 19 functions"; exit 1; }
 if [ "$exports" != "$expected" ]; then
   echo "the shared library exports other symbols than the interface:"; diff <(echo "$expected") <(echo "$exports") || true
   exit 1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The names the static library puts into a program that links it:
 #   checkSymbols.sh LIBYMMUSIC_A
-# Every global symbol it defines (strong or weak) must be one of the 19 interface functions, a
+# Every global symbol it defines (strong or weak) must be one of the interface functions (api/ymmusic.map), a
 # member of the public YmMusic class, or inside the engine's namespace ym. Left out: the
 # standard library's template instantiations and the compiler's DW.ref. helpers, which every
 # C++ library defines weakly. Anything else could clash with a name of the caller's.

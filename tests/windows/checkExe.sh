@@ -39,9 +39,9 @@ else
   fail "a desktop program without a console" "$(grep -m1 '^Subsystem' "$headers")"
 fi
 
-# Exports. The expected table comes from the interface's own list of names (the Linux
-# library's version script), underscored and sorted.
-sed -n 's/^ *\(ymMusic[A-Za-z]*\);$/_\1/p' "$src/api/ymmusic.map" | LC_ALL=C sort |
+# Exports. The expected table comes from the program's own module-definition file (the 19 of
+# version 1.0: the program exports none of the later additions), sorted.
+sed -n 's/^ *\(_ymMusic[A-Za-z]*\) = .*$/\1/p' "$src/api/ymmusic.def" | LC_ALL=C sort |
   awk '{ print NR, $1 }' >"$work/expected"
 base=$(awk '/^Export Address Table -- Ordinal Base/ { print $NF; exit }' "$headers")
 # "[Ordinal/Name Pointer] Table" lines: [ordinal - base] name
