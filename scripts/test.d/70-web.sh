@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The web player: the wasm preset built with emscripten, then (node --test) the module's renders
 # against the native ones of webReference, its messages, controls and heap, the resampler's
-# quality, and the page in headless Chromium. YM_WASM_BUILD_DIR and YM_NATIVE_BUILD_DIR choose
-# other build directories.
+# quality, the page's own logic, and the page in headless Chromium and Firefox ESR (Firefox's
+# sound into a PulseAudio null sink the tests start). YM_WASM_BUILD_DIR and YM_NATIVE_BUILD_DIR
+# choose other build directories; YM_BROWSERS=chromium (or firefox) runs the page in one.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 native=$(realpath -m "${YM_NATIVE_BUILD_DIR:-build/release}")

@@ -1,30 +1,34 @@
-// The player page: a playlist of opened or dropped songs, the controls and keys of ymtool play,
-// the song's texts, channel levels and an oscilloscope. The engine itself runs in the audio
-// worklet (ymWorklet.mjs); this side only sends commands and draws what it reports.
+// The player page: a playlist of opened, dropped or linked songs, the controls and keys of
+// ymtool play, the song's texts, channel levels and an oscilloscope. The engine itself runs in
+// the audio worklet (ymWorklet.mjs); this side only sends commands and draws what it reports.
 //
-// Page parameters: ?rate=N asks for an audio context of N Hz (the device's rate otherwise);
-// ?tap=1 has the worklet hand every sample it computes to window.ymPlayer.tap (for tests).
-import { YmAudio } from './playerAudio.mjs';
+// Page parameters: ?song=URL (repeatable) opens songs by address, #t=1:23 starts the first
+// there; ?rate=N asks for an audio context of N Hz (the device's rate otherwise); ?tap=1 has
+// the worklet hand every sample it computes to window.ymPlayer.tap (for tests).
+import { readAddress, songLink, timeText } from './pageLink.mjs';
+import { PlayOrder } from './playOrder.mjs';
+import { YmAudio, fetchBytes } from './playerAudio.mjs';
 
 const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
-
-function timeText(ms) {
-  const s = Math.floor(ms / 1000);
-  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
-}
+const pageTitle = document.title;
+const volumeKey = 'ymmusic-player-volume';
 
 class Player {
   constructor() {
-    this.playlist = [];       // {name, bytes: () => Promise<ArrayBuffer>, failed}
+    this.playlist = [];       // {name, bytes: () => Promise<ArrayBuffer>, url?, failed}
+    this.order = new PlayOrder();
     this.current = -1;
     this.loadId = 0;
     this.info = null;
     this.status = null;
+    this.ended = false;
     this.seeking = false;
+    this.startMs = 0;         // where the next song loaded starts (from #t=)
     this.scope = new Float32Array(4096);
     this.tap = [];
     this.firstSampleMs = [];  // click to first sample out, per song started
+    this.link = '';
   }
 
   // The audio context, its worklet and the engine are made when the page opens; browsers let
@@ -32,25 +36,32 @@ class Player {
   prepare() {
     if (!this.prepared) {
       const rate = Number(params.get('rate')) || undefined;
-      this.prepared = fetch('embeddedSong.lzh').then((r) => r.arrayBuffer()).then((warmUpSong) =>
+      this.prepared = fetchBytes('embeddedSong.lzh').then((warmUpSong) =>
         YmAudio.create({ sampleRate: rate, tap: params.has('tap'), warmUpSong }));
-      this.prepared.catch((err) => this.showMessage(`Audio could not start: ${err.message}`));
+      this.prepared.then((audio) => this.connect(audio),
+        (err) => this.showMessage(`The audio could not start: ${err.message}`));
     }
     return this.prepared;
   }
 
+  // The audio, resumed and ready; a failure to start shows its message (again) and rejects.
   async audio() {
-    const audio = await this.prepare();
+    const audio = await this.prepare().catch((err) => {
+      this.showMessage(`The audio could not start: ${err.message}`);
+      throw err;
+    });
     if (audio.context.state === 'suspended')
-      audio.context.resume();
-    await audio.ready;
-    if (!this.sound)
-      this.connect(audio);
+      audio.context.resume().catch(() => {});
+    await audio.ready.catch((err) => {
+      this.showMessage(`The audio could not start: ${err.message}`);
+      throw err;
+    });
     return audio;
   }
 
   connect(audio) {
     this.sound = audio;
+    audio.setVolume(Number($('volume').value) / 100);
     audio.addEventListener('loaded', (e) => this.onLoaded(e.data));
     audio.addEventListener('error', (e) => this.onLoadError(e.data));
     audio.addEventListener('ended', (e) => e.data.id === this.loadId && this.next(true));
@@ -61,6 +72,7 @@ class Player {
     });
     audio.addEventListener('tap', (e) => e.data.id === this.loadId && this.tap.push(e.data.samples));
     audio.addEventListener('processorerror', () => this.showMessage('The audio worklet failed.'));
+    audio.ready.catch((err) => this.showMessage(`The audio could not start: ${err.message}`));
     audio.send('loop', { on: $('loop').checked });
     audio.send('lowpass', { on: $('filter').checked });
   }
@@ -68,9 +80,22 @@ class Player {
   add(entries, playFirst) {
     const first = this.playlist.length;
     this.playlist.push(...entries);
+    this.order.add(entries.length, this.current);
     this.drawPlaylist();
     if (playFirst && entries.length)
       this.playIndex(first);
+  }
+
+  remove(index) {
+    this.playlist.splice(index, 1);
+    this.order.remove(index);
+    if (index === this.current) {
+      this.current = -1;
+      this.unload();
+    } else if (index < this.current) {
+      this.current--;
+    }
+    this.drawPlaylist();
   }
 
   // keepMessage: the playlist moves on past a file that failed, whose message stays shown.
@@ -81,36 +106,67 @@ class Player {
       this.showMessage('');
     this.clickTime = clickTime;
     this.current = index;
+    this.ended = false;
     const id = ++this.loadId;
+    this.status = null;
     this.tap = [];
     this.drawPlaylist();
-    const audio = await this.audio();
+    let audio;
+    try {
+      audio = await this.audio();
+    } catch {
+      return;  // its message is shown
+    }
     let bytes;
     try {
       bytes = await this.playlist[index].bytes();
     } catch (err) {
-      this.onLoadError({ id, message: `cannot be read (${err.message})` });
+      this.onLoadError({ id, message: err.message });
       return;
     }
-    if (id === this.loadId)
-      audio.load(bytes, id);
+    if (id === this.loadId) {
+      audio.load(bytes, id, this.startMs);
+      this.startMs = 0;
+    }
   }
 
   onLoaded(msg) {
     if (msg.id !== this.loadId)
       return;
-    this.info = msg.info;
-    this.playlist[this.current].failed = false;
     const i = msg.info;
-    $('title').textContent = i.title;
-    $('author').textContent = i.author;
-    $('comment').textContent = i.comment;
-    $('format').textContent = `${i.formatName} (${i.driverName})`;
-    $('duration').textContent = timeText(i.durationMs);
-    $('seek').max = String(Math.max(0, i.durationMs - 1));
-    $('seek').disabled = !i.seekable;
-    $('play').textContent = 'Pause';
+    this.info = i;
+    this.playlist[this.current].failed = false;
+    this.showInfo(i);
+    this.announce(`Playing ${this.titleLine(i)}`);
+    document.title = this.titleLine(i);
+    this.setMediaSession(i);
     this.drawPlaylist();
+  }
+
+  titleLine(i) {
+    return i.author ? `${i.title} — ${i.author}` : i.title;
+  }
+
+  showInfo(i) {
+    $('title').textContent = i ? i.title : '';
+    $('author').textContent = i ? i.author : '';
+    $('comment').textContent = i ? i.comment : '';
+    $('format').textContent = i ? `${i.formatName} (${i.driverName})` : '';
+    $('duration').textContent = i ? timeText(i.durationMs) : '';
+    $('nowTitle').textContent = i ? i.title : 'No song';
+    $('nowAuthor').textContent = i ? i.author : '';
+    $('seek').max = String(i ? Math.max(0, i.durationMs - 1) : 0);
+    $('seek').disabled = !i || !i.seekable;
+    $('copyLink').disabled = !(i && this.playlist[this.current]?.url);
+    this.showTime(0);
+  }
+
+  showTime(ms) {
+    const duration = this.info ? this.info.durationMs : 0;
+    $('time').textContent = `${timeText(ms)} / ${timeText(duration)}`;
+    $('seek').setAttribute('aria-valuetext', `${timeText(ms)} of ${timeText(duration)}`);
+    if (!this.seeking)
+      $('seek').value = String(ms);
   }
 
   // A song that does not load: its message on the page, and the playlist goes on.
@@ -121,22 +177,31 @@ class Player {
     entry.failed = true;
     this.drawPlaylist();
     this.showMessage(`${entry.name}: ${msg.message}`);
-    if (!this.next(false, true))
-      this.info = null;
+    this.unload();
+    this.next(true, true);
+  }
+
+  unload() {
+    this.info = null;
+    this.showInfo(null);
+    document.title = pageTitle;
+    this.scope.fill(0);
+    this.drawScope();
+    this.sound?.send('unload');
   }
 
   onStatus(s) {
     if (s.id !== this.loadId)
       return;
     this.status = s;
-    const duration = this.info ? this.info.durationMs : 0;
-    $('time').textContent = `${timeText(s.position)} / ${timeText(duration)}`;
-    if (!this.seeking)
-      $('seek').value = String(s.position);
+    this.showTime(s.position);
     const meters = [$('levelA'), $('levelB'), $('levelC')];
     // A channel that follows the envelope (bit 4) is shown at full level.
     s.levels.forEach((v, c) => { meters[c].value = v & 16 ? 15 : v & 15; });
-    $('play').textContent = s.paused || !s.loaded ? 'Play' : 'Pause';
+    const playing = s.loaded && !s.paused && !s.finished;
+    $('play').classList.toggle('playing', playing);
+    $('play').setAttribute('aria-label', playing ? 'Pause' : 'Play');
+    this.updateMediaPosition(s, playing);
     this.pushScope(s.scope);
   }
 
@@ -154,9 +219,10 @@ class Player {
     const canvas = $('scope');
     const g = canvas.getContext('2d');
     const w = canvas.width, h = canvas.height;
-    g.fillStyle = '#111';
+    g.fillStyle = '#1b1b1b';
     g.fillRect(0, 0, w, h);
-    g.strokeStyle = '#7fdc7f';
+    g.strokeStyle = '#e8e8e8';
+    g.lineWidth = 1.5;
     g.beginPath();
     // Quiet passages are drawn larger, up to eight times.
     let peak = 1 / 8;
@@ -174,48 +240,101 @@ class Player {
 
   drawPlaylist() {
     const list = $('playlist');
+    const focused = list.contains(document.activeElement)
+      ? [...list.querySelectorAll('button')].indexOf(document.activeElement) : -1;
     list.replaceChildren(...this.playlist.map((entry, i) => {
       const li = document.createElement('li');
-      li.textContent = entry.name;
-      li.classList.toggle('current', i === this.current);
-      li.classList.toggle('failed', !!entry.failed);
-      li.onclick = (e) => this.playIndex(i, e.timeStamp);
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = entry.name;
+      if (entry.failed) {
+        button.classList.add('failed');
+        const note = document.createElement('span');
+        note.className = 'visually-hidden';
+        note.textContent = ' (failed)';
+        button.append(note);
+      }
+      if (i === this.current)
+        button.setAttribute('aria-current', 'true');
+      button.onclick = (e) => this.playIndex(i, e.timeStamp);
+      button.onkeydown = (e) => {
+        if (e.key !== 'Delete' && e.key !== 'Backspace')
+          return;
+        e.preventDefault();
+        e.stopPropagation();
+        this.remove(i);
+        const rest = list.querySelectorAll('button');
+        rest[Math.min(i, rest.length - 1)]?.focus();
+        this.announce(`Removed ${entry.name}`);
+      };
+      li.append(button);
       return li;
     }));
+    if (focused >= 0)
+      list.querySelectorAll('button')[Math.min(focused, this.playlist.length - 1)]?.focus();
   }
 
   showMessage(text) {
     $('message').textContent = text;
   }
 
-  // Moves to the next song; at the end of the list after a song ended, stays. False when
-  // there is none.
-  next(ended, keepMessage = false) {
-    if (this.current + 1 >= this.playlist.length) {
-      if (!ended)
-        this.current = -1;
+  announce(text) {
+    $('announce').textContent = text;
+  }
+
+  // Moves to the next song (auto: the last one ended or failed); past the end of the list
+  // (without repeat) the player stops and says so.
+  next(auto = false, keepMessage = false) {
+    let to = this.order.step(this.current, 1);
+    // Repeating a list whose every entry fails would go round for ever.
+    if (auto && to >= 0 && this.playlist.every((e) => e.failed))
+      to = -1;
+    if (to < 0) {
+      this.endOfList();
       return false;
     }
-    this.playIndex(this.current + 1, performance.now(), keepMessage);
+    this.playIndex(to, performance.now(), keepMessage);
     return true;
   }
 
   previous() {
-    this.playIndex(Math.max(0, this.current - 1));
+    const to = this.order.step(this.current, -1);
+    this.playIndex(to >= 0 ? to : this.current);
+  }
+
+  endOfList() {
+    this.ended = true;
+    this.announce('End of the playlist.');
+    document.title = pageTitle;
+    this.sound?.send('stop');
+    if ('mediaSession' in navigator)
+      navigator.mediaSession.playbackState = 'none';
   }
 
   async command(type, fields) {
-    const audio = await this.audio();
-    audio.send(type, fields);
+    try {
+      const audio = await this.audio();
+      audio.send(type, fields);
+    } catch {
+      // its message is shown
+    }
   }
 
   togglePause() {
-    if (!this.status || !this.status.loaded) {
-      if (this.current < 0 && this.playlist.length)
-        this.playIndex(0);
+    const s = this.status;
+    if (this.ended || this.current < 0 || !s || !s.loaded || s.finished) {
+      if (this.ended || this.current < 0)
+        this.playIndex(this.ended || this.current < 0 ? this.order.first() : this.current);
       return;
     }
-    this.command(this.status.paused ? 'play' : 'pause');
+    this.command(s.paused ? 'play' : 'pause');
+  }
+
+  setPaused(paused) {
+    if (this.status?.loaded && !this.ended && this.status.paused !== paused)
+      this.command(paused ? 'pause' : 'play');
+    else if (!paused && (this.ended || this.current < 0))
+      this.togglePause();
   }
 
   setLoop(on) {
@@ -227,10 +346,64 @@ class Player {
     $('filter').checked = on;
     this.command('lowpass', { on });
   }
+
+  setVolume(percent) {
+    $('volume').value = String(percent);
+    this.sound?.setVolume(percent / 100);
+    try {
+      localStorage.setItem(volumeKey, String(percent));
+    } catch {
+      // storage refused: the volume holds for this visit
+    }
+  }
+
+  seekTo(ms) {
+    this.command('seek', { ms: Math.max(0, Math.round(ms)) });
+  }
+
+  // The address that opens the song playing (one that came by address) where it is now.
+  async copyLink() {
+    const entry = this.playlist[this.current];
+    if (!entry?.url)
+      return;
+    this.link = songLink(location.href, entry.url, this.status?.position || 0);
+    try {
+      await navigator.clipboard.writeText(this.link);
+      this.announce(`Link copied: ${this.link}`);
+    } catch {
+      this.announce(`Link: ${this.link}`);
+    }
+  }
+
+  setMediaSession(i) {
+    if (!('mediaSession' in navigator))
+      return;
+    if (typeof MediaMetadata === 'function')
+      navigator.mediaSession.metadata = new MediaMetadata({ title: i.title, artist: i.author });
+  }
+
+  updateMediaPosition(s, playing) {
+    if (!('mediaSession' in navigator) || !this.info)
+      return;
+    navigator.mediaSession.playbackState = playing ? 'playing' : 'paused';
+    const duration = this.info.durationMs / 1000;
+    if (duration > 0 && navigator.mediaSession.setPositionState) {
+      try {
+        navigator.mediaSession.setPositionState({
+          duration, playbackRate: 1, position: Math.min(s.position / 1000, duration) });
+      } catch {
+        // a browser that refuses the state still plays
+      }
+    }
+  }
 }
 
 function fileEntry(file) {
   return { name: file.webkitRelativePath || file.name, bytes: () => file.arrayBuffer() };
+}
+
+function addressEntry({ url, name }) {
+  return { name, url, bytes: () => fetchBytes(url) };
 }
 
 // Every file of a dropped item, folders walked in name order.
@@ -256,27 +429,67 @@ async function droppedFiles(entry, path = '') {
 const player = new Player();
 window.ymPlayer = player;
 
+const stored = Number(localStorage.getItem(volumeKey) ?? NaN);
+if (stored >= 0 && stored <= 100)
+  $('volume').value = String(stored);
+
+$('openButton').addEventListener('click', () => $('open').click());
 $('open').addEventListener('change', (e) => {
   player.add([...e.target.files].map(fileEntry), true);
   e.target.value = '';
 });
 $('builtin').addEventListener('click', () => {
-  player.add([{ name: 'Built-in song', bytes: () => fetch('embeddedSong.lzh').then((r) => r.arrayBuffer()) }], true);
+  player.add([{ name: 'Built-in song', bytes: () => fetchBytes('embeddedSong.lzh') }], true);
 });
 $('play').addEventListener('click', () => player.togglePause());
-$('next').addEventListener('click', () => player.next(false));
+$('next').addEventListener('click', () => player.next());
 $('prev').addEventListener('click', () => player.previous());
 $('loop').addEventListener('change', (e) => player.setLoop(e.target.checked));
 $('filter').addEventListener('change', (e) => player.setFilter(e.target.checked));
+$('repeat').addEventListener('change', (e) => { player.order.repeat = e.target.checked; });
+$('shuffle').addEventListener('change', (e) => player.order.setShuffle(e.target.checked, player.current));
+$('volume').addEventListener('input', (e) => player.setVolume(Number(e.target.value)));
+$('copyLink').addEventListener('click', () => player.copyLink());
 const seek = $('seek');
 seek.addEventListener('input', () => { player.seeking = true; });
 seek.addEventListener('change', () => {
   player.seeking = false;
-  player.command('seek', { ms: Number(seek.value) });
+  player.seekTo(Number(seek.value));
 });
 
+if ('mediaSession' in navigator) {
+  const actions = {
+    play: () => player.setPaused(false),
+    pause: () => player.setPaused(true),
+    nexttrack: () => player.next(),
+    previoustrack: () => player.previous(),
+    seekto: (d) => player.seekTo(d.seekTime * 1000),
+    seekbackward: (d) => player.command('seekBy', { ms: -1000 * (d.seekOffset || 5) }),
+    seekforward: (d) => player.command('seekBy', { ms: 1000 * (d.seekOffset || 5) }),
+  };
+  for (const [action, handler] of Object.entries(actions)) {
+    try {
+      navigator.mediaSession.setActionHandler(action, handler);
+    } catch {
+      // an action this browser does not know
+    }
+  }
+}
+
+// The page's keys act where the focus is on no control that takes the same key itself.
+function takesKey(target, key) {
+  if (!(target instanceof Element))
+    return false;
+  const tag = target.tagName;
+  if (tag === 'INPUT' && target.type === 'range')
+    return key.startsWith('Arrow') || key === ' ' || key === 'Home' || key === 'End';
+  if (tag === 'INPUT' || tag === 'BUTTON' || tag === 'SUMMARY' || tag === 'A')
+    return key === ' ' || key === 'Enter';
+  return tag === 'TEXTAREA' || tag === 'SELECT';
+}
+
 document.addEventListener('keydown', (e) => {
-  if (e.ctrlKey || e.metaKey || e.altKey)
+  if (e.ctrlKey || e.metaKey || e.altKey || takesKey(e.target, e.key))
     return;
   const steps = { ArrowLeft: -5000, ArrowRight: 5000, ArrowDown: -60000, ArrowUp: 60000 };
   if (e.key in steps) {
@@ -288,19 +501,13 @@ document.addEventListener('keydown', (e) => {
   } else if (e.key === 'f') {
     player.setFilter(!$('filter').checked);
   } else if (e.key === 'n') {
-    player.next(false);
+    player.next();
   } else if (e.key === 'p') {
     player.previous();
   } else {
     return;
   }
   e.preventDefault();
-});
-
-// A focused button would also take the space as a click when it is released.
-document.addEventListener('keyup', (e) => {
-  if (e.key === ' ')
-    e.preventDefault();
 });
 
 document.addEventListener('dragover', (e) => {
@@ -314,10 +521,36 @@ document.addEventListener('drop', async (e) => {
   const entries = [...e.dataTransfer.items].map((item) => item.webkitGetAsEntry()).filter(Boolean);
   // Files handed over without entries (by a script) come as plain files.
   const files = entries.length ? [] : [...e.dataTransfer.files].map(fileEntry);
-  for (const entry of entries)
-    files.push(...await droppedFiles(entry));
+  try {
+    for (const entry of entries)
+      files.push(...await droppedFiles(entry));
+  } catch (err) {
+    player.showMessage(`The dropped files could not be read: ${err.message}`);
+  }
   player.add(files, true);
 });
 
+// Songs by address join the playlist at once and play from the first action on the page
+// (browsers let sound start only then), unless that action starts something itself.
+const address = readAddress(location.href);
+for (const bad of address.songs.filter((s) => s.error))
+  player.showMessage(`${bad.text}: ${bad.error}`);
+const linked = address.songs.filter((s) => !s.error).map(addressEntry);
+if (linked.length) {
+  player.startMs = address.startMs;
+  player.add(linked, false);
+  player.announce(`${linked.length === 1 ? linked[0].name : `${linked.length} songs`}: press Play or any key.`);
+  const start = (e) => {
+    document.removeEventListener('pointerdown', start, true);
+    document.removeEventListener('keydown', start, true);
+    if (player.current < 0 && !(e.target instanceof Element && e.target.closest('button, input, label')))
+      player.playIndex(player.order.first());
+  };
+  document.addEventListener('pointerdown', start, true);
+  document.addEventListener('keydown', start, true);
+}
+
 player.drawScope();
-player.prepare();
+player.prepare().catch(() => {});
+if ('serviceWorker' in navigator && !params.has('nosw'))
+  navigator.serviceWorker.register('serviceWorker.js').catch(() => {});

@@ -1,16 +1,18 @@
 // The audio side of the player: the engine runs here, inside the AudioWorklet, so that nothing
-// on the page's thread can stall the sound. The engine's 44,100 Hz output goes out as it is when
-// the context runs at 44,100 Hz, else through the resampler.
+// on the page's thread can stall the sound. The engine's output goes out as it is when the
+// context runs at the engine's rate, else through the resampler. The engine is asked for
+// batchSamples at a time (fewer, larger calls cost less than one per 128-frame quantum), and
+// render quanta are cut from that batch.
 //
-// Messages in (port): load {bytes, id}, play, pause, stop, restart, seek {ms}, seekBy {ms},
+// Messages in (port): load {bytes, id, startMs}, play, pause, stop, restart, seek {ms}, seekBy {ms},
 // loop {on}, lowpass {on}, unload. Messages out: ready, loaded {id, info}, error {id, message},
-// started {id, frame} (the context frame of the song's first sample), ended {id},
+// started {id, frame} (the context frame of the song's first sample), ended {id} (once its last
+// sample went out),
 // status {...} about twenty times a second, tap {samples} when processorOptions.tap is set.
 import { createYmMusic } from './ymmusic.mjs';
 import { Resampler } from './resampler.mjs';
 
-const engineRate = 44100;
-const statusEvery = engineRate / 20;
+export const batchSamples = 1024;
 
 class YmPlayerProcessor extends AudioWorkletProcessor {
   constructor(options) {
@@ -21,17 +23,21 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     this.loaded = false;
     this.ownClock = false;
     this.quantum = new Int16Array(128);
-    this.scope = new Int16Array(statusEvery * 2);
+    this.batch = new Int16Array(batchSamples);
+    this.emptyBatch();
     this.scopeFill = 0;
     this.sinceStatus = 0;
     this.resetFigures();
-    if (sampleRate !== engineRate)
-      this.resampler = new Resampler(engineRate, sampleRate, (block) => this.pullFloat(block));
     this.steadyQuanta = 0;
     this.lastFrame = -1;
     this.port.onmessage = (e) => this.command(e.data);
     createYmMusic({ wasmBinary: opts.wasmBinary, wasmUrl: 'ymmusic.wasm' }).then((engine) => {
       this.engine = engine;
+      this.rate = engine.sampleRate;
+      this.statusEvery = Math.round(this.rate / 20);
+      this.scope = new Int16Array(this.statusEvery * 2);
+      if (sampleRate !== this.rate)
+        this.resampler = new Resampler(this.rate, sampleRate, (block) => this.pullFloat(block));
       this.music = engine.create();
       // The browser compiles the engine's functions when they first run: a song played here
       // for a moment has that done before any song is heard (else its first render quantum
@@ -43,7 +49,13 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
         warm.destroy();
       }
       this.announceReady();
-    }, (err) => this.port.postMessage({ type: 'fatal', message: String(err) }));
+    }).catch((err) => this.port.postMessage({ type: 'fatal', message: err.message || String(err) }));
+  }
+
+  // Drops the samples computed ahead (after a seek, a stop, a load).
+  emptyBatch() {
+    this.batchAt = this.batch.length;
+    this.batchEnds = false;
   }
 
   // Ready once the engine is and the context renders steadily: at its start the browser can
@@ -52,7 +64,8 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     if (this.announced || !this.music || this.steadyQuanta < 8)
       return;
     this.announced = true;
-    this.port.postMessage({ type: 'ready', sampleRate, resampled: !!this.resampler });
+    this.port.postMessage({ type: 'ready', sampleRate, engineRate: this.rate, batchSamples,
+      resampled: !!this.resampler });
     if (this.pending)
       this.command(this.pending);
   }
@@ -78,6 +91,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       break;
     case 'unload':
       this.loaded = false;
+      this.emptyBatch();
       break;
     case 'play':
       this.resetFigures();
@@ -91,11 +105,13 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     case 'stop':
       m.stop();
       this.paused = true;
+      this.emptyBatch();
       this.clock = { baseMs: 0, samples: 0 };
       break;
     case 'restart':
       m.restart();
       this.finishedSent = false;
+      this.emptyBatch();
       this.clock = { baseMs: 0, samples: 0 };
       break;
     case 'seek':
@@ -125,6 +141,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     const { loop, lowpass } = this.music;
     this.music.destroy();
     this.loaded = false;
+    this.emptyBatch();
     try {
       this.music = this.engine.load(new Uint8Array(msg.bytes));
     } catch (err) {
@@ -145,6 +162,8 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     this.started = false;
     this.finishedSent = false;
     this.resetFigures();
+    if (msg.startMs > 0)
+      this.seekTo(Math.min(msg.startMs, Math.max(0, this.info.durationMs - 1)));
     this.port.postMessage({ type: 'loaded', id: msg.id, info: this.info });
   }
 
@@ -155,6 +174,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       return;
     this.music.restart();
     this.finishedSent = false;
+    this.emptyBatch();
     const set = this.music.seek(ms);
     this.clock = { baseMs: ms >= this.info.durationMs ? 0 : this.ownClock ? ms : set, samples: 0 };
   }
@@ -162,35 +182,53 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
   positionMs() {
     if (!this.loaded)
       return 0;
-    if (!this.ownClock)
-      return this.music.position;
-    const ms = this.clock.baseMs + Math.floor(this.clock.samples * 1000 / engineRate);
+    if (!this.ownClock) {
+      // The engine is ahead by the samples of the batch not yet out.
+      const ahead = Math.floor((this.batch.length - this.batchAt) * 1000 / this.rate);
+      return Math.max(0, this.music.position - ahead);
+    }
+    const ms = this.clock.baseMs + Math.floor(this.clock.samples * 1000 / this.rate);
     return this.info.durationMs ? ms % this.info.durationMs : 0;
   }
 
-  // The next engine samples (Int16, at 44,100 Hz) into this.quantum's first n.
+  // The next engine samples (Int16, at the engine's rate) into this.quantum's first n: cut
+  // from the batch, which is computed again once used up. Paused, nothing is taken.
   computeSamples(n) {
     const samples = n === this.quantum.length ? this.quantum : this.quantum.subarray(0, n);
-    if (!this.loaded) {
+    if (!this.loaded || this.paused) {
       samples.fill(0);
       return samples;
     }
-    this.music.compute(n, samples);
-    if (!this.paused && !this.music.finished)
+    for (let at = 0; at < n;) {
+      if (this.batchAt === this.batch.length)
+        this.computeBatch();
+      const take = Math.min(n - at, this.batch.length - this.batchAt);
+      samples.set(this.batch.subarray(this.batchAt, this.batchAt + take), at);
+      this.batchAt += take;
+      at += take;
+    }
+    if (!this.finishedSent)
       this.clock.samples += n;
     this.figures.samples += n;
-    if (!this.started && !this.paused) {
+    if (!this.started) {
       this.started = true;
       this.port.postMessage({ type: 'started', id: this.id, frame: currentFrame });
-    }
-    if (this.music.finished && !this.finishedSent) {
-      this.finishedSent = true;
-      this.port.postMessage({ type: 'ended', id: this.id });
     }
     if (this.tap)
       this.tapSamples(samples);
     this.keepForScope(samples);
     return samples;
+  }
+
+  // A batch that follows one in which the engine found the end: the end has gone out.
+  computeBatch() {
+    if (this.batchEnds && !this.finishedSent) {
+      this.finishedSent = true;
+      this.port.postMessage({ type: 'ended', id: this.id });
+    }
+    this.music.compute(this.batch.length, this.batch);
+    this.batchEnds = this.music.finished;
+    this.batchAt = 0;
   }
 
   // The next engine samples into block as floats: the resampler's input, or the output itself.
@@ -227,12 +265,12 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     this.scope.set(samples.subarray(0, n), this.scopeFill);
     this.scopeFill += n;
     this.sinceStatus += samples.length;
-    if (this.sinceStatus >= statusEvery)
+    if (this.sinceStatus >= this.statusEvery)
       this.sendStatus();
   }
 
   sendStatus() {
-    const scope = this.scope.slice(0, this.scopeFill);
+    const scope = this.scope ? this.scope.slice(0, this.scopeFill) : new Int16Array(0);
     this.scopeFill = 0;
     this.sinceStatus = 0;
     const m = this.music;
@@ -243,7 +281,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       loaded: this.loaded,
       position: this.positionMs(),
       paused: !!this.paused,
-      finished: !!(m && this.loaded && m.finished),
+      finished: !!(this.loaded && this.finishedSent),
       loop: !!(m && m.loop),
       lowpass: !!(m && m.lowpass),
       levels,

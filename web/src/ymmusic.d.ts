@@ -48,6 +48,8 @@ export interface YmMusicEngine {
   load(bytes: Uint8Array | ArrayBuffer): YmMusic;
   /** A new, empty music (silence until a load). */
   create(): YmMusic;
+  /** The rate of the samples compute gives (44,100 a second). */
+  readonly sampleRate: number;
   /** Bytes of the module's memory (it grows when needed and never shrinks). */
   readonly heapBytes: number;
 }

@@ -176,6 +176,9 @@ class YmMusicEngine {
     return new YmMusicSong(this, handle);
   }
 
+  // The rate of the samples compute gives, per second.
+  get sampleRate() { return this._core._ymWebSampleRate(); }
+
   // Bytes of the module's memory: it grows when needed and never shrinks.
   get heapBytes() { return this._core.HEAPU8.length; }
 

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const types = {
+export const types = {
   '.html': 'text/html; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.mjs': 'text/javascript; charset=utf-8',
@@ -13,12 +13,19 @@ const types = {
   '.ts': 'text/plain; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves root (and extra, a map of URL path to [type, content]); resolves to the server.
+// Serves root (and extra, a map of URL path to [type, content] or to a handler (req, res));
+// resolves to the server.
 export function serve(root, port = 0, host = '127.0.0.1', extra = {}) {
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (typeof extra[url] === 'function') {
+      extra[url](req, res);
+      return;
+    }
     if (extra[url]) {
       res.writeHead(200, { 'Content-Type': extra[url][0] });
       res.end(extra[url][1]);
