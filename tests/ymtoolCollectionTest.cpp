@@ -367,22 +367,28 @@ TEST_F(YmtoolCollection, RenderOfAFolderMirrorsItsTree)
     EXPECT_NE(r.err.find("song.ym: cannot create the folder bad.ym/sub"), std::string::npos) << r.err;
 }
 
+// Songs without frames end at once, so the order shows without playing anything; the four
+// runs go side by side.
 TEST_F(YmtoolCollection, PlayShufflesRepeatablyWithASeed)
 {
-    shell(dir, "rm -rf shuffle && mkdir shuffle && for i in 1 2 3 4 5 6; do cp short.ym shuffle/s$i.ym; done");
-    ToolRun inOrder = run("play --muted shuffle");
-    ASSERT_EQ(inOrder.code, 0) << inOrder.err;
-    std::vector<std::string> listed = playedNames(inOrder.err);
-    ASSERT_EQ(listed.size(), 6u) << inOrder.err;
-    EXPECT_EQ(listed[0], "shuffle/s1.ym");
-    std::vector<std::string> first = playedNames(run("play --muted --shuffle --seed 7 shuffle").err);
-    std::vector<std::string> again = playedNames(run("play --muted --shuffle --seed 7 shuffle").err);
-    std::vector<std::string> other = playedNames(run("play --muted --shuffle --seed 8 shuffle").err);
+    shell(dir, "rm -rf shuffle && mkdir shuffle");
+    const std::vector<std::string> listed = {"shuffle/s1.ym", "shuffle/s2.ym", "shuffle/s3.ym",
+                                             "shuffle/s4.ym"};
+    for (const std::string& name : listed)
+        writeFile(path(name), loopSong(RegisterFormat::ym3, 0, 0));
+    shell(dir, "('" YMTOOL_PATH "' play --muted shuffle 2>order-listed & "
+               "for run in 7:7 again:7 8:8; do '" YMTOOL_PATH "' play --muted --shuffle --seed "
+               "${run#*:} shuffle 2>\"order-${run%%:*}\" & done; wait)");
+    std::vector<std::string> first = playedNames(readText(path("order-7")));
+    const std::vector<std::string> again = playedNames(readText(path("order-again")));
+    const std::vector<std::string> other = playedNames(readText(path("order-8")));
+    ASSERT_EQ(first.size(), listed.size()) << readText(path("order-7"));
     EXPECT_EQ(first, again);
     EXPECT_NE(first, other);
     EXPECT_NE(first, listed);
     std::sort(first.begin(), first.end());
     EXPECT_EQ(first, listed);
+    EXPECT_EQ(playedNames(readText(path("order-listed"))), listed) << "without --shuffle";
 }
 
 // ---- the live view --------------------------------------------------------------------------
