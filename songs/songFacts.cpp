@@ -9,6 +9,7 @@
 #include "formats/archive.h"
 #include "formats/loader.h"
 #include "music/Song.h"
+#include "music/frameEffects.h"
 #include "music/songTime.h"
 #include "music/trackerPlayer.h"
 #include "songs/lhaArchive.h"
@@ -218,6 +219,24 @@ std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& by
         }
     }
     return states;
+}
+
+std::vector<SongEffect> frameEffectsOf(const std::vector<uint8_t>& bytes)
+{
+    std::vector<SongEffect> effects;
+    std::string error;
+    std::unique_ptr<Song> song = parsed(bytes, error);
+    if (!song || !isRegisterFrameKind(song->songKind))
+        return effects;
+    const Song& m = *song;
+    static_assert(int(EffectKind::syncBuzzer) == int(EffectType::syncBuzzer), "the same effects in the same order");
+    for (yms32 f = 0; f < m.frameCount; f++) {
+        ym::FrameEffect found[2];
+        const yms32 n = frameEffects(m.frameData + size_t(f) * size_t(m.frameSize), m.songKind, found);
+        for (yms32 i = 0; i < n; i++)
+            effects.push_back({uint32_t(f), EffectKind(found[i].type), found[i].channel, found[i].frequencyHz, found[i].value});
+    }
+    return effects;
 }
 
 uint32_t frameAtSample(const SongFacts& facts, uint64_t sample)

@@ -108,6 +108,21 @@ struct TrackerVoiceState {
 // per frame, frame after frame. Empty for the other songs.
 std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& song);
 
+// An effect a register frame starts (the bits the chip masks off): a SID voice, a drum, a
+// sine SID or a sync buzzer, on channel 0, 1 or 2 (A, B, C), at its timer's frequency, with its
+// value (SID and sine volume 0..15, drum number 0..127 as stored, envelope shape 0..15).
+enum class EffectKind { sid, drum, sidSine, syncBuzzer };
+struct SongEffect {
+    uint32_t frame = 0;
+    EffectKind kind = EffectKind::sid;
+    int channel = 0;
+    int frequencyHz = 0;
+    int value = 0;
+};
+
+// Register-frame songs: the effects every frame starts, in frame order. Empty for the others.
+std::vector<SongEffect> frameEffectsOf(const std::vector<uint8_t>& song);
+
 // The frame of a register-frame or tracker song that sounds at sample (counted from the start
 // of a pass; after the last frame, the last).
 uint32_t frameAtSample(const SongFacts& facts, uint64_t sample);

@@ -151,14 +151,15 @@ TEST_F(YmtoolCollection, PlayLoopEndsWhereTheRenderEnds)
     std::vector<int16_t> heard = rawSamples(readText(path("disk.raw")));
     size_t length = samplesOf(80 + 2 * 1920);
     ASSERT_GT(heard.size(), length);
-    // The device asks for 1024 samples at a time: the reference is computed the same way.
+    // Whatever the device asks for, play computes the music as render does, in requests of
+    // the sound server's size: the reference is computed the same way.
     YmMusic* music = ymMusicCreate();
     ASSERT_TRUE(ymMusicLoadMemory(music, ym6.data(), int32_t(ym6.size())));
     ymMusicSetLoopMode(music, 1);
     std::vector<int16_t> want;
-    std::vector<int16_t> block(1024);
+    std::vector<int16_t> block(11025);
     while (want.size() < length) {
-        ymMusicCompute(music, block.data(), 1024);
+        ymMusicCompute(music, block.data(), int32_t(block.size()));
         want.insert(want.end(), block.begin(), block.end());
     }
     ymMusicDestroy(music);

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "commands.h"
-#include "lh5/Lh5Packer.h"
 #include "outputFile.h"
-#include "songBytes.h"
+#include "songInput.h"
+#include "songs/lhaArchive.h"
 
 namespace {
 
@@ -45,22 +45,22 @@ std::string memberName(const PackOptions& o)
 }
 
 // MS-DOS date and time, in 2-second steps from 1980 to 2107; times outside are held at the ends.
-ymu32 dosTimeStamp(std::time_t t, bool utc)
+uint32_t dosTimeStamp(std::time_t t, bool utc)
 {
     std::tm tm{};
     if (!(utc ? gmtime_r(&t, &tm) : localtime_r(&t, &tm)) || tm.tm_year < 80)
-        return ym::Lh5Packer::memberTimeStamp;
+        return ym::fixedMemberTimeStamp;
     if (tm.tm_year > 207)
-        return ymu32(127 << 9 | 12 << 5 | 31) << 16 | ymu32(23 << 11 | 59 << 5 | 29);
-    const ymu32 date = ymu32((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-    const ymu32 time = ymu32(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+        return uint32_t(127 << 9 | 12 << 5 | 31) << 16 | uint32_t(23 << 11 | 59 << 5 | 29);
+    const uint32_t date = uint32_t((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+    const uint32_t time = uint32_t(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
     return date << 16 | time;
 }
 
 // The member's time: SOURCE_DATE_EPOCH when set (taken as UTC, so that the archive does not
 // depend on the time zone), else the input's modification time in local time, as archivers
 // store it; for a pipe, now.
-bool memberTime(const std::string& input, ymu32& stamp, std::string& error)
+bool memberTime(const std::string& input, uint32_t& stamp, std::string& error)
 {
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         char* end = nullptr;
@@ -89,11 +89,11 @@ int runPack(const PackOptions& o)
         std::string error;
         if (!readInputBytes(o.input, o.maxSize, data, error))
             return fail(o.input, error);
-        ymu32 stamp = 0;
+        uint32_t stamp = 0;
         if (!memberTime(o.input, stamp, error))
             return fail(o.input, error);
         std::vector<uint8_t> archive =
-            ym::Lh5Packer::packArchive(data.data(), data.size(), memberName(o), stamp);
+            ym::packSongArchive(data.data(), data.size(), memberName(o), stamp);
         if (archive.empty())
             return fail(o.input, "cannot be described by a level-0 header (a name of more than "
                                  "233 bytes, or 4 GiB and more)");

@@ -12,9 +12,9 @@
 
 #include "archiveOutput.h"
 #include "commands.h"
-#include "lhaArchive.h"
 #include "outputFile.h"
-#include "songBytes.h"
+#include "songInput.h"
+#include "songs/lhaArchive.h"
 
 namespace {
 
@@ -24,18 +24,17 @@ std::string inputName(const std::string& path)
 }
 
 // Unpacks one member into out; false with a message.
-bool unpackTo(const std::vector<uint8_t>& archive, const ArchiveMember& m, uint64_t maxSize,
+bool unpackTo(const std::vector<uint8_t>& archive, const ym::ArchiveMember& m, uint64_t maxSize,
               OutputFile& out, std::string& error)
 {
     std::string writeError;
-    bool ok = unpackMember(archive, m, maxSize,
+    bool ok = ym::unpackMember(archive, m, maxSize,
                            [&](const uint8_t* data, size_t size) {
                                return out.write(data, size, writeError);
                            },
                            error);
     if (!ok) {
-        if (error.empty())
-            error = writeError;
+        error = error.empty() ? writeError : withSizeOption(error, maxSize);
         out.discard();
         return false;
     }
@@ -50,7 +49,7 @@ bool isFolderPath(const std::string& path)
 
 // Every member below the folder; the failures are reported one by one.
 bool unpackIntoFolder(const PackOptions& o, const std::vector<uint8_t>& archive,
-                      const std::vector<ArchiveMember>& members)
+                      const std::vector<ym::ArchiveMember>& members)
 {
     std::string error;
     if (!makeFolders(o.output, error)) {
@@ -63,7 +62,7 @@ bool unpackIntoFolder(const PackOptions& o, const std::vector<uint8_t>& archive,
         return false;
     }
     bool all = true;
-    for (const ArchiveMember& m : members) {
+    for (const ym::ArchiveMember& m : members) {
         error.clear();
         std::vector<std::string> parts;
         bool ok = memberPathParts(m.path, parts, error);
@@ -108,11 +107,11 @@ int runUnpack(const PackOptions& o)
             return fail(error);
         if (archive.empty())
             return fail("empty file");
-        if (!isLhaArchive(archive))
+        if (!ym::isLhaArchive(archive))
             return fail("not an LHA archive");
-        std::vector<ArchiveMember> members;
+        std::vector<ym::ArchiveMember> members;
         std::string listError;
-        const bool listed = listArchive(archive, members, listError);
+        const bool listed = ym::listArchive(archive, members, listError);
         if (members.empty())
             return fail(listed ? "the archive holds no member" : listError);
         bool ok = true;
@@ -120,8 +119,8 @@ int runUnpack(const PackOptions& o)
             ok = unpackIntoFolder(o, archive, members);
         } else {
             size_t files = 0;
-            const ArchiveMember* file = nullptr;
-            for (const ArchiveMember& m : members) {
+            const ym::ArchiveMember* file = nullptr;
+            for (const ym::ArchiveMember& m : members) {
                 if (m.method != "-lhd-") {
                     files++;
                     file = &m;

@@ -14,7 +14,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "songBytes.h"
+#include "songInput.h"
 
 namespace {
 

@@ -35,7 +35,7 @@ struct InputFailure {
 // as it stands, whether it exists or not: its loader says what is wrong. A folder without any
 // song, a folder or playlist that cannot be read, and a playlist met again inside itself are
 // failures: one each in failures. An archive of several songs gives each of its songs (see
-// songBytes.h).
+// songInput.h).
 std::vector<ListedFile> listFiles(const std::vector<std::string>& arguments,
                                   std::vector<InputFailure>& failures);
 

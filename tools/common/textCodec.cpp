@@ -2,7 +2,7 @@
 
 std::string printable(const std::string& text)
 {
-    std::string out = toUtf8(text);
+    std::string out = ym::songTextToUtf8(text);
     for (char& ch : out) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7f)

@@ -11,8 +11,8 @@
 #include "commandOptions.h"
 #include "commands.h"
 #include "inputList.h"
-#include "songBytes.h"
-#include "songFacts.h"
+#include "songInput.h"
+#include "songs/songText.h"
 #include "textCodec.h"
 #include "timeText.h"
 
@@ -20,26 +20,29 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json optionalNumber(const std::optional<uint32_t>& v)
+// A frame fact, null for digi-mix songs, which have no frames.
+Json frameNumber(const ym::SongFacts& f, uint32_t v)
 {
-    return v ? Json(*v) : Json(nullptr);
+    return f.family == ym::SongFamily::digiMix ? Json(nullptr) : Json(v);
+}
+
+std::string frameText(const ym::SongFacts& f, uint32_t v, const char* unit = "")
+{
+    return f.family == ym::SongFamily::digiMix ? "-" : std::to_string(v) + unit;
+}
+
+bool registerFrames(const ym::SongFacts& f)
+{
+    return f.family == ym::SongFamily::registerFrames;
 }
 
 // The length of a valid UTF-8 sequence at s[i], 0 when none starts there.
 size_t utf8SequenceAt(const std::string& s, size_t i)
 {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t length = c < 0x80 ? 1 : c >= 0xc2 && c < 0xe0 ? 2 : c >= 0xe0 && c < 0xf0 ? 3 : c >= 0xf0 && c < 0xf5 ? 4 : 0;
-    if (length == 0 || s.size() - i < length)
-        return 0;
-    for (size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80)
-            return 0;
-    unsigned char d = static_cast<unsigned char>(s[i + 1 < s.size() ? i + 1 : i]);
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((c == 0xe0 && d < 0xa0) || (c == 0xed && d >= 0xa0) || (c == 0xf0 && d < 0x90) || (c == 0xf4 && d >= 0x90))
-        return 0;
-    return length;
+    for (size_t length = 1; length <= 4 && i + length <= s.size(); length++)
+        if (ym::isValidUtf8(s.substr(i, length)))
+            return length;
+    return 0;
 }
 
 // A file name as a JSON text that gives back its bytes: every backslash doubled and every byte
@@ -65,64 +68,72 @@ std::string escapedFileName(const std::string& name)
     return out;
 }
 
-Json toJson(const std::string& file, const SongFacts& f, const std::optional<int>& loop)
+Json toJson(const ListedFile& input, const ym::SongFacts& f, const std::optional<int>& loop)
 {
     Json attributes = Json::array();
-    for (const std::string& name : attributeNames(f))
+    for (const std::string& name : ym::attributeNames(f))
         attributes.push_back(name);
     Json j = {
-        {"file", escapedFileName(file)},
-        {"title", toUtf8(f.title)},
-        {"author", toUtf8(f.author)},
-        {"comment", toUtf8(f.comment)},
+        {"file", escapedFileName(input.path)},
+        {"title", f.displayTitle},
+        {"author", f.author},
+        {"comment", f.comment},
         {"format", f.format},
         {"driver", f.driver},
+        {"family", ym::familyName(f.family)},
         {"durationMs", f.durationMs},
-        {"frames", optionalNumber(f.frames)},
-        {"frameRate", optionalNumber(f.frameRate)},
-        {"loopFrame", optionalNumber(f.loopFrame)},
-        {"storedLoopFrame", optionalNumber(f.storedLoopFrame)},
-        {"chipClock", optionalNumber(f.chipClock)},
+        {"durationSamples", f.durationSamples},
+        {"frames", frameNumber(f, f.frames)},
+        {"frameRate", frameNumber(f, f.frameRate)},
+        {"storedFrameRate", frameNumber(f, f.storedFrameRate)},
+        {"loopFrame", frameNumber(f, f.loopFrame)},
+        {"storedLoopFrame", frameNumber(f, f.storedLoopFrame)},
+        {"chipClock", registerFrames(f) ? Json(f.chipClock) : Json(nullptr)},
         {"attributes", f.attributes ? attributes : Json(nullptr)},
         {"drumCount", f.drumSizes.size()},
         {"drumSizes", f.drumSizes},
         {"builtinDrums", f.builtinDrums},
         {"seekable", f.seekable},
         {"archived", f.archived},
-        {"member", f.member.empty() ? Json(nullptr) : Json(escapedFileName(f.member))},
+        {"member", input.member.empty() ? Json(nullptr) : Json(escapedFileName(input.member))},
         {"archiveMethod", f.archived ? Json(f.archiveMethod) : Json(nullptr)},
         {"archiveLevel", f.archived ? Json(f.archiveLevel) : Json(nullptr)},
         {"fileSize", f.fileSize},
         {"packedSize", f.packedSize},
         {"unpackedSize", f.unpackedSize},
+        {"sha256", f.hashHex()},
     };
     if (loop) {
         j["loop"] = *loop;
         j["loopPasses"] = *loop + 1;
-        j["loopedLengthMs"] = loopedLengthMs(f, *loop);
+        j["loopedLengthMs"] = ym::loopedLengthMs(f, uint64_t(*loop));
     }
     return j;
 }
 
-std::string orDash(const std::optional<uint32_t>& v, const char* unit = "")
+std::string loopFrameText(const ym::SongFacts& f)
 {
-    return v ? std::to_string(*v) + unit : "-";
-}
-
-std::string loopFrameText(const SongFacts& f)
-{
-    if (!f.loopFrame)
+    if (f.family == ym::SongFamily::digiMix)
         return "-";
-    std::string text = std::to_string(*f.loopFrame);
-    if (f.storedLoopFrame && *f.storedLoopFrame != *f.loopFrame)
-        text += " (the file says " + std::to_string(int32_t(*f.storedLoopFrame)) +
-                (f.registerFrames ? ", not a frame of the song)" : "; tracker songs loop to the start)");
+    std::string text = std::to_string(f.loopFrame);
+    if (f.storedLoopFrame != f.loopFrame)
+        text += " (the file says " + std::to_string(int32_t(f.storedLoopFrame)) +
+                (registerFrames(f) ? ", not a frame of the song)" : "; tracker songs loop to the start)");
     return text;
 }
 
-std::string drumsText(const SongFacts& f)
+std::string frameRateText(const ym::SongFacts& f)
 {
-    if (!f.registerFrames)
+    std::string text = frameText(f, f.frameRate, " Hz");
+    if (f.family == ym::SongFamily::tracker && f.storedFrameRate != f.frameRate)
+        text += " (the file says " + std::to_string(f.storedFrameRate) + "; tracker frames play at " +
+                std::to_string(f.frameRate) + ")";
+    return text;
+}
+
+std::string drumsText(const ym::SongFacts& f)
+{
+    if (!registerFrames(f))
         return "-";
     std::string text = std::to_string(f.drumSizes.size());
     if (f.builtinDrums)
@@ -132,37 +143,38 @@ std::string drumsText(const SongFacts& f)
     return text;
 }
 
-std::string loopText(const SongFacts& f, int loop)
+std::string loopText(const ym::SongFacts& f, int loop)
 {
-    uint64_t ms = loopedLengthMs(f, loop);
+    uint64_t ms = ym::loopedLengthMs(f, uint64_t(loop));
     std::string passes = std::to_string(loop + 1) + (loop ? " passes" : " pass");
     std::string text = formatTimeMs(uint32_t(std::min<uint64_t>(ms, UINT32_MAX))) + " (" + std::to_string(ms) + " ms), ";
-    if (f.registerFrames && f.loopFrame && *f.loopFrame)
-        return text + passes + " of the loop from frame " + std::to_string(*f.loopFrame);
+    if (registerFrames(f) && f.loopFrame)
+        return text + passes + " of the loop from frame " + std::to_string(f.loopFrame);
     return text + passes + " of the whole song";
 }
 
-void printText(const std::string& file, const SongFacts& f, const std::optional<int>& loop)
+void printText(const std::string& file, const ym::SongFacts& f, const std::optional<int>& loop)
 {
     auto line = [](const char* name, const std::string& value) {
         std::printf("  %-14s %s\n", name, printable(value).c_str());
     };
     std::string attributes;
-    for (const std::string& name : attributeNames(f))
+    for (const std::string& name : ym::attributeNames(f))
         attributes += (attributes.empty() ? "" : ", ") + name;
     std::printf("%s\n", printable(file).c_str());
-    line("title:", f.title);
+    line("title:", f.displayTitle);
     line("author:", f.author);
     line("comment:", f.comment);
     line("format:", f.format);
     line("driver:", f.driver);
-    line("duration:", formatTimeMs(f.durationMs) + " (" + std::to_string(f.durationMs) + " ms)");
-    line("frames:", orDash(f.frames));
-    line("frame rate:", orDash(f.frameRate, " Hz"));
+    line("duration:", formatTimeMs(uint32_t(std::min<uint64_t>(f.durationMs, UINT32_MAX))) + " (" +
+                          std::to_string(f.durationMs) + " ms)");
+    line("frames:", frameText(f, f.frames));
+    line("frame rate:", frameRateText(f));
     line("loop frame:", loopFrameText(f));
     if (loop)
         line(("--loop " + std::to_string(*loop) + ":").c_str(), loopText(f, *loop));
-    line("chip clock:", orDash(f.chipClock, " Hz"));
+    line("chip clock:", registerFrames(f) ? std::to_string(f.chipClock) + " Hz" : "-");
     line("attributes:", !f.attributes ? "-" : attributes.empty() ? "none" : attributes);
     line("drums:", drumsText(f));
     line("seekable:", f.seekable ? "yes" : "no");
@@ -171,12 +183,7 @@ void printText(const std::string& file, const SongFacts& f, const std::optional<
                                  : "no");
     line("packed size:", std::to_string(f.packedSize) + " bytes");
     line("unpacked size:", std::to_string(f.unpackedSize) + " bytes");
-}
-
-// The facts of one file; false with the message when it cannot be read or played.
-bool readFacts(YmMusic* music, const ListedFile& input, SongFacts& facts, std::string& error)
-{
-    return loadSong(music, input, facts, error);
+    line("sha-256:", f.hashHex());
 }
 
 std::string jsonText(const Json& j, int indent)
@@ -203,11 +210,6 @@ void addInfo(CLI::App& app, InfoOptions& o)
 
 int runInfo(const InfoOptions& options)
 {
-    YmMusic* music = ymMusicCreate();
-    if (!music) {
-        std::fprintf(stderr, "ymtool: out of memory\n");
-        return exitFailure;
-    }
     bool failed = false;
     bool first = true;
     Json document = Json::array();
@@ -230,13 +232,13 @@ int runInfo(const InfoOptions& options)
     for (const InputFailure& f : listFailures)
         fail(f.name, f.message);
     for (const ListedFile& input : inputs) {
-        SongFacts facts;
+        ym::SongFacts facts;
         std::string error;
-        if (!readFacts(music, input, facts, error)) {
+        if (!describeInput(input, facts, error)) {
             fail(input.name(), error);
             continue;
         }
-        emit(toJson(input.path, facts, options.loop));
+        emit(toJson(input, facts, options.loop));
         if (!options.json && !options.jsonLines) {
             if (!first)
                 std::printf("\n");
@@ -247,6 +249,5 @@ int runInfo(const InfoOptions& options)
     }
     if (options.json)
         std::printf("%s\n", jsonText(document, 2).c_str());
-    ymMusicDestroy(music);
     return failed ? exitFailure : exitOk;
 }

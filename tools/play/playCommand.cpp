@@ -7,10 +7,11 @@
 // would stop and restart it with another 500 ms of silence. A device of our own asks for 1024
 // samples (23 ms) at a time, and a load simply happens between two of its requests.
 //
-// The device pulls samples on its own thread through Player::pull, which calls ymMusicCompute
-// exactly as an outside program would. Player::lock is held around each pull and around every
-// change of song, seek and loop setting on the caller's thread, so a pull never meets half a
-// change; the per-sample work inside the pull takes no lock.
+// The device pulls samples on its own thread through Player::pull, which takes them from the
+// song layer's playback (songs/songPlayback.h), as every front does. Player::lock is held
+// around each pull and around every change of song, seek and loop setting on the caller's
+// thread, so a pull never meets half a change; the per-sample work inside the pull takes no
+// lock.
 #include "playCommand.h"
 
 #include <algorithm>
@@ -35,8 +36,7 @@
 #include "inputList.h"
 #include "playerView.h"
 #include "sampleConverter.h"
-#include "songBytes.h"
-#include "songFacts.h"
+#include "songInput.h"
 #include "terminal.h"
 #include "textCodec.h"
 #include "timeText.h"
@@ -47,33 +47,36 @@ const uint32_t shortSeekMs = 5000;
 const uint32_t longSeekMs = 60000;
 const int viewPeriodMs = 100;
 
+// The volumes of the tracker voices in the frame that sounds at sample (the frames play at
+// the counted rate, whatever the song's header says); empty for the other songs.
+std::vector<int> voiceVolumesAt(const ym::SongFacts& facts, const std::vector<ym::TrackerVoiceState>& voices,
+                                uint64_t sample)
+{
+    std::vector<int> volumes;
+    const size_t n = size_t(facts.trackerVoices);
+    const size_t at = size_t(ym::frameAtSample(facts, sample)) * n;
+    if (n && at + n <= voices.size())
+        for (size_t v = 0; v < n; v++)
+            volumes.push_back(voices[at + v].volume);
+    return volumes;
+}
+
 class Player {
 public:
-    explicit Player(YmMusic* music) : music(music) {}
-
     // Runs on the output's thread.
     void pull(int16_t* samples, int count)
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!loaded || ended) {
-            std::memset(samples, 0, size_t(count) * sizeof(int16_t));
-            return;
-        }
-        int32_t goesOn = ymMusicCompute(music, samples, count);
-        if (!paused && playLimit && *playLimit - std::min(played, *playLimit) < uint64_t(count)) {
-            // The song ends inside this request: what lies past the end is silence.
-            size_t heard = size_t(*playLimit - std::min(played, *playLimit));
-            std::memset(samples + heard, 0, (size_t(count) - heard) * sizeof(int16_t));
-        }
+        uint32_t heard = 0;
+        if (loaded && !ended && !paused)
+            heard = playback.render(samples, uint32_t(count));
+        // Past the end, and while paused: silence.
+        std::memset(samples + heard, 0, (size_t(count) - heard) * sizeof(int16_t));
         int peak = 0;
-        for (int i = 0; i < count; ++i)
+        for (uint32_t i = 0; i < heard; ++i)
             peak = std::max(peak, std::abs(int(samples[i])));
         outputPeak.store(std::max(outputPeak.load(std::memory_order_relaxed), peak), std::memory_order_relaxed);
-        if (paused)
-            return;
-        played += uint64_t(count);
-        sinceSeek += uint64_t(count);
-        if (!goesOn || (playLimit && played >= *playLimit))
+        if (loaded && !paused && playback.ended())
             ended = true;
     }
 
@@ -81,24 +84,22 @@ public:
     // empty; false with the message. The file is read before the lock is taken.
     bool load(const ListedFile& input, std::string& error)
     {
-        SongBytes song;
+        InputSong song;
         if (input.path.empty()) {
-            song.bytes.assign(embeddedSong, embeddedSong + embeddedSongSize);
-            song.fileSize = song.packedSize = song.unpackedSize = song.bytes.size();
+            song.song.bytes.assign(embeddedSong, embeddedSong + embeddedSongSize);
+            song.fileSize = song.song.packedSize = song.song.unpackedSize = song.song.bytes.size();
         } else if (!readSong(input, song, error)) {
             return false;
         }
+        std::vector<ym::TrackerVoiceState> voices = ym::trackerVoiceStates(song.song.bytes);
         std::lock_guard<std::mutex> guard(lock);
-        loaded = loadSongBytes(music, song, facts, error);
+        loaded = playback.load(song.song, input.path, song.fileSize, error);
         if (!loaded)
             return false;
-        // The interface reports no position for digi-mix songs: their time is counted here.
-        ownClock = !facts.seekable || facts.driver == "Digi-Mix driver";
+        playback.setFilter(filterOn);
+        trackerVoices = std::move(voices);
         ended = false;
         paused = false;
-        played = 0;
-        sinceSeek = 0;
-        seekBaseMs = 0;
         jumps.fetch_add(1);
         return true;
     }
@@ -110,65 +111,48 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock);
         loopOn = repeats != 0;
-        ymMusicSetLoopMode(music, loopOn);
-        playLimit.reset();
-        if (repeats > 0)
-            playLimit = msToSamples(loopedLengthMs(facts, repeats), outputRate);
+        playback.setLoops(repeats < 0 ? ym::noEnd : uint64_t(repeats));
     }
 
     void toggleLoop() { setLoop(loopOn ? 0 : -1); }
 
-    void seekTo(uint32_t ms)
+    // Beyond the end every song goes to its start, as the engine's seek does. The repeats of
+    // --loop count again from the place sought, as from a first pass.
+    void seekTo(uint64_t ms)
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!facts.seekable)
+        const ym::SongFacts& facts = playback.facts();
+        if (!loaded || !facts.seekable)
             return;
-        uint32_t set = ymMusicSeek(music, ms);
-        // Digi-mix songs seek but answer 0; beyond the end every song goes to 0.
-        seekBaseMs = ms >= facts.durationMs ? 0 : ownClock ? ms : set;
-        sinceSeek = 0;
+        playback.seekToMs(ms >= facts.durationMs ? 0 : ms);
+        ended = false;
         jumps.fetch_add(1);
-        // The repeats of --loop count again from the place sought, as from a first pass.
-        played = msToSamples(seekBaseMs, outputRate);
     }
 
     void seekBy(int64_t deltaMs)
     {
+        const uint64_t duration = playback.facts().durationMs;
         int64_t target = int64_t(positionMs()) + deltaMs;
-        int64_t last = facts.durationMs ? int64_t(facts.durationMs) - 1 : 0;
-        seekTo(uint32_t(std::clamp<int64_t>(target, 0, last)));
+        int64_t last = duration ? int64_t(duration) - 1 : 0;
+        seekTo(uint64_t(std::clamp<int64_t>(target, 0, last)));
     }
 
     void togglePause()
     {
         std::lock_guard<std::mutex> guard(lock);
         paused = !paused;
-        if (paused)
-            ymMusicPause(music);
-        else
-            ymMusicPlay(music);
     }
 
-    void toggleFilter()
-    {
-        filterOn = !filterOn;
-        ymMusicSetLowpassFiler(music, filterOn);
-    }
+    void toggleFilter() { setFilter(!filterOn); }
 
     void setFilter(bool on)
     {
+        std::lock_guard<std::mutex> guard(lock);
         filterOn = on;
-        ymMusicSetLowpassFiler(music, on);
+        playback.setFilter(on);
     }
 
-    uint32_t positionMs()
-    {
-        if (!ownClock)
-            return ymMusicGetPos(music);
-        std::lock_guard<std::mutex> guard(lock);
-        uint64_t ms = seekBaseMs + sinceSeek * 1000 / outputRate;
-        return uint32_t(facts.durationMs ? ms % facts.durationMs : 0);
-    }
+    uint64_t positionMs() const { return playback.positionMs(); }
 
     bool hasEnded()
     {
@@ -178,49 +162,40 @@ public:
 
     void fillView(ViewState& view)
     {
-        view.title = facts.title;
+        std::lock_guard<std::mutex> guard(lock);
+        const ym::SongFacts& facts = playback.facts();
+        view.title = facts.displayTitle;
         view.author = facts.author;
         view.format = facts.format;
         view.driver = facts.driver;
-        view.durationMs = facts.durationMs;
-        view.posMs = positionMs();
+        view.durationMs = uint32_t(std::min<uint64_t>(facts.durationMs, UINT32_MAX));
+        view.posMs = uint32_t(std::min<uint64_t>(playback.positionMs(), UINT32_MAX));
         view.paused = paused;
         view.loop = loopOn;
         view.filter = filterOn;
-        view.chipChannels = facts.registerFrames;
+        view.chipChannels = facts.family == ym::SongFamily::registerFrames;
         for (int c = 0; c < 3; ++c)
-            view.volume[c] = std::max(0, int(ymMusicGetRegister(music, 8 + c)));
+            view.volume[c] = std::max(0, playback.chipRegister(8 + c));
         view.outputLevel = outputPeak.exchange(0, std::memory_order_relaxed) * 1000 / 32768;
-        // The tracker frame playing, found from the time the way the engine tells it.
-        view.voiceVolumes.clear();
-        uint64_t frame = uint64_t(view.posMs) * facts.frameRate.value_or(0) / 1000;
-        size_t at = size_t(frame) * size_t(facts.trackerVoices);
-        if (facts.trackerVoices && at + size_t(facts.trackerVoices) <= facts.trackerVolumes.size())
-            view.voiceVolumes.assign(facts.trackerVolumes.begin() + long(at),
-                                     facts.trackerVolumes.begin() + long(at) + facts.trackerVoices);
+        view.voiceVolumes = voiceVolumesAt(facts, trackerVoices, playback.position());
     }
 
-    const SongFacts& songFacts() const { return facts; }
+    const ym::SongFacts& songFacts() const { return playback.facts(); }
 
     // Counts the loads and seeks: what a converter still holds from before one is not heard.
     unsigned jumpCount() const { return jumps.load(); }
 
 private:
-    YmMusic* music;
-    std::mutex lock;
+    ym::SongPlayback playback;
+    mutable std::mutex lock;
     bool loaded = false;
     bool ended = false;
     bool paused = false;
     bool loopOn = false;
     bool filterOn = true;
-    bool ownClock = false;
-    uint64_t played = 0;       // samples of the song's time, repeats included, from its start
-    uint64_t sinceSeek = 0;    // samples heard since the last seek or load
-    uint32_t seekBaseMs = 0;
-    std::optional<uint64_t> playLimit; // samples from the start of the song
+    std::vector<ym::TrackerVoiceState> trackerVoices; // every frame's, for the view
     std::atomic<int> outputPeak{0};    // the largest sample magnitude since the view last looked
     std::atomic<unsigned> jumps{0};
-    SongFacts facts;
 };
 
 enum class Step { next, previous, quit };
@@ -273,14 +248,14 @@ void shuffleFiles(std::vector<ListedFile>& inputs, std::optional<uint64_t> seed)
 }
 
 // "now playing" on standard error, for a player without its view.
-void tellNowPlaying(size_t index, size_t count, const std::string& name, const SongFacts& facts)
+void tellNowPlaying(size_t index, size_t count, const std::string& name, const ym::SongFacts& facts)
 {
     std::string line = "now playing [" + std::to_string(index + 1) + "/" + std::to_string(count) + "] " + name;
-    if (!facts.title.empty())
-        line += ": " + printable(facts.title);
+    if (!facts.displayTitle.empty())
+        line += ": " + printable(facts.displayTitle);
     if (!facts.author.empty())
         line += " by " + printable(facts.author);
-    line += " (" + formatTimeMs(facts.durationMs) + ")";
+    line += " (" + formatTimeMs(uint32_t(std::min<uint64_t>(facts.durationMs, UINT32_MAX))) + ")";
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
@@ -324,12 +299,7 @@ int runPlay(const PlayOptions& o)
         shuffleFiles(inputs, o.seed);
     uint32_t seekMs = parseTimeMs(o.seek).value_or(0);
 
-    YmMusic* music = ymMusicCreate();
-    if (!music) {
-        std::fprintf(stderr, "ymtool: out of memory\n");
-        return exitFailure;
-    }
-    Player player(music);
+    Player player;
     player.setFilter(!o.noFilter);
     AudioOutput output;
     // --rate and --gain convert what the player gives on the output's thread.
@@ -338,7 +308,6 @@ int runPlay(const PlayOptions& o)
     std::string converterError;
     if (!converter.init(outputRate, rate, o.gainDb, converterError)) {
         std::fprintf(stderr, "ymtool: %s\n", converterError.c_str());
-        ymMusicDestroy(music);
         return exitFailure;
     }
     ConvertingPull converted(converter, [&player](int16_t* s, int n) { player.pull(s, n); },
@@ -352,8 +321,7 @@ int runPlay(const PlayOptions& o)
         if (!output.openDevice(pull, error, rate)) {
             if (o.requireAudio) {
                 std::fprintf(stderr, "ymtool: no audio device: %s\n", error.c_str());
-                ymMusicDestroy(music);
-                return exitFailure;
+                        return exitFailure;
             }
             std::fprintf(stderr, "ymtool: no audio device (%s), playing muted\n", error.c_str());
             muted = true;
@@ -420,6 +388,5 @@ int runPlay(const PlayOptions& o)
     if (converter.clipped() > 0)
         std::fprintf(stderr, "ymtool: %llu samples clipped at full scale\n",
                      static_cast<unsigned long long>(converter.clipped()));
-    ymMusicDestroy(music);
     return failed ? exitFailure : exitOk;
 }

@@ -1,15 +1,14 @@
 #include "outputTags.h"
 
-#include "songFacts.h"
-#include "textCodec.h"
+#include "songs/songFacts.h"
 
-OutputTags tagsOf(const SongFacts& facts)
+OutputTags tagsOf(const ym::SongFacts& facts)
 {
     OutputTags tags;
-    tags.title = toUtf8(facts.title);
-    tags.artist = toUtf8(facts.author);
+    tags.title = facts.displayTitle;
+    tags.artist = facts.author;
     std::string format = "Format: " + facts.format + (facts.driver.empty() ? "" : ", " + facts.driver);
-    std::string comment = toUtf8(facts.comment);
+    const std::string& comment = facts.comment;
     tags.comment = comment.empty() ? format : comment + "\n" + format;
     return tags;
 }

@@ -5,14 +5,16 @@
 
 #include <string>
 
+namespace ym {
 struct SongFacts;
+}
 
 struct OutputTags {
     std::string title, artist, comment;
 };
 
-// The tags of a song: texts converted from the song's 8-bit text as ymtool info shows them,
-// and the comment followed by a line "Format: FORMAT, DRIVER".
-OutputTags tagsOf(const SongFacts& facts);
+// The tags of a song: its display title and texts as ymtool info shows them, and the comment
+// followed by a line "Format: FORMAT, DRIVER".
+OutputTags tagsOf(const ym::SongFacts& facts);
 
 #endif

@@ -1,9 +1,9 @@
 // ymtool render: songs to sound files, several at once on worker threads.
 //
-// Each output is the first samples of ymMusicCompute called on a fresh music in requests of
-// renderRequest samples, the size the sound server asks for: the engine steps frames at
-// request boundaries, so the request size is part of what the output is. Without --rate and
-// --gain those samples are written as they come; a fade changes only the end.
+// Each output is the first samples of the song layer's playback (songs/songPlayback.h), which
+// computes a fresh music in requests of the size the sound server asks for: the engine steps
+// frames at request boundaries, so the request size is part of what the output is. Without
+// --rate and --gain those samples are written as they come; a fade changes only the end.
 #include "renderCommand.h"
 
 #include <algorithm>
@@ -24,10 +24,9 @@
 #include "commandOptions.h"
 #include "commands.h"
 #include "inputList.h"
-#include "songBytes.h"
 #include "outputFile.h"
 #include "sampleConverter.h"
-#include "songFacts.h"
+#include "songInput.h"
 #include "soundFileWriter.h"
 #include "timeText.h"
 
@@ -35,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int renderRequest = 11025;
+const uint32_t renderRequest = ym::playbackRequest;
 
 struct RenderJob {
     ListedFile input;
@@ -86,19 +85,6 @@ void report(const std::string& line)
 {
     std::lock_guard<std::mutex> guard(messageLock);
     std::fprintf(stderr, "%s%s\n", isatty(STDERR_FILENO) ? "\r\x1b[K" : "", line.c_str());
-}
-
-// A linear fade to silence over the last fade samples of total; block starts at sample at.
-void applyFade(int16_t* block, uint64_t count, uint64_t at, uint64_t total, uint64_t fade)
-{
-    if (fade == 0)
-        return;
-    uint64_t fadeStart = total - fade;
-    for (uint64_t i = 0; i < count; ++i) {
-        uint64_t pos = at + i;
-        if (pos >= fadeStart)
-            block[i] = int16_t(int64_t(block[i]) * int64_t(total - pos) / int64_t(fade));
-    }
 }
 
 // How an input is named in messages.
@@ -156,30 +142,25 @@ private:
 bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size_t index,
                std::string& error)
 {
-    YmMusic* music = ymMusicCreate();
-    if (!music) {
-        error = "out of memory";
+    ym::SongPlayback playback;
+    if (!loadInput(playback, job.input, error))
         return false;
+    const ym::SongFacts& facts = playback.facts();
+    // Without loop mode the song ends at its duration, whatever length was asked for; with it
+    // a length given is the output's, however many loops it takes.
+    if (s.lengthMs) {
+        playback.setLoops(s.loop == 0 ? 0 : ym::noEnd);
+        playback.setLength(ym::samplesOfMs(*s.lengthMs));
+        if (s.loop == 0 && *s.lengthMs > facts.durationMs)
+            job.notes = "--length is longer than the song (" +
+                        formatTimeMs(uint32_t(std::min<uint64_t>(facts.durationMs, UINT32_MAX)), true) +
+                        "), cut at its end: --loop repeats it";
+    } else {
+        playback.setLoops(s.loop < 0 ? ym::noEnd : uint64_t(s.loop));
     }
-    struct Destroy {
-        YmMusic* m;
-        ~Destroy() { ymMusicDestroy(m); }
-    } destroy{music};
-    SongFacts facts;
-    if (!loadSong(music, job.input, facts, error))
-        return false;
-    // Without loop mode the song ends at its duration, whatever length was asked for.
-    uint64_t songMs = s.loop >= 0 ? loopedLengthMs(facts, s.loop) : UINT64_MAX;
-    uint64_t lengthMs = s.lengthMs ? *s.lengthMs : songMs;
-    if (s.loop == 0 && lengthMs > songMs) {
-        lengthMs = songMs;
-        job.notes = "--length is longer than the song (" + formatTimeMs(facts.durationMs, true) +
-                    "), cut at its end: --loop repeats it";
-    }
-    uint64_t total = msToSamples(lengthMs, outputRate);
-    uint64_t fade = std::min<uint64_t>(msToSamples(s.fadeMs, outputRate), total);
-    ymMusicSetLoopMode(music, s.loop != 0);
-    ymMusicSetLowpassFiler(music, s.filter);
+    playback.setFade(ym::samplesOfMs(s.fadeMs));
+    playback.setFilter(s.filter);
+    const uint64_t total = playback.endOfRender();
 
     // A folder of the output is made only now that there is something to write into it.
     if (!makeFolderOf(job.output, error))
@@ -203,10 +184,9 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
     std::vector<int16_t> block(renderRequest);
     uint64_t written = 0;
     while (written < total) {
-        if (!ymMusicCompute(music, block.data(), renderRequest))
-            break; // the song has ended (loop mode off)
-        uint64_t n = std::min<uint64_t>(renderRequest, total - written);
-        applyFade(block.data(), n, written, total, fade);
+        uint32_t n = playback.render(block.data(), uint32_t(std::min<uint64_t>(renderRequest, total - written)));
+        if (n == 0)
+            break; // the song has ended
         if (!sink.put(block.data(), size_t(n), error)) {
             writer.discard();
             error = shownOutput + ": " + error;

@@ -221,8 +221,8 @@ void drawEffectsLane(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
         if (e.frame < first || e.frame >= end)
             continue;
         static const ShowColour colours[4] = {palette::sid, palette::drum, palette::sidSine, palette::syncBuzzer};
-        fillBox(cr, frameSpan(l, e.frame, e.frame + 1, b.y + e.effect.channel * row + 2, row - 4, 2),
-                colours[int(e.effect.type)]);
+        fillBox(cr, frameSpan(l, e.frame, e.frame + 1, b.y + e.channel * row + 2, row - 4, 2),
+                colours[int(e.kind)]);
     }
     cairo_restore(cr);
 }

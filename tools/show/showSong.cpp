@@ -6,11 +6,7 @@
 
 #include "api/ymMusic.h"
 #include "commands.h"
-#include "formats/loader.h"
-#include "music/frameEffects.h"
-#include "music/trackerPlayer.h"
-#include "songBytes.h"
-#include "songFacts.h"
+#include "songInput.h"
 
 namespace {
 
@@ -20,54 +16,33 @@ namespace {
 const uint32_t mixWindowRate = 100;
 const uint64_t maxMixWindows = 1000000;
 
-// Frame rate, loop frame, clock, effects, blocks and voices from the song as the engine's
-// parser reads it, without a music.
-void readParsedSong(const std::vector<uint8_t>& file, ShowSong& song)
+// Frame rate, loop frame, clock, effects, blocks and voices, as the song layer tells them.
+void readSongFacts(const std::vector<uint8_t>& bytes, const ym::SongFacts& f, ShowSong& song)
 {
-    auto parsed = std::make_unique<ym::Song>();
-    if (ym::parseSongBytes(file.data(), file.size(), *parsed))
-        return;
-    const ym::Song& m = *parsed;
-    if (ym::isMixKind(m.songKind)) {
+    song.title = f.displayTitle;
+    song.author = f.author;
+    song.format = f.format;
+    song.durationMs = uint32_t(std::min<uint64_t>(f.durationMs, UINT32_MAX));
+    if (f.family == ym::SongFamily::digiMix) {
         song.kind = ShowKind::mix;
-        song.frameRate = uint32_t(std::clamp<uint64_t>(maxMixWindows * 1000 / std::max<uint64_t>(m.mixDurationMs, 1), 1,
+        song.frameRate = uint32_t(std::clamp<uint64_t>(maxMixWindows * 1000 / std::max<uint64_t>(f.durationMs, 1), 1,
                                                        mixWindowRate));
-        song.frameCount = uint32_t((uint64_t(m.mixDurationMs) * song.frameRate + 999) / 1000);
-        for (yms32 k = 0; k < m.mixTimeKeyCount; k++)
-            if (k == 0 || m.mixTimeKeys[k].blockIndex != m.mixTimeKeys[k - 1].blockIndex)
-                song.blockStartsMs.push_back(m.mixTimeKeys[k].timeMs);
+        song.frameCount = uint32_t((f.durationMs * song.frameRate + 999) / 1000);
+        for (uint64_t ms : f.blockStartsMs)
+            song.blockStartsMs.push_back(uint32_t(ms));
         return;
     }
-    // Tracker frames play at a fixed rate, whatever their header says.
-    song.frameRate = uint32_t(ym::isTrackerKind(m.songKind) ? ym::trackerFrameRate : std::max(m.frameRate, 1));
-    song.frameCount = uint32_t(std::max(m.frameCount, 0));
-    song.loopFrame = m.loopStartFrame >= 0 && m.loopStartFrame < m.frameCount ? uint32_t(m.loopStartFrame) : 0;
-    if (ym::isTrackerKind(m.songKind)) {
+    song.frameRate = std::max<uint32_t>(f.frameRate, 1);
+    song.frameCount = f.frames;
+    song.loopFrame = f.loopFrame;
+    if (f.family == ym::SongFamily::tracker) {
         song.kind = ShowKind::tracker;
-        song.voiceCount = m.trackerVoiceCount;
-        ym::TrackerVoice voices[8] = {};
-        for (yms32 f = 0; f < m.frameCount; f++) {
-            ym::applyTrackerFrame(m, f, voices);
-            for (int v = 0; v < song.voiceCount; v++) {
-                ShowVoice shown;
-                if (voices[v].running) {
-                    for (yms32 d = 0; d < m.drumCount; d++)
-                        if (m.drums[d].data == voices[v].sampleData)
-                            shown.sample = d;
-                    shown.volume = voices[v].volume;
-                }
-                song.voices.push_back(shown);
-            }
-        }
+        song.voiceCount = f.trackerVoices;
+        song.voices = ym::trackerVoiceStates(bytes);
         return;
     }
-    song.chipClock = m.chipClock;
-    for (yms32 f = 0; f < m.frameCount; f++) {
-        ym::FrameEffect found[2];
-        yms32 n = ym::frameEffects(m.frameData + size_t(f) * size_t(m.frameSize), m.songKind, found);
-        for (yms32 i = 0; i < n; i++)
-            song.effects.push_back({uint32_t(f), found[i]});
-    }
+    song.chipClock = f.chipClock;
+    song.effects = ym::frameEffectsOf(bytes);
 }
 
 // Renders the song through the interface, one frame (or window) per request, keeping the
@@ -112,20 +87,22 @@ bool readShowSong(const ListedFile& input, uint32_t untilMs, ShowSong& song, std
         error = "out of memory";
         return false;
     }
-    SongBytes bytes;
-    SongFacts facts;
-    if (!readSong(input, bytes, error) || !loadSongBytes(music, bytes, facts, error))
+    InputSong bytes;
+    ym::SongFacts facts;
+    if (!readSong(input, bytes, error) ||
+        !ym::describeSong(bytes.song, input.path, bytes.fileSize, facts, error))
         return false;
-    song.title = facts.title;
-    song.author = facts.author;
-    song.format = facts.format;
-    song.durationMs = facts.durationMs;
-    readParsedSong(bytes.bytes, song);
+    const std::vector<uint8_t>& file = bytes.song.bytes;
+    if (file.size() > size_t(INT32_MAX) || !ymMusicLoadMemory(music, file.data(), int32_t(file.size()))) {
+        error = ymMusicGetLastError(music);
+        return false;
+    }
+    readSongFacts(file, facts, song);
     renderFrames(music, untilMs, song);
     // A SID voice flips its channel's volume register between its volume and 0 within the
     // frame, so the register read after the frame holds either; the picture shows the volume.
     for (const ShowEffect& e : song.effects)
-        if (e.effect.type == ym::EffectType::sid && e.frame < song.registers.size())
-            song.registers[e.frame][size_t(8 + e.effect.channel)] = uint8_t(e.effect.value);
+        if (e.kind == ym::EffectKind::sid && e.frame < song.registers.size())
+            song.registers[e.frame][size_t(8 + e.channel)] = uint8_t(e.value);
     return true;
 }

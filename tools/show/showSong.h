@@ -1,6 +1,6 @@
 // What ymtool show draws of one song, gathered before any drawing: the registers of every
-// frame and the loudness of the output, both through the C interface, and what only the parsed
-// song tells (frame rate, loop frame, chip clock, the effects each frame starts, the digi-mix
+// frame and the loudness of the output, both through the C interface, and what the song layer
+// tells (frame rate, loop frame, chip clock, the effects each frame starts, the digi-mix
 // blocks, the tracker voices).
 #ifndef YM_TOOLS_SHOW_SONG_H
 #define YM_TOOLS_SHOW_SONG_H
@@ -11,22 +11,12 @@
 #include <vector>
 
 #include "inputList.h"
-
-#include "music/frameEffects.h"
+#include "songs/songFacts.h"
 
 enum class ShowKind { registers, mix, tracker };
 
-// One frame's effect, as the frame stores it.
-struct ShowEffect {
-    uint32_t frame;
-    ym::FrameEffect effect;
-};
-
-// A tracker voice in one frame: the sample it plays (-1 when it is silent) and its volume 0..63.
-struct ShowVoice {
-    int sample = -1;
-    int volume = 0;
-};
+using ShowEffect = ym::SongEffect;
+using ShowVoice = ym::TrackerVoiceState;
 
 struct ShowSong {
     std::string title, author, format;
