@@ -1,63 +1,93 @@
-// ymmusic: the Audacious input plugin. It reads the whole file through Audacious's VFS, lets
-// the engine load it from memory and writes the engine's samples (mono, 16 bits, 44,100 a
-// second) to Audacious's output, as `ymtool render` computes them: requests of 11,025 samples,
-// the song cut at its duration.
+// ymmusic: the Audacious input plugin. It reads the whole file through Audacious's VFS (up to
+// the song layer's input limit), takes its songs from the layer and plays one through the
+// layer's playback object: mono, 16 bits, 44,100 samples a second, the samples `ymtool render`
+// gives, with seeks that land on the millisecond asked for.
+//
+// A file of several songs (an archive) is a file of subtunes, FILE?1 to FILE?N in the order of
+// the archive; each is titled with the song's display title and its member's path.
 //
 // Settings (section "ymmusic" of Audacious's configuration): "loop", off by default; on, a song
 // plays on from its loop point at its end instead of ending.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include <libaudcore/audstrings.h>
 #include <libaudcore/i18n.h>
 #include <libaudcore/plugin.h>
 #include <libaudcore/preferences.h>
 #include <libaudcore/runtime.h>
 
-#include "ymMusic.h"
+#include "api/ymMusic.h"
+#include "songs/songFacts.h"
+#include "songs/songFile.h"
+#include "songs/songPlayback.h"
 
 namespace {
 
 const char configSection[] = "ymmusic";
-const int32_t request = 11025;
 
-// The file's bytes, or false (with why) when it cannot be read whole.
-bool readWhole(VFSFile& file, std::vector<char>& bytes, std::string& error)
+// What a file holds, read whole; error set when it cannot be read (its songs may still be
+// read up to a broken member).
+ym::FileSongs readSongs(VFSFile& file)
 {
-    bytes.clear();
-    char chunk[65536];
+    ym::FileSongs none;
+    // A size the file system knows is checked before anything is held.
+    int64_t size = file.fsize();
+    if (size > int64_t(ym::defaultInputLimit)) {
+        none.error = ym::inputTooLargeMessage(ym::defaultInputLimit);
+        return none;
+    }
+    std::vector<uint8_t> bytes;
+    if (size > 0)
+        bytes.reserve(size_t(size));
+    uint8_t chunk[65536];
     for (;;) {
         int64_t got = file.fread(chunk, 1, sizeof chunk);
         if (got <= 0)
             break;
-        if (bytes.size() + size_t(got) > size_t(INT32_MAX)) {
-            error = "File is too large !";
-            return false;
+        if (bytes.size() + uint64_t(got) > ym::defaultInputLimit) {
+            none.error = ym::inputTooLargeMessage(ym::defaultInputLimit);
+            return none;
         }
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    return true;
+    return ym::readFileSongs(std::move(bytes));
 }
 
-// A music holding the song of file, or null (with the engine's message).
-YmMusic* loadSong(VFSFile& file, std::string& error)
+// The song that filename names in songs: FILE?N the Nth, FILE the first. Null (with why) when
+// there is none.
+const ym::FileSong* pickSong(const char* filename, const ym::FileSongs& songs, std::string& error)
 {
-    std::vector<char> bytes;
-    if (!readWhole(file, bytes, error))
-        return nullptr;
-    YmMusic* music = ymMusicCreate();
-    if (!music) {
-        error = "MALLOC Error";
-        return nullptr;
-    }
-    static const char none = 0;
-    if (!ymMusicLoadMemory(music, bytes.empty() ? &none : bytes.data(), int32_t(bytes.size()))) {
-        error = ymMusicGetLastError(music);
-        ymMusicDestroy(music);
+    int subtune = 0;
+    uri_parse(filename, nullptr, nullptr, nullptr, &subtune);
+    size_t index = subtune > 0 ? size_t(subtune - 1) : 0;
+    if (index >= songs.songs.size()) {
+        error = songs.error.empty() ? "no such song in the file" : songs.error;
         return nullptr;
     }
-    return music;
+    const ym::FileSong& song = songs.songs[index];
+    if (!song.error.empty()) {
+        error = song.error;
+        return nullptr;
+    }
+    return &song;
+}
+
+std::string fileNameOf(const char* filename)
+{
+    const char* base = nullptr;
+    const char* ext = nullptr;
+    const char* sub = nullptr;
+    uri_parse(filename, &base, &ext, &sub, nullptr);
+    return std::string(str_decode_percent(base, sub - base));
+}
+
+void report(const char* filename, const std::string& error)
+{
+    AUDERR("%s: %s\n", filename, error.c_str());
 }
 
 } // namespace
@@ -82,66 +112,65 @@ public:
 
     bool is_our_file(const char*, VFSFile& file) override
     {
-        std::string error;
-        YmMusic* music = loadSong(file, error);
-        ymMusicDestroy(music);
-        return music != nullptr;
+        uint8_t head[64];
+        int64_t got = file.fread(head, 1, sizeof head);
+        return got > 0 && ym::holdsSong(head, size_t(got));
     }
 
-    bool read_tag(const char*, VFSFile& file, Tuple& tuple, Index<char>*) override
+    bool read_tag(const char* filename, VFSFile& file, Tuple& tuple, Index<char>*) override
     {
+        ym::FileSongs songs = readSongs(file);
+        int subtune = 0;
+        uri_parse(filename, nullptr, nullptr, nullptr, &subtune);
+        if (subtune <= 0 && songs.songs.size() > 1) {
+            // The file as a whole: Audacious then asks for each subtune.
+            tuple.set_subtunes(short(std::min<size_t>(songs.songs.size(), SHRT_MAX)), nullptr);
+            return true;
+        }
         std::string error;
-        YmMusic* music = loadSong(file, error);
-        if (!music) {
-            AUDERR("%s: %s\n", file.filename(), error.c_str());
+        const ym::FileSong* song = pickSong(filename, songs, error);
+        ym::SongFacts facts;
+        if (!song || !ym::describeSong(*song, fileNameOf(filename), songs.fileSize, facts, error)) {
+            report(filename, error);
             return false;
         }
-        YmMusicInfo i{};
-        ymMusicGetInfo(music, &i);
-        if (i.title && *i.title)
-            tuple.set_str(Tuple::Title, i.title);
-        if (i.author && *i.author)
-            tuple.set_str(Tuple::Artist, i.author);
-        if (i.comment && *i.comment)
-            tuple.set_str(Tuple::Comment, i.comment);
-        tuple.set_int(Tuple::Length, int(std::min<uint32_t>(i.durationMs, INT32_MAX)));
-        tuple.set_format(i.formatName, 1, YMMUSIC_SAMPLE_RATE, YMMUSIC_SAMPLE_RATE * 16 / 1000);
-        ymMusicDestroy(music);
+        std::string title = facts.displayTitle;
+        if (songs.songs.size() > 1)
+            title += " (" + song->member + ")";
+        tuple.set_str(Tuple::Title, title.c_str());
+        if (!facts.author.empty())
+            tuple.set_str(Tuple::Artist, facts.author.c_str());
+        if (!facts.comment.empty())
+            tuple.set_str(Tuple::Comment, facts.comment.c_str());
+        tuple.set_int(Tuple::Length, int(std::min<uint64_t>(facts.durationMs, INT_MAX)));
+        tuple.set_format(facts.format.c_str(), 1, ym::playbackRate, ym::playbackRate * 16 / 1000);
         return true;
     }
 
-    bool play(const char*, VFSFile& file) override
+    bool play(const char* filename, VFSFile& file) override
     {
+        ym::FileSongs songs = readSongs(file);
         std::string error;
-        YmMusic* music = loadSong(file, error);
-        if (!music) {
-            AUDERR("%s: %s\n", file.filename(), error.c_str());
+        const ym::FileSong* song = pickSong(filename, songs, error);
+        ym::SongPlayback playback;
+        if (!song || !playback.load(*song, fileNameOf(filename), songs.fileSize, error)) {
+            report(filename, error);
             return false;
         }
-        ymMusicSetLoopMode(music, aud_get_bool(configSection, "loop"));
-        YmMusicInfo i{};
-        ymMusicGetInfo(music, &i);
-        uint64_t end = uint64_t(i.durationMs) * YMMUSIC_SAMPLE_RATE / 1000;
-        bool loop = aud_get_bool(configSection, "loop");
-        set_stream_bitrate(YMMUSIC_SAMPLE_RATE * 16);
-        open_audio(FMT_S16_NE, YMMUSIC_SAMPLE_RATE, 1);
-        std::vector<int16_t> block(request);
-        uint64_t at = 0;
+        playback.setLoops(aud_get_bool(configSection, "loop") ? ym::noEnd : 0);
+        set_stream_bitrate(int(ym::playbackRate * 16));
+        open_audio(FMT_S16_NE, int(ym::playbackRate), 1);
+        std::vector<int16_t> block(ym::playbackRequest);
         while (!check_stop()) {
             int seek = check_seek();
-            if (seek >= 0)
-                at = uint64_t(ymMusicSeek(music, uint32_t(seek))) * YMMUSIC_SAMPLE_RATE / 1000;
-            if (!ymMusicCompute(music, block.data(), request))
+            // A seek at or past the end ends the song.
+            if (seek >= 0 && !playback.seekToMs(uint64_t(seek)))
                 break;
-            uint64_t n = request;
-            if (!loop && at + n > end)
-                n = end > at ? end - at : 0;
+            uint32_t n = playback.render(block.data(), ym::playbackRequest);
             if (n == 0)
                 break;
             write_audio(block.data(), int(n * sizeof(int16_t)));
-            at += n;
         }
-        ymMusicDestroy(music);
         return true;
     }
 };
@@ -151,7 +180,7 @@ EXPORT YmMusicPlugin aud_plugin_instance;
 
 const char YmMusicPlugin::about[] =
     N_("Plays songs of the YM2149 sound chip: register dumps, digital mixes and sample-tracker "
-       "songs, raw or in LHA archives (several songs of one archive as subtunes).");
+       "songs, raw or in LHA archives (the songs of an archive of several as subtunes).");
 
 const char* const YmMusicPlugin::exts[] = {"ym", "lzh", "lha", nullptr};
 

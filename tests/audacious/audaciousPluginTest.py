@@ -158,13 +158,30 @@ AUDACIOUS = Audacious(os.environ.get("YM_AUDACIOUS_PLUGIN"))
 
 class PlayTest(unittest.TestCase):
     def test_written_samples_equal_ymtool_render(self):
-        for path in sorted(glob.glob(song("*.ym"))) + [os.path.join(LHA, "jlha-l0-ym6-effects.lzh")]:
+        # Every song kind, and every archive the song layer reads (header levels 0 to 2, methods
+        # -lh0- to -lh7-, one song or several: each song of an archive of several as a subtune).
+        archives = [a for a in sorted(glob.glob(os.path.join(LHA, "*.lzh"))) if "planes" not in a and "far" not in a]
+        for path in sorted(glob.glob(song("*.ym"))) + archives:
             with self.subTest(os.path.basename(path)):
                 written, result = AUDACIOUS.play(path)
-                self.assertEqual(len(written), 1, result.stderr)
-                out = os.path.join(WORK, "reference.wav")
-                subprocess.run([YMTOOL, "render", path, "-o", out, "--force"], check=True)
-                self.assertEqual(float_wav_samples(written[0]), wav_data(out))
+                out = os.path.join(WORK, "reference", "")
+                shutil.rmtree(out, True)
+                subprocess.run([YMTOOL, "render", path, "-o", out], check=True, capture_output=True)
+                want = [wav_data(w) for w in glob.glob(os.path.join(out, "**", "*.wav"), recursive=True)]
+                self.assertEqual(sorted(float_wav_samples(w) for w in written), sorted(want), result.stderr)
+
+    def test_a_cue_sheet_seeks_exactly(self):
+        # Audacious starts a cue sheet's track by a seek to its index: 2 s and 1/75 into the
+        # song (2,013 ms), between two frames.
+        path = song("ym6-effects.ym")
+        cue = os.path.join(WORK, "seek.cue")
+        with open(cue, "w") as f:
+            f.write(f'FILE "{path}" WAVE\nTRACK 01 AUDIO\nTITLE "from 2 s"\nINDEX 01 00:02:01\n')
+        written, result = AUDACIOUS.play(cue)
+        self.assertEqual(len(written), 1, result.stderr)
+        start = samples_of_ms(2013)
+        end = samples_of_ms(facts(path)["durationMs"])
+        self.assertEqual(float_wav_samples(written[0]), ENGINE.seek_reference(path, start, end - start))
 
     def test_a_broken_file_is_reported_without_a_crash(self):
         broken = os.path.join(WORK, "broken.ym")
@@ -198,6 +215,17 @@ class TagsTest(unittest.TestCase):
             f = facts(path)
             want.append((f["title"], f["author"], f["comment"], f["format"], str(f["durationMs"])))
         self.assertEqual(AUDACIOUS.shown(*paths), want)
+
+    def test_an_archive_of_several_songs_shows_them_as_subtunes(self):
+        # The YM3 song has no texts of its own: its member names it.
+        shown = AUDACIOUS.shown(os.path.join(LHA, "jlha-l1-lh6-members.lzh"))
+        self.assertEqual(
+            shown,
+            [
+                ("YM6 effects (songs/effects.ym)", "gen.py", "two slots, four types", "YM 6", "6400"),
+                ("tune.ym (songs/tune.ym)", "Unknown", "", "YM 3", "6000"),
+            ],
+        )
 
 
 class LoopTest(unittest.TestCase):
