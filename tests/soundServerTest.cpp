@@ -430,8 +430,13 @@ TEST_F(SoundServerTest, StopWaitsForARefillUnderWay)
         fillDoneWhenStopReturned = leftFill;
         stopReturned = true;
     });
-    // Give a faulty stop every chance to run ahead of the refill.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Once stop has begun the server no longer counts as running; from then on a faulty stop
+    // would return at once, well inside a short wait.
+    const auto deadline = std::chrono::steady_clock::now() + hangGuard;
+    while (server.running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_FALSE(server.running());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(stopReturned);
     {
         std::lock_guard<std::mutex> hold(gateLock);
@@ -642,15 +647,19 @@ TEST_F(SoundServerApiTest, StartAndStopFromTwoThreadsRunOneAfterTheOther)
             return start ? ymMusicSoundServerStart(music) : ymMusicSoundServerStop(music);
         };
         int32_t firstResult = -1, secondResult = -1;
-        std::atomic<bool> secondReturned{false};
+        std::atomic<bool> secondCalling{false}, secondReturned{false};
         std::thread first([&] { firstResult = call(c.firstStarts); });
         ASSERT_TRUE(fake.waitUntilHeld());
         std::thread second([&] {
+            secondCalling = true;
             secondResult = call(c.secondStarts);
             secondReturned = true;
         });
-        // Give a second call that does not wait every chance to run ahead.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Once the second thread is making its call, one that does not wait returns well
+        // inside a short wait.
+        while (!secondCalling)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(secondReturned);
         fake.release();
         first.join();
