@@ -32,13 +32,13 @@ int32_t ymMusicLoad(YmMusic* music, const char* fileName)
     // The file is read before the lock is taken, so that a slow or stuck file system holds up
     // this call only, never a computation or a control call on the same music.
     ym::SongFile file = ym::readSongFile(fileName);
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     return music->loadFile(std::move(file));
 }
 
 int32_t ymMusicLoadMemory(YmMusic* music, const void* data, int32_t size)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     return music->loadMemory(data, size);
 }
 
@@ -49,38 +49,38 @@ void ymMusicDestroy(YmMusic* music)
 
 int32_t ymMusicCompute(YmMusic* music, int16_t* buffer, int32_t nbSample)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     return music->compute(buffer, nbSample);
 }
 
 void ymMusicSetLoopMode(YmMusic* music, int32_t loop)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     music->setLoopMode(loop);
 }
 
 const char* ymMusicGetLastError(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     return music->getLastError();
 }
 
 int32_t ymMusicGetRegister(YmMusic* music, int32_t reg)
 {
-    Guard guard(music->lock);
-    return music->chip.getRegister(reg);
+    Guard guard(music->getLock());
+    return music->getChip().getRegister(reg);
 }
 
 void ymMusicGetInfo(YmMusic* music, YmMusicInfo* info)
 {
     if (!info)
         return;
-    Guard guard(music->lock);
-    info->title = music->song.title;
-    info->author = music->song.author;
-    info->comment = music->song.comment;
-    info->formatName = music->song.formatName;
-    info->driverName = music->song.driverName;
+    Guard guard(music->getLock());
+    info->title = music->getSong().title;
+    info->author = music->getSong().author;
+    info->comment = music->getSong().comment;
+    info->formatName = music->getSong().formatName;
+    info->driverName = music->getSong().driverName;
     ymu32 d = music->getDurationMs();
     info->durationMs = d;
     info->durationSeconds = yms32(d) / 1000;
@@ -88,31 +88,31 @@ void ymMusicGetInfo(YmMusic* music, YmMusicInfo* info)
 
 void ymMusicPlay(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     music->play();
 }
 
 void ymMusicPause(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     music->pause();
 }
 
 void ymMusicStop(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     music->stop();
 }
 
 int32_t ymMusicIsSeekable(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     return music->isSeekable() ? 1 : 0;
 }
 
 uint32_t ymMusicGetPos(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     if (!music->isSeekable())
         return 0;
     return music->getPosMs();
@@ -120,7 +120,7 @@ uint32_t ymMusicGetPos(YmMusic* music)
 
 uint32_t ymMusicSeek(YmMusic* music, uint32_t timeMs)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     if (!music->isSeekable())
         return 0;
     return music->seek(timeMs);
@@ -128,14 +128,14 @@ uint32_t ymMusicSeek(YmMusic* music, uint32_t timeMs)
 
 void ymMusicRestart(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     music->restart();
 }
 
 void ymMusicSetLowpassFiler(YmMusic* music, int32_t on)
 {
-    Guard guard(music->lock);
-    music->chip.setLowpass(on != 0);
+    Guard guard(music->getLock());
+    music->setLowpass(on != 0);
 }
 
 } // extern "C"

@@ -57,7 +57,7 @@ void BM_MixRender(benchmark::State& state)
     }
     std::vector<ymsample> buffer(requestSamples);
     for (auto _ : state) {
-        m->mixPlayer.render(buffer.data(), requestSamples);
+        m->compute(buffer.data(), requestSamples);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
@@ -94,7 +94,7 @@ void BM_TrackerRender(benchmark::State& state)
     }
     std::vector<ymsample> buffer(requestSamples);
     for (auto _ : state) {
-        m->trackerPlayer.render(buffer.data(), requestSamples);
+        m->compute(buffer.data(), requestSamples);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }

@@ -153,46 +153,42 @@ const char* parseSongBytes(const void* data, size_t size, Song& song)
 
 } // namespace ym
 
-namespace {
-
 // How every load attempt starts, whatever its outcome: the music stops and releases its song,
 // whose frames buffer goes to parsed as its spare, and the last message is cleared.
-void beginLoad(YmMusic& music, ym::Song& parsed)
+void YmMusic::beginLoad(ym::Song& parsed)
 {
-    music.stop();
-    music.song.passFramesBufferTo(parsed);
-    music.unload();
-    music.setLastError("");
+    stop();
+    song.passFramesBufferTo(parsed);
+    unload();
+    setLastError("");
 }
 
 // The steps shared by both loads once the bytes are in memory: parse, then adopt. The spare
 // frames buffer goes at the end of the load, whatever the outcome.
-yms32 finishLoad(YmMusic& music, ym::Song& parsed, ymu8* buffer, yms32 size)
+yms32 YmMusic::finishLoad(ym::Song& parsed, ymu8* buffer, yms32 size)
 {
     const char* error = ym::readSong(buffer, size, parsed);
     free(parsed.spareFrames);
     parsed.spareFrames = nullptr;
     parsed.spareCapacity = 0;
     if (error) {
-        music.setLastError(error);
+        setLastError(error);
         return 0;  // the parsed song and whatever it holds go here
     }
-    music.adopt(std::move(parsed));
+    adopt(std::move(parsed));
     return 1;
 }
-
-} // namespace
 
 yms32 YmMusic::loadFile(ym::SongFile&& file)
 {
     ym::Song parsed;
-    beginLoad(*this, parsed);
+    beginLoad(parsed);
     if (file.error) {
         setLastError(file.error);
         return 0;  // the spare goes with parsed
     }
     ymu8* bytes = std::exchange(file.bytes, nullptr);
-    return finishLoad(*this, parsed, bytes, file.size);
+    return finishLoad(parsed, bytes, file.size);
 }
 
 yms32 YmMusic::load(const char* path)
@@ -203,7 +199,7 @@ yms32 YmMusic::load(const char* path)
 yms32 YmMusic::loadMemory(const void* data, yms32 size)
 {
     ym::Song parsed;
-    beginLoad(*this, parsed);
+    beginLoad(parsed);
     if (!data || size < 0) {
         setLastError(msgInvalidBlock);
         return 0;
@@ -213,5 +209,5 @@ yms32 YmMusic::loadMemory(const void* data, yms32 size)
         setLastError(msgMallocError);
         return 0;
     }
-    return finishLoad(*this, parsed, buffer, size);
+    return finishLoad(parsed, buffer, size);
 }

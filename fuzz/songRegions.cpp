@@ -25,9 +25,9 @@ void requireOwned(const void* start, ymu64 bytes, const char* what)
 
 void checkSongRegions(const YmMusic& music)
 {
-    if (!music.ready)
+    if (!music.isReady())
         return;
-    const Song& song = music.song;
+    const Song& song = music.getSong();
     if (song.frameCount > 0) {
         if (isRegisterFrameKind(song.songKind))
             requireOwned(song.frameData, ymu64(song.frameCount) * ymu64(song.frameSize), "the register frames");

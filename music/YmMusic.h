@@ -27,9 +27,7 @@
 #include "ymTypes.h"
 #include "chip/YmChip.h"
 #include "music/Song.h"
-#include "music/framePlayer.h"
-#include "music/mixPlayer.h"
-#include "music/trackerPlayer.h"
+#include "music/SongPlayers.h"
 
 namespace ym {
 struct SongFile;
@@ -43,12 +41,14 @@ public:
     // Lifecycle.
     // Stops, releases the song's data (its description stays) and leaves the music empty.
     void unload();
-    // Takes a parsed song: resets the chip, sets its clock, starts the players and plays.
+    // Takes a parsed song: resets the chip, sets its clock, starts the song's player and plays.
+    // The last step of a load; suites and fuzzers hand a song they built over the same way.
     void adopt(ym::Song&& parsed);
     void play() { paused = 0; }
     void pause() { paused = 1; }
     void stop();
     void setLoopMode(yms32 flag);
+    void setLowpass(bool on) { chip.setLowpass(on); }
     void setLastError(const char* text) { lastError = text; }
     const char* getLastError() const { return lastError; }
     ymu32 getAttributes() const { return song.attributes; }
@@ -81,17 +81,38 @@ public:
     yms32 load(const char* path);
     yms32 loadMemory(const void* data, yms32 size);
 
+    // States.
+    bool isReady() const { return ready != 0; }
+    bool isPaused() const { return paused != 0; }
+    yms32 getLoopMode() const { return loopMode; }
     // True once a song without loop has played to its end (until a restart or the next load).
-    bool isFinished() const { return player->finished(); }
+    bool isFinished() const { return players.current().finished(); }
+
+    // Read access to the parts, for the interface's answers, tools and suites.
+    const ym::Song& getSong() const { return song; }
+    const ym::YmChip& getChip() const { return chip; }
+    const ym::FramePlayer& getFramePlayer() const { return players.frames; }
+    const ym::MixPlayer& getMixPlayer() const { return players.mix; }
+    const ym::TrackerPlayer& getTrackerPlayer() const { return players.tracker; }
+
+    // Orders the caller's changes to a playing music (play, pause, stop, seek, restart, loop
+    // mode, filter, load) against a computation on the sound thread. Taken by the interface
+    // functions once per call, never on the per-sample path; a load reads its file before it
+    // takes it.
+    std::mutex& getLock() { return lock; }
+
+    YmMusic(const YmMusic&) = delete;
+    YmMusic& operator=(const YmMusic&) = delete;
+
+private:
+    // The steps of a load around the parse (formats/loader.cpp).
+    void beginLoad(ym::Song& parsed);
+    yms32 finishLoad(ym::Song& parsed, ymu8* buffer, yms32 size);
 
     // Parts, held by value.
     ym::YmChip chip;
     ym::Song song;
-    ym::FramePlayer framePlayer;
-    ym::MixPlayer mixPlayer;
-    ym::TrackerPlayer trackerPlayer;
-    // The player of the song's kind; the frame player before the first song.
-    ym::SongPlayer* player;
+    ym::SongPlayers players;
 
     // States.
     yms32 ready;
@@ -104,14 +125,7 @@ public:
     yms32 stereoLayout;
     yms32 stereoSeparation;
 
-    // Orders the caller's changes to a playing music (play, pause, stop, seek, restart, loop
-    // mode, filter, load) against a computation on the sound thread. Taken by the interface
-    // functions once per call, never on the per-sample path; a load reads its file before it
-    // takes it.
     std::mutex lock;
-
-    YmMusic(const YmMusic&) = delete;
-    YmMusic& operator=(const YmMusic&) = delete;
 };
 
 #endif

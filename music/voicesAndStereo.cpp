@@ -33,10 +33,7 @@ void YmMusic::setVoiceMask(ymu32 mask)
 {
     voiceMask = mask & 0xFF;
     chip.setChannelMask(voiceMask);
-    for (ym::SongPlayer* p : {static_cast<ym::SongPlayer*>(&framePlayer),
-                              static_cast<ym::SongPlayer*>(&mixPlayer),
-                              static_cast<ym::SongPlayer*>(&trackerPlayer)})
-        p->setVoiceMask(voiceMask);
+    players.setVoiceMask(voiceMask);
 }
 
 void YmMusic::setStereo(yms32 layout, yms32 separation)
@@ -48,18 +45,18 @@ void YmMusic::setStereo(yms32 layout, yms32 separation)
     // 100 % is the weight 256: a voice at a side sounds at twice its level there.
     const yms32 weight = stereoSeparation * 256 / 100;
     chip.setPanning(layoutOrder[layout], weight);
-    trackerPlayer.setPanWeight(weight);
+    players.tracker.setPanWeight(weight);
 }
 
 yms32 YmMusic::computeStereo(ymsample* pairs, yms32 count)
 {
     if (count < 0)
         count = 0;
-    if (!ready || paused || player->finished() || stereoLayout == 0) {
+    if (!ready || paused || players.current().finished() || stereoLayout == 0) {
         const yms32 result = compute(pairs, count);
         monoToPairs(pairs, count);
         return result;
     }
-    player->renderStereo(pairs, count);
+    players.current().renderStereo(pairs, count);
     return 1;
 }

@@ -29,23 +29,28 @@ using Bytes = std::vector<ymu8>;
 Bytes fixture(const std::string& name) { return readFileBytes(testDataPath("lha/" + name)); }
 
 // Runs unwrapArchive on a song buffer of exactly the block's size, as the loader leaves it, so
-// a read past the block is a read past the allocation. Returns a music holding the unwrapped
-// song, or on failure no song and the message as its last error.
-std::unique_ptr<YmMusic> unwrap(const Bytes& block)
+// a read past the block is a read past the allocation. Gives the unwrapped song, or on failure
+// no song and the message.
+struct Unwrapped {
+    ym::Song song;
+    const char* error = "";
+};
+
+std::unique_ptr<Unwrapped> unwrap(const Bytes& block)
 {
-    std::unique_ptr<YmMusic> m = newMusic();
+    auto u = std::make_unique<Unwrapped>();
     ym::Song song;
     giveSongBytes(song, block);
     if (const char* error = ym::unwrapArchive(song))
-        m->setLastError(error);
+        u->error = error;
     else
-        m->song = std::move(song);
-    return m;
+        u->song = std::move(song);
+    return u;
 }
 
-Bytes bufferOf(const YmMusic& m)
+Bytes bufferOf(const Unwrapped& u)
 {
-    return m.song.fileBuffer ? Bytes(m.song.fileBuffer, m.song.fileBuffer + m.song.bufferSize) : Bytes();
+    return u.song.fileBuffer ? Bytes(u.song.fileBuffer, u.song.fileBuffer + u.song.bufferSize) : Bytes();
 }
 
 std::unique_ptr<YmMusic> load(const Bytes& file)
@@ -84,8 +89,8 @@ const char* const independentArchives[] = {
 TEST(Unwrap, IndependentArchivesUnpackToTheirFiles)
 {
     for (const char* name : independentArchives) {
-        std::unique_ptr<YmMusic> m = unwrap(fixture(std::string(name) + ".lzh"));
-        EXPECT_STREQ(m->getLastError(), "") << name;
+        std::unique_ptr<Unwrapped> m = unwrap(fixture(std::string(name) + ".lzh"));
+        EXPECT_STREQ(m->error, "") << name;
         EXPECT_TRUE(bufferOf(*m) == fixture(std::string(name) + ".unpacked")) << name;
     }
 }
@@ -100,7 +105,7 @@ TEST(Unwrap, OtherBlocksPassUnchanged)
     const Bytes cases[] = {{}, Bytes{'-', 'l', 'h', '5'}, Bytes(6, 0), lh6, zeroSize,
                            fixture("jlha-l0-ym3-song.unpacked")};
     for (const Bytes& block : cases) {
-        std::unique_ptr<YmMusic> m = unwrap(block);
+        std::unique_ptr<Unwrapped> m = unwrap(block);
         EXPECT_TRUE(bufferOf(*m) == block) << block.size();
     }
 }
@@ -120,8 +125,8 @@ TEST(Unwrap, OwnArchivesUnpackWhereverTheDataStart)
     oversized.pop_back(); // no end mark: the packed data end the block
     putLe32(oversized, 7, 0xFFFFFFF0u);
     for (const Bytes* archive : {&plain, &extended, &oversized}) {
-        std::unique_ptr<YmMusic> m = unwrap(*archive);
-        EXPECT_STREQ(m->getLastError(), "");
+        std::unique_ptr<Unwrapped> m = unwrap(*archive);
+        EXPECT_STREQ(m->error, "");
         EXPECT_EQ(m->song.bufferSize, yms32(data.size()));
         EXPECT_TRUE(bufferOf(*m) == data);
     }
@@ -130,8 +135,8 @@ TEST(Unwrap, OwnArchivesUnpackWhereverTheDataStart)
 // An empty member unwraps to an empty song (which the parser then refuses).
 TEST(Unwrap, EmptyMemberGivesAnEmptySong)
 {
-    std::unique_ptr<YmMusic> m = unwrap(packed({}));
-    EXPECT_STREQ(m->getLastError(), "");
+    std::unique_ptr<Unwrapped> m = unwrap(packed({}));
+    EXPECT_STREQ(m->error, "");
     EXPECT_NE(m->song.fileBuffer, nullptr);
     EXPECT_EQ(m->song.bufferSize, 0);
     EXPECT_EQ(load(packed({}))->getLastError(), std::string("Unknow YM format !"));
@@ -182,9 +187,9 @@ TEST(Unwrap, RefusedArchivesSayWhy)
     cases.push_back({"packed data cut short", shortData, "LH5 Depacking Error !"});
 
     for (const Case& c : cases) {
-        std::unique_ptr<YmMusic> m = unwrap(c.block);
+        std::unique_ptr<Unwrapped> m = unwrap(c.block);
         EXPECT_EQ(m->song.fileBuffer, nullptr) << c.name;
-        EXPECT_STREQ(m->getLastError(), c.message) << c.name;
+        EXPECT_STREQ(m->error, c.message) << c.name;
     }
 }
 
@@ -207,17 +212,17 @@ TEST(ArchivedSongs, LoadLikeTheirRawFiles)
     for (const char* name : songArchives) {
         const Bytes raw = fixture(std::string(name) + ".unpacked");
         std::unique_ptr<YmMusic> plain = load(raw);
-        ASSERT_EQ(plain->ready, 1) << name << ": " << plain->getLastError();
+        ASSERT_EQ(plain->isReady(), 1) << name << ": " << plain->getLastError();
         const std::vector<ymsample> expected = render(*plain, 4000);
         for (const Bytes& archive : {fixture(std::string(name) + ".lzh"), packed(raw)}) {
             std::unique_ptr<YmMusic> m = load(archive);
-            EXPECT_EQ(m->ready, 1) << name;
+            EXPECT_EQ(m->isReady(), 1) << name;
             EXPECT_STREQ(m->getLastError(), "") << name;
-            EXPECT_EQ(m->song.bufferSize, yms32(raw.size())) << name;
-            EXPECT_EQ(m->song.songKind, plain->song.songKind) << name;
-            EXPECT_EQ(m->song.frameCount, plain->song.frameCount) << name;
-            EXPECT_STREQ(m->song.formatName, plain->song.formatName) << name;
-            EXPECT_STREQ(m->song.title, plain->song.title) << name;
+            EXPECT_EQ(m->getSong().bufferSize, yms32(raw.size())) << name;
+            EXPECT_EQ(m->getSong().songKind, plain->getSong().songKind) << name;
+            EXPECT_EQ(m->getSong().frameCount, plain->getSong().frameCount) << name;
+            EXPECT_STREQ(m->getSong().formatName, plain->getSong().formatName) << name;
+            EXPECT_STREQ(m->getSong().title, plain->getSong().title) << name;
             EXPECT_TRUE(render(*m, 4000) == expected) << name;
         }
     }
@@ -230,11 +235,11 @@ TEST(ArchivedSongs, FailedUnwrapLeavesTheMusicEmpty)
     Bytes damaged = packed(raw);
     damaged[24 + damaged[21] + 40] ^= 0x01;
     std::unique_ptr<YmMusic> m = load(raw);
-    ASSERT_EQ(m->ready, 1);
+    ASSERT_EQ(m->isReady(), 1);
     for (const Bytes& bad : {damaged, fixture("jlha-l1-lh5.lzh")}) {
         EXPECT_EQ(m->loadMemory(bad.data(), yms32(bad.size())), 0);
-        EXPECT_EQ(m->ready, 0);
-        EXPECT_EQ(m->song.fileBuffer, nullptr);
+        EXPECT_EQ(m->isReady(), 0);
+        EXPECT_EQ(m->getSong().fileBuffer, nullptr);
     }
     EXPECT_STREQ(m->getLastError(), "LHARC Header must be 0 !");
     const Bytes good = fixture("jlha-l0-ym6-effects.lzh");

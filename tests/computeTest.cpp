@@ -60,13 +60,13 @@ TEST(ComputeSilence, EmptyPausedAndFinishedMusicsWriteZerosWithTheirResult)
             music->compute(song.data(), yms32(song.size()));  // the eleventh step ends it
             ASSERT_TRUE(music->isFinished());
         }
-        const yms32 position = music->framePlayer.position();
-        const yms32 intoFrame = music->framePlayer.samplesIntoFrame();
+        const yms32 position = music->getFramePlayer().position();
+        const yms32 intoFrame = music->getFramePlayer().samplesIntoFrame();
         std::vector<ymsample> out(1000, marker);
         EXPECT_EQ(music->compute(out.data(), 1000), c.result);
         EXPECT_EQ(out, std::vector<ymsample>(1000, 0));
-        EXPECT_EQ(music->framePlayer.position(), position);
-        EXPECT_EQ(music->framePlayer.samplesIntoFrame(), intoFrame);
+        EXPECT_EQ(music->getFramePlayer().position(), position);
+        EXPECT_EQ(music->getFramePlayer().samplesIntoFrame(), intoFrame);
     }
 }
 
@@ -76,7 +76,7 @@ TEST(ComputeSilence, ACountOfZeroWritesNothing)
     ymsample out[1] = {marker};
     EXPECT_EQ(music->compute(out, 0), 1);
     EXPECT_EQ(out[0], marker);
-    EXPECT_EQ(music->framePlayer.position(), 0);
+    EXPECT_EQ(music->getFramePlayer().position(), 0);
     EXPECT_EQ(music->compute(out, -5), 1);
     EXPECT_EQ(out[0], marker);
 }
@@ -92,7 +92,7 @@ TEST(ComputeSilence, AMusicWhoseFrameRateHasNoPeriodPlaysSilence)
         std::vector<ymsample> out(100, marker);
         EXPECT_EQ(music->compute(out.data(), 100), 1);
         EXPECT_EQ(out, std::vector<ymsample>(100, 0));
-        EXPECT_EQ(music->framePlayer.position(), 0);
+        EXPECT_EQ(music->getFramePlayer().position(), 0);
     }
 }
 
@@ -102,12 +102,12 @@ TEST(ComputeSilence, AMusicWhoseFrameRateHasNoPeriodPlaysSilence)
 TEST(FrameTiming, RequestsOfOnePeriodStepOnceEachBeforeTheirSamples)
 {
     auto music = loadedMusic(alternatingSong(RegisterFormat::ym3, 10));
-    music->chip.setLowpass(false);
+    music->setLowpass(false);
     std::vector<ymsample> out(882);
     for (int call = 1; call <= 4; call++) {
         ASSERT_EQ(music->compute(out.data(), 882), 1);
-        EXPECT_EQ(music->framePlayer.position(), call);
-        EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 0);
+        EXPECT_EQ(music->getFramePlayer().position(), call);
+        EXPECT_EQ(music->getFramePlayer().samplesIntoFrame(), 0);
         // Frame call-1 sounds from the first sample: loud for even frames, silent for odd.
         if (call % 2) {
             EXPECT_GT(out[0], 5000) << "call " << call;
@@ -121,14 +121,14 @@ TEST(FrameTiming, RequestsOfOnePeriodStepOnceEachBeforeTheirSamples)
 TEST(FrameTiming, RequestsOf11025SamplesGiveFrame11Then1323SamplesAndFrame12Then441)
 {
     auto music = loadedMusic(alternatingSong(RegisterFormat::ym3, 40));
-    music->chip.setLowpass(false);
+    music->setLowpass(false);
     std::vector<ymsample> out(22050);
     ASSERT_EQ(music->compute(out.data(), 11025), 1);
-    EXPECT_EQ(music->framePlayer.position(), 12);
-    EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 441);
+    EXPECT_EQ(music->getFramePlayer().position(), 12);
+    EXPECT_EQ(music->getFramePlayer().samplesIntoFrame(), 441);
     ASSERT_EQ(music->compute(out.data() + 11025, 11025), 1);
-    EXPECT_EQ(music->framePlayer.position(), 25);
-    EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 0);
+    EXPECT_EQ(music->getFramePlayer().position(), 25);
+    EXPECT_EQ(music->getFramePlayer().samplesIntoFrame(), 0);
 
     std::vector<size_t> starts = frameStarts(out);
     ASSERT_EQ(starts.size(), 25u);
@@ -146,11 +146,11 @@ TEST(FrameTiming, ACarryAboveTheNewSongsPeriodStepsWithoutRenderingAndWritesOnly
     auto music = loadedMusic(alternatingSong(RegisterFormat::ym3, 10));
     std::vector<ymsample> scratch(800);
     music->compute(scratch.data(), 800);
-    ASSERT_EQ(music->framePlayer.samplesIntoFrame(), 800);
+    ASSERT_EQ(music->getFramePlayer().samplesIntoFrame(), 800);
     RegisterSong fast = alternatingSong(RegisterFormat::ym6, 10, 300);
     std::vector<ymu8> file = writeRegisterSong(fast);
     ASSERT_EQ(music->loadMemory(file.data(), yms32(file.size())), 1);
-    ASSERT_EQ(music->framePlayer.samplesIntoFrame(), 800);
+    ASSERT_EQ(music->getFramePlayer().samplesIntoFrame(), 800);
 
     // The request sits between two guard zones that must stay untouched.
     const size_t guard = 2000, count = 100;
@@ -160,8 +160,8 @@ TEST(FrameTiming, ACarryAboveTheNewSongsPeriodStepsWithoutRenderingAndWritesOnly
         ASSERT_EQ(memory[i], marker) << "before the request, at " << i;
         ASSERT_EQ(memory[guard + count + i], marker) << "after the request, at " << i;
     }
-    EXPECT_EQ(music->framePlayer.position(), 1);  // one step for the carry, none for the 100 samples
-    EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 100);
+    EXPECT_EQ(music->getFramePlayer().position(), 1);  // one step for the carry, none for the 100 samples
+    EXPECT_EQ(music->getFramePlayer().samplesIntoFrame(), 100);
 }
 
 TEST(FrameTiming, TheCallThatEndsASongReturnsOneAndLaterCallsSilenceAndZeroUntilRestart)
@@ -172,17 +172,17 @@ TEST(FrameTiming, TheCallThatEndsASongReturnsOneAndLaterCallsSilenceAndZeroUntil
         ASSERT_EQ(music->compute(out.data(), 882), 1);
     EXPECT_EQ(music->compute(out.data(), 882), 1);  // its step ends the song
     EXPECT_TRUE(music->isFinished());
-    EXPECT_EQ(music->chip.getRegister(7), 255);
+    EXPECT_EQ(music->getChip().getRegister(7), 255);
     EXPECT_EQ(music->compute(out.data(), 882), 0);
     EXPECT_EQ(music->compute(out.data(), 882), 0);
     EXPECT_EQ(out, std::vector<ymsample>(882, 0));
 
     music->restart();
     EXPECT_FALSE(music->isFinished());
-    EXPECT_EQ(music->framePlayer.position(), 0);
+    EXPECT_EQ(music->getFramePlayer().position(), 0);
     EXPECT_EQ(music->compute(out.data(), 882), 1);
-    EXPECT_EQ(music->framePlayer.position(), 1);
-    EXPECT_EQ(music->chip.getRegister(8), 15);  // frame 0 again
+    EXPECT_EQ(music->getFramePlayer().position(), 1);
+    EXPECT_EQ(music->getChip().getRegister(8), 15);  // frame 0 again
 }
 
 TEST(FrameTiming, ALoopingSongGoesOnPastItsEnd)
@@ -195,7 +195,7 @@ TEST(FrameTiming, ALoopingSongGoesOnPastItsEnd)
     EXPECT_EQ(music->compute(out.data(), yms32(out.size())), 1);
     EXPECT_FALSE(music->isFinished());
     // Frames 0 1 2 3 1 2 3 1 2 3: the tenth step played frame 3.
-    EXPECT_EQ(music->framePlayer.position(), 4);
+    EXPECT_EQ(music->getFramePlayer().position(), 4);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,7 +248,7 @@ TEST(SongTime, SeekSetsTheFrameAndAnythingAtOrPastTheEndGoesToTheStart)
         auto music = timedMusic(4, 15361, 50);
         music->seek(5000);  // frame 250, which no case gives
         EXPECT_EQ(music->seek(c.request), c.result) << c.request;
-        EXPECT_EQ(music->framePlayer.position(), c.framePos) << c.request;
+        EXPECT_EQ(music->getFramePlayer().position(), c.framePos) << c.request;
     }
     auto music = timedMusic(4, 15361, 50);
     music->seek(1000);
@@ -264,11 +264,11 @@ TEST(SongTime, SeekChangesOnlyTheFramePosition)
     ASSERT_TRUE(music->isFinished());
     music->pause();
     EXPECT_EQ(music->seek(1000), 1000u);
-    EXPECT_EQ(music->framePlayer.position(), 50);
-    EXPECT_EQ(music->framePlayer.samplesIntoFrame(), 500);
+    EXPECT_EQ(music->getFramePlayer().position(), 50);
+    EXPECT_EQ(music->getFramePlayer().samplesIntoFrame(), 500);
     EXPECT_TRUE(music->isFinished());
-    EXPECT_EQ(music->paused, 1);
-    EXPECT_EQ(music->chip.getRegister(8), 0);  // the reset chip's, until the next step
+    EXPECT_EQ(music->isPaused(), 1);
+    EXPECT_EQ(music->getChip().getRegister(8), 0);  // the reset chip's, until the next step
 }
 
 TEST(SongTime, PositionCountsTheFramesPlayedIncludingTheOneSounding)
@@ -294,8 +294,8 @@ TEST(SongTime, AnUnseekableSongReportsPositionZeroAndIgnoresSeeks)
     ASSERT_TRUE(music->isFinished());
     EXPECT_EQ(music->getPosMs(), 0u);
     EXPECT_EQ(music->seek(1000), 0u);
-    EXPECT_EQ(music->framePlayer.position(), 100);
+    EXPECT_EQ(music->getFramePlayer().position(), 100);
     music->restart();
     EXPECT_FALSE(music->isFinished());
-    EXPECT_EQ(music->framePlayer.position(), 100);
+    EXPECT_EQ(music->getFramePlayer().position(), 100);
 }

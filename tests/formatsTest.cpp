@@ -39,14 +39,14 @@ std::unique_ptr<YmMusic> attempt(const std::vector<ymu8>& file, yms32* result = 
 
 std::vector<ymu8> drumBytes(const YmMusic& music, int n)
 {
-    const DrumSample& d = music.song.drums[n];
+    const DrumSample& d = music.getSong().drums[n];
     return d.data ? std::vector<ymu8>(d.data, d.data + d.size) : std::vector<ymu8>();
 }
 
 std::vector<ymu8> frameBytesOf(const YmMusic& music)
 {
-    return std::vector<ymu8>(music.song.frameData,
-                             music.song.frameData + size_t(music.song.frameCount) * size_t(music.song.frameSize));
+    return std::vector<ymu8>(music.getSong().frameData,
+                             music.getSong().frameData + size_t(music.getSong().frameCount) * size_t(music.getSong().frameSize));
 }
 
 } // namespace
@@ -127,9 +127,9 @@ TEST_P(RefusedFiles, FailWithTheirMessageAndLeaveTheMusicEmpty)
     std::unique_ptr<YmMusic> music = attempt(bytesOf(c.bytes), &result);
     EXPECT_EQ(result, 0);
     EXPECT_STREQ(music->getLastError(), c.message);
-    EXPECT_EQ(music->ready, 0);
-    EXPECT_EQ(music->song.fileBuffer, nullptr);
-    EXPECT_EQ(music->song.formatName, nullptr);  // refused before any field was set
+    EXPECT_EQ(music->isReady(), 0);
+    EXPECT_EQ(music->getSong().fileBuffer, nullptr);
+    EXPECT_EQ(music->getSong().formatName, nullptr);  // refused before any field was set
 }
 
 const std::string zeros16(16, '\0');
@@ -185,25 +185,25 @@ TEST_P(RegisterFormatFields, ParseSetsWhatThePlayerNeeds)
     }
     song.loopStartFrame = 2;
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->ready, 1);
+    ASSERT_EQ(music->isReady(), 1);
 
-    EXPECT_EQ(music->song.songKind, c.songKind);
-    EXPECT_EQ(music->song.frameCount, 3);
-    EXPECT_EQ(music->song.loopStartFrame, c.loopStartFrame);
-    EXPECT_EQ(music->song.frameRate, fileHeader ? 60 : 50);
-    EXPECT_EQ(music->chip.snapshot().internalClock, fileHeader ? 1000000u : 2000000u);
-    EXPECT_EQ(music->song.frameSize, fileHeader ? 16 : 14);
-    EXPECT_EQ(music->song.attributes, ymu32(attrSeekable));
-    EXPECT_EQ(music->song.drumCount, 0);
-    EXPECT_EQ(music->song.drums, nullptr);
-    EXPECT_STREQ(music->song.title, fileHeader ? "A title" : "Unknown");
-    EXPECT_STREQ(music->song.author, fileHeader ? "An author" : "Unknown");
-    EXPECT_STREQ(music->song.comment, c.comment);
-    EXPECT_STREQ(music->song.formatName, c.formatName);
-    EXPECT_STREQ(music->song.driverName, "YM-Chip driver");
+    EXPECT_EQ(music->getSong().songKind, c.songKind);
+    EXPECT_EQ(music->getSong().frameCount, 3);
+    EXPECT_EQ(music->getSong().loopStartFrame, c.loopStartFrame);
+    EXPECT_EQ(music->getSong().frameRate, fileHeader ? 60 : 50);
+    EXPECT_EQ(music->getChip().snapshot().internalClock, fileHeader ? 1000000u : 2000000u);
+    EXPECT_EQ(music->getSong().frameSize, fileHeader ? 16 : 14);
+    EXPECT_EQ(music->getSong().attributes, ymu32(attrSeekable));
+    EXPECT_EQ(music->getSong().drumCount, 0);
+    EXPECT_EQ(music->getSong().drums, nullptr);
+    EXPECT_STREQ(music->getSong().title, fileHeader ? "A title" : "Unknown");
+    EXPECT_STREQ(music->getSong().author, fileHeader ? "An author" : "Unknown");
+    EXPECT_STREQ(music->getSong().comment, c.comment);
+    EXPECT_STREQ(music->getSong().formatName, c.formatName);
+    EXPECT_STREQ(music->getSong().driverName, "YM-Chip driver");
     // Every text is a copy of its own, even where two read the same.
-    EXPECT_NE(music->song.title, music->song.author);
-    EXPECT_EQ(music->song.frameData, music->song.fileBuffer);  // the frames were reordered into it
+    EXPECT_NE(music->getSong().title, music->getSong().author);
+    EXPECT_EQ(music->getSong().frameData, music->getSong().fileBuffer);  // the frames were reordered into it
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,11 +221,11 @@ TEST(RegisterDumps, FrameCountIgnoresBytesPastTheLastWholeFrame)
         std::vector<ymu8> file = writeRegisterSong(blankSong(RegisterFormat::ym2, 5));
         file.insert(file.end(), size_t(extra), 0xAA);
         std::unique_ptr<YmMusic> music = attempt(file);
-        EXPECT_EQ(music->song.frameCount, 5) << extra << " extra bytes";
+        EXPECT_EQ(music->getSong().frameCount, 5) << extra << " extra bytes";
     }
     std::unique_ptr<YmMusic> none = attempt(bytesOf("YM3!"));
-    EXPECT_EQ(none->ready, 1);
-    EXPECT_EQ(none->song.frameCount, 0);
+    EXPECT_EQ(none->isReady(), 1);
+    EXPECT_EQ(none->getSong().frameCount, 0);
 }
 
 TEST(RegisterDumps, Ym3bLoopFrameIsLittleEndianInTheLastFourBytes)
@@ -234,9 +234,9 @@ TEST(RegisterDumps, Ym3bLoopFrameIsLittleEndianInTheLastFourBytes)
     file[0] = 'Y', file[3] = 'b';
     file.insert(file.end(), {0x10, 0x00, 0x00, 0x00});
     std::unique_ptr<YmMusic> music = attempt(file);
-    EXPECT_EQ(music->song.formatName, std::string("YM 3b (loop)"));
-    EXPECT_EQ(music->song.frameCount, 20);
-    EXPECT_EQ(music->song.loopStartFrame, 16);
+    EXPECT_EQ(music->getSong().formatName, std::string("YM 3b (loop)"));
+    EXPECT_EQ(music->getSong().frameCount, 20);
+    EXPECT_EQ(music->getSong().loopStartFrame, 16);
 }
 
 TEST(RegisterDumps, InterleavedPlanesBecomeFramesInOrder)
@@ -249,13 +249,13 @@ TEST(RegisterDumps, InterleavedPlanesBecomeFramesInOrder)
         file.push_back(ymu8(0x80 + j));
     }
     std::unique_ptr<YmMusic> music = attempt(file);
-    ASSERT_EQ(music->ready, 1);
+    ASSERT_EQ(music->isReady(), 1);
     std::vector<ymu8> expected;
     for (int f = 0; f < 2; f++)
         for (int j = 0; j < 14; j++)
             expected.push_back(ymu8(f * 0x80 + j));
     EXPECT_EQ(frameBytesOf(*music), expected);
-    EXPECT_EQ(music->song.attributes & attrInterleaved, 0u);
+    EXPECT_EQ(music->getSong().attributes & attrInterleaved, 0u);
 }
 
 TEST(Ym5AndYm6, InterleavedAndPlainFramesLoadTheSame)
@@ -271,8 +271,8 @@ TEST(Ym5AndYm6, InterleavedAndPlainFramesLoadTheSame)
         std::unique_ptr<YmMusic> plain = loadedMusic(song);
         EXPECT_EQ(frameBytesOf(*interleaved), song.frames) << frameCount;
         EXPECT_EQ(frameBytesOf(*plain), song.frames) << frameCount;
-        EXPECT_EQ(interleaved->song.attributes, ymu32(attrSeekable));
-        EXPECT_EQ(plain->song.attributes, ymu32(attrSeekable));
+        EXPECT_EQ(interleaved->getSong().attributes, ymu32(attrSeekable));
+        EXPECT_EQ(plain->getSong().attributes, ymu32(attrSeekable));
     }
 }
 
@@ -281,7 +281,7 @@ TEST(Ym5AndYm6, OtherAttributeBitsAreKeptWithTheSeekableBit)
     RegisterSong song = blankSong(RegisterFormat::ym5, 1);
     song.otherAttributes = 0x100 | attrSignedSamples;
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    EXPECT_EQ(music->song.attributes, 0x100u | attrSignedSamples | attrSeekable);
+    EXPECT_EQ(music->getSong().attributes, 0x100u | attrSignedSamples | attrSeekable);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,11 +296,11 @@ TEST(Ym5AndYm6, FourBitDrumsBecomeEightBitLevels)
     song.drums = {all16, {0x00, 0x0F, 0xF3}};
     song.fourBitDrums = true;
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->song.drumCount, 2);
+    ASSERT_EQ(music->getSong().drumCount, 2);
     EXPECT_EQ(drumBytes(*music, 0), (std::vector<ymu8>{0, 1, 2, 2, 4, 6, 9, 12, 17, 24, 35, 48,
                                                        72, 103, 165, 255}));
     EXPECT_EQ(drumBytes(*music, 1), (std::vector<ymu8>{0, 255, 2}));  // high half ignored
-    EXPECT_EQ(music->song.attributes & attrFourBitDrums, 0u);
+    EXPECT_EQ(music->getSong().attributes & attrFourBitDrums, 0u);
 }
 
 TEST(Ym5AndYm6, EightBitDrumsAreCopiedAndTheFourBitFlagOfADrumlessSongStays)
@@ -313,9 +313,9 @@ TEST(Ym5AndYm6, EightBitDrumsAreCopiedAndTheFourBitFlagOfADrumlessSongStays)
     RegisterSong drumless = blankSong(RegisterFormat::ym6, 1);
     drumless.fourBitDrums = true;
     std::unique_ptr<YmMusic> kept = loadedMusic(drumless);
-    EXPECT_EQ(kept->song.drumCount, 0);
-    EXPECT_EQ(kept->song.drums, nullptr);
-    EXPECT_EQ(kept->song.attributes, ymu32(attrFourBitDrums | attrSeekable));
+    EXPECT_EQ(kept->getSong().drumCount, 0);
+    EXPECT_EQ(kept->getSong().drums, nullptr);
+    EXPECT_EQ(kept->getSong().attributes, ymu32(attrFourBitDrums | attrSeekable));
 }
 
 TEST(Ym5AndYm6, DrumOfLengthZeroHasNoDataAndUsesOnlyItsLengthBytes)
@@ -325,12 +325,12 @@ TEST(Ym5AndYm6, DrumOfLengthZeroHasNoDataAndUsesOnlyItsLengthBytes)
     song.title = "T";
     setFrameBytes(song, 1, {{0, 0x42}});
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->song.drumCount, 2);
-    EXPECT_EQ(music->song.drums[0].size, 0u);
-    EXPECT_EQ(music->song.drums[0].data, nullptr);
+    ASSERT_EQ(music->getSong().drumCount, 2);
+    EXPECT_EQ(music->getSong().drums[0].size, 0u);
+    EXPECT_EQ(music->getSong().drums[0].data, nullptr);
     EXPECT_EQ(drumBytes(*music, 1), (std::vector<ymu8>{7, 8, 9}));
-    EXPECT_STREQ(music->song.title, "T");
-    EXPECT_EQ(music->song.frameData[16], 0x42);
+    EXPECT_STREQ(music->getSong().title, "T");
+    EXPECT_EQ(music->getSong().frameData[16], 0x42);
 }
 
 TEST(Ym5AndYm6, AdditionalDataIsSkippedUnread)
@@ -339,9 +339,9 @@ TEST(Ym5AndYm6, AdditionalDataIsSkippedUnread)
     song.additionalData = {0, 0, 0, 9, 1, 2, 3};  // would read as a drum of 9 bytes
     song.drums = {{0x55, 0x66}};
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->song.drumCount, 1);
+    ASSERT_EQ(music->getSong().drumCount, 1);
     EXPECT_EQ(drumBytes(*music, 0), (std::vector<ymu8>{0x55, 0x66}));
-    EXPECT_STREQ(music->song.title, "title");
+    EXPECT_STREQ(music->getSong().title, "title");
 }
 
 TEST(Ym5AndYm6, DrumsAndTextsAreCopiesThatOutliveTheFileBuffer)
@@ -350,18 +350,18 @@ TEST(Ym5AndYm6, DrumsAndTextsAreCopiesThatOutliveTheFileBuffer)
     song.drums = {{1, 2, 3}};
     std::vector<ymu8> file = writeRegisterSong(song);
     std::unique_ptr<YmMusic> music = attempt(file);
-    ASSERT_EQ(music->ready, 1);
+    ASSERT_EQ(music->isReady(), 1);
     // The caller's block and the music's song buffer may both go: nothing points into them.
     const ymu8* begin = file.data();
     const ymu8* end = begin + file.size();
-    for (const void* p : {static_cast<const void*>(music->song.title),
-                          static_cast<const void*>(music->song.comment),
-                          static_cast<const void*>(music->song.drums[0].data)}) {
+    for (const void* p : {static_cast<const void*>(music->getSong().title),
+                          static_cast<const void*>(music->getSong().comment),
+                          static_cast<const void*>(music->getSong().drums[0].data)}) {
         const ymu8* q = static_cast<const ymu8*>(p);
         EXPECT_FALSE(q >= begin && q < end);
     }
     memset(file.data(), 0, file.size());
-    EXPECT_STREQ(music->song.author, "author");
+    EXPECT_STREQ(music->getSong().author, "author");
     EXPECT_EQ(drumBytes(*music, 0), (std::vector<ymu8>{1, 2, 3}));
 }
 
@@ -392,8 +392,8 @@ TEST_P(LyingFiles, AreRefusedWithoutReadingPastTheirEnd)
     std::unique_ptr<YmMusic> music = attempt(file, &result);
     EXPECT_EQ(result, 0);
     EXPECT_STREQ(music->getLastError(), GetParam().message);
-    EXPECT_EQ(music->ready, 0);
-    EXPECT_EQ(music->song.fileBuffer, nullptr);
+    EXPECT_EQ(music->isReady(), 0);
+    EXPECT_EQ(music->getSong().fileBuffer, nullptr);
 }
 
 // The writer's layout of that song: header 34 bytes, one drum record (4 + 3), the texts
@@ -448,7 +448,7 @@ TEST(Ym5AndYm6, AFrameRateEqualToTheOutputRateIsPlayable)
     RegisterSong song = blankSong(RegisterFormat::ym5, 1);
     song.frameRate = 44100;  // a period of one sample
     std::unique_ptr<YmMusic> music = loadedMusic(song);
-    EXPECT_EQ(music->song.frameRate, 44100);
+    EXPECT_EQ(music->getSong().frameRate, 44100);
 }
 
 // ---------------------------------------------------------------------------------------------

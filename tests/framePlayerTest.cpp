@@ -48,7 +48,7 @@ RegisterSong oneFrameSong(RegisterFormat format, const Bytes& bytes, int drums =
 // Registers 11, 12 and 13 hold these before the step, so a step that leaves them alone shows.
 const int untouched11 = 0x5A, untouched12 = 0x5B, untouched13 = 0x0C;
 
-void markEnvelopeRegisters(YmMusic& music)
+void markEnvelopeRegisters(SongRig& music)
 {
     music.chip.setRegister(11, untouched11);
     music.chip.setRegister(12, untouched12);
@@ -66,7 +66,7 @@ struct Effects {
     int buzzerShape = 0;
 };
 
-void expectEffects(const YmMusic& music, const Effects& e, bool builtin)
+void expectEffects(const SongRig& music, const Effects& e, bool builtin)
 {
     for (int v = 0; v < 3; v++) {
         const EffectVoice& voice = music.chip.snapshot().voices[v];
@@ -125,7 +125,7 @@ class Ym2Frames : public ::testing::TestWithParam<Ym2Case> {};
 TEST_P(Ym2Frames, WriteTheirRegistersAndDrum)
 {
     const Ym2Case& c = GetParam();
-    auto music = loadedMusic(oneFrameSong(RegisterFormat::ym2, c.frame));
+    auto music = riggedSong(oneFrameSong(RegisterFormat::ym2, c.frame));
     markEnvelopeRegisters(*music);
     stepFrame(*music);
     for (const auto& r : c.registers)
@@ -179,7 +179,7 @@ TEST(Ym2Drums, EveryDrumFrameRestartsTheDrum)
     RegisterSong song = blankSong(RegisterFormat::ym2, 2);
     setFrameBytes(song, 0, {{10, 0x89}, {12, 50}, {13, 255}});
     setFrameBytes(song, 1, {{10, 0x89}, {12, 50}, {13, 255}});
-    auto music = loadedMusic(song);
+    auto music = riggedSong(song);
     stepFrame(*music);
     std::vector<ymsample> out(300);
     music->chip.render(out.data(), 300);
@@ -210,7 +210,7 @@ class EffectFrames : public ::testing::TestWithParam<EffectCase> {};
 TEST_P(EffectFrames, StartTheirEffects)
 {
     const EffectCase& c = GetParam();
-    auto music = loadedMusic(oneFrameSong(c.format, c.frame, c.drumsInSong));
+    auto music = riggedSong(oneFrameSong(c.format, c.frame, c.drumsInSong));
     stepFrame(*music);
     expectEffects(*music, c.expected, false);
 }
@@ -296,7 +296,7 @@ TEST(Effects, ASidLastsOneFrameWhileADrumPlaysOn)
     RegisterSong song = blankSong(ym6, 2);
     song.drums = {std::vector<ymu8>(4000, 200)};
     setFrameBytes(song, 0, {{1, 0x20}, {6, 0x20}, {14, 10}, {3, 0x50}, {8, 0x40}, {15, 100}});
-    auto music = loadedMusic(song);
+    auto music = riggedSong(song);
     stepFrame(*music);
     ASSERT_EQ(music->chip.snapshot().voices[1].sidActive, 1);
     ASSERT_EQ(music->chip.snapshot().voices[0].drumActive, 1);
@@ -310,7 +310,7 @@ TEST(Effects, ASidLastsOneFrameWhileADrumPlaysOn)
 
 TEST(Effects, Ym3FramesStartNoEffects)
 {
-    auto music = loadedMusic(oneFrameSong(RegisterFormat::ym3, {{1, 0x30}, {3, 0x30}, {10, 0x81}}));
+    auto music = riggedSong(oneFrameSong(RegisterFormat::ym3, {{1, 0x30}, {3, 0x30}, {10, 0x81}}));
     stepFrame(*music);
     expectEffects(*music, {}, false);
 }
@@ -324,7 +324,7 @@ TEST(Ym3Frames, EnvelopeRunsOnThroughByte13Of255AndRestartsOnAnyOtherValue)
     setFrameBytes(song, 0, {{11, 0x20}, {12, 0x01}, {13, 8}});
     setFrameBytes(song, 1, {{11, 0x30}, {12, 0x02}, {13, 255}});
     setFrameBytes(song, 2, {{13, 0x1C}});
-    auto music = loadedMusic(song);
+    auto music = riggedSong(song);
     std::vector<ymsample> out(500);
 
     stepFrame(*music);
@@ -356,7 +356,7 @@ RegisterSong countingSong(RegisterFormat format, int frames, ymu32 loopStart)
     return song;
 }
 
-std::vector<int> playedFrames(YmMusic& music, int steps)
+std::vector<int> playedFrames(SongRig& music, int steps)
 {
     std::vector<int> played;
     for (int i = 0; i < steps; i++) {
@@ -368,7 +368,7 @@ std::vector<int> playedFrames(YmMusic& music, int steps)
 
 TEST(Looping, TheLastFrameIsFollowedByTheLoopStart)
 {
-    auto music = loadedMusic(countingSong(ym6, 100, 20));
+    auto music = riggedSong(countingSong(ym6, 100, 20));
     music->setLoopMode(1);
     music->framePlayer.setPosition(98);
     EXPECT_EQ(playedFrames(*music, 4), (std::vector<int>{98, 99, 20, 21}));
@@ -378,7 +378,7 @@ TEST(Looping, TheLastFrameIsFollowedByTheLoopStart)
 
 TEST(Looping, WithoutLoopTheStepAfterTheLastFrameEndsTheSongAndResetsTheChip)
 {
-    auto music = loadedMusic(countingSong(RegisterFormat::ym3b, 100, 20));
+    auto music = riggedSong(countingSong(RegisterFormat::ym3b, 100, 20));
     music->framePlayer.setPosition(99);
     stepFrame(*music);
     EXPECT_EQ(music->chip.getRegister(0), 99);
@@ -399,20 +399,20 @@ TEST(Looping, LoopStartsOutsideTheFramesLoopToFrameZero)
 {
     for (ymu32 loop : {5u, 6u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(loop);
-        auto music = loadedMusic(countingSong(ym5, 5, loop));
+        auto music = riggedSong(countingSong(ym5, 5, loop));
         music->setLoopMode(1);
         music->framePlayer.setPosition(4);
         EXPECT_EQ(playedFrames(*music, 3), (std::vector<int>{4, 0, 1}));
     }
     // The little-endian loop frame of "YM3b" can name any frame too.
-    auto music = loadedMusic(countingSong(RegisterFormat::ym3b, 3, 0xFFFFFFF0u));
+    auto music = riggedSong(countingSong(RegisterFormat::ym3b, 3, 0xFFFFFFF0u));
     music->setLoopMode(1);
     EXPECT_EQ(playedFrames(*music, 4), (std::vector<int>{0, 1, 2, 0}));
 }
 
 TEST(Looping, ASongWithoutFramesEndsAtItsFirstStepEvenWhenLooping)
 {
-    auto music = loadedMusic(blankSong(RegisterFormat::ym2, 0));
+    auto music = riggedSong(blankSong(RegisterFormat::ym2, 0));
     music->setLoopMode(1);
     stepFrame(*music);
     EXPECT_TRUE(music->isFinished());
@@ -421,7 +421,7 @@ TEST(Looping, ASongWithoutFramesEndsAtItsFirstStepEvenWhenLooping)
 
 TEST(Looping, ANegativeFramePositionPlaysFrameZero)
 {
-    auto music = loadedMusic(countingSong(ym6, 4, 0));
+    auto music = riggedSong(countingSong(ym6, 4, 0));
     music->framePlayer.setPosition(-7);
     EXPECT_EQ(playedFrames(*music, 2), (std::vector<int>{0, 1}));
 }

@@ -47,32 +47,32 @@ void play(YmMusic* music)
 // Nothing of any song is owned any more.
 void expectOwnsNothing(const YmMusic& music)
 {
-    EXPECT_EQ(music.ready, 0);
-    EXPECT_EQ(music.song.fileBuffer, nullptr);
-    EXPECT_EQ(music.song.drums, nullptr);
-    EXPECT_EQ(music.song.mixBlocks, nullptr);
-    EXPECT_EQ(music.song.mixSampleData, nullptr);
-    EXPECT_EQ(music.song.mixTimeKeys, nullptr);
-    EXPECT_EQ(music.song.title, nullptr);
-    EXPECT_EQ(music.song.author, nullptr);
-    EXPECT_EQ(music.song.comment, nullptr);
-    EXPECT_EQ(music.song.formatName, nullptr);
-    EXPECT_EQ(music.song.driverName, nullptr);
+    EXPECT_EQ(music.isReady(), 0);
+    EXPECT_EQ(music.getSong().fileBuffer, nullptr);
+    EXPECT_EQ(music.getSong().drums, nullptr);
+    EXPECT_EQ(music.getSong().mixBlocks, nullptr);
+    EXPECT_EQ(music.getSong().mixSampleData, nullptr);
+    EXPECT_EQ(music.getSong().mixTimeKeys, nullptr);
+    EXPECT_EQ(music.getSong().title, nullptr);
+    EXPECT_EQ(music.getSong().author, nullptr);
+    EXPECT_EQ(music.getSong().comment, nullptr);
+    EXPECT_EQ(music.getSong().formatName, nullptr);
+    EXPECT_EQ(music.getSong().driverName, nullptr);
 }
 
 // The owned buffers the kind of song in the music must have, and none of the other kinds'.
 void expectOwnsOnlyItsOwn(const YmMusic& music)
 {
-    ASSERT_EQ(music.ready, 1);
-    EXPECT_NE(music.song.fileBuffer, nullptr);
-    EXPECT_NE(music.song.title, nullptr);
-    EXPECT_NE(music.song.driverName, nullptr);
-    bool mix = isMixKind(music.song.songKind);
-    EXPECT_EQ(mix, music.song.mixBlocks != nullptr);
-    EXPECT_EQ(mix, music.song.mixSampleData != nullptr);
-    EXPECT_EQ(mix, music.song.mixTimeKeys != nullptr);
-    if (music.song.drumCount == 0) {
-        EXPECT_EQ(music.song.drums, nullptr);
+    ASSERT_EQ(music.isReady(), 1);
+    EXPECT_NE(music.getSong().fileBuffer, nullptr);
+    EXPECT_NE(music.getSong().title, nullptr);
+    EXPECT_NE(music.getSong().driverName, nullptr);
+    bool mix = isMixKind(music.getSong().songKind);
+    EXPECT_EQ(mix, music.getSong().mixBlocks != nullptr);
+    EXPECT_EQ(mix, music.getSong().mixSampleData != nullptr);
+    EXPECT_EQ(mix, music.getSong().mixTimeKeys != nullptr);
+    if (music.getSong().drumCount == 0) {
+        EXPECT_EQ(music.getSong().drums, nullptr);
     }
 }
 
@@ -180,8 +180,8 @@ TEST(Lifecycle, FailedLoadMidSongIsReleasedByTheNextLoadAndByDestroy)
         YmMusic* music = ymMusicCreate();
         ASSERT_TRUE(load(music, good));
         load(music, broken.bytes);  // fails or, for a cut in the frames' padding, may succeed
-        if (!music->ready) {
-            EXPECT_EQ(music->song.fileBuffer, nullptr);
+        if (!music->isReady()) {
+            EXPECT_EQ(music->getSong().fileBuffer, nullptr);
             EXPECT_STRNE(ymMusicGetLastError(music), "");
         }
         ASSERT_TRUE(load(music, good)) << ymMusicGetLastError(music);

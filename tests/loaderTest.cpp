@@ -53,12 +53,12 @@ RegisterSong drumSong()
 
 void expectEmpty(const YmMusic& music)
 {
-    EXPECT_EQ(music.ready, 0);
-    EXPECT_EQ(music.paused, 1);
-    EXPECT_EQ(music.song.fileBuffer, nullptr);
-    EXPECT_EQ(music.song.drums, nullptr);
-    EXPECT_EQ(music.song.drumCount, 0);
-    EXPECT_EQ(music.song.title, nullptr);
+    EXPECT_EQ(music.isReady(), 0);
+    EXPECT_EQ(music.isPaused(), 1);
+    EXPECT_EQ(music.getSong().fileBuffer, nullptr);
+    EXPECT_EQ(music.getSong().drums, nullptr);
+    EXPECT_EQ(music.getSong().drumCount, 0);
+    EXPECT_EQ(music.getSong().title, nullptr);
 }
 
 } // namespace
@@ -72,34 +72,38 @@ TEST(Loading, AFileAndTheSameBytesInMemoryLoadToTheSameSong)
     auto fromMemory = newMusic();
     ASSERT_EQ(fromMemory->loadMemory(bytes.data(), yms32(bytes.size())), 1);
     for (YmMusic* m : {fromFile.get(), fromMemory.get()}) {
-        EXPECT_EQ(m->song.bufferSize, yms32(bytes.size()));
-        EXPECT_EQ(m->song.songKind, songYm6);
-        EXPECT_EQ(m->song.frameCount, 5);
-        EXPECT_EQ(m->song.drumCount, 1);
-        EXPECT_EQ(m->song.frameData[0], 0x42);
+        EXPECT_EQ(m->getSong().bufferSize, yms32(bytes.size()));
+        EXPECT_EQ(m->getSong().songKind, songYm6);
+        EXPECT_EQ(m->getSong().frameCount, 5);
+        EXPECT_EQ(m->getSong().drumCount, 1);
+        EXPECT_EQ(m->getSong().frameData[0], 0x42);
         EXPECT_STREQ(m->getLastError(), "");
     }
 }
 
 TEST(Loading, ASuccessfulLoadResetsTheChipAndPlaysAtOnce)
 {
-    auto music = newMusic();
-    music->chip.setRegister(7, 0);
-    music->chip.setRegister(0, 99);
-    music->chip.startSid(0, 1000, 15);
+    // A song before it leaves registers 0 and 7 set and a SID running on channel A.
+    RegisterSong before = blankSong(RegisterFormat::ym5, 2);
+    setFrameBytes(before, 0, {{0, 99}, {1, 0x10}, {6, 0x20}, {7, 0}, {8, 15}, {13, 255}, {14, 100}});
+    auto music = loadedMusic(before);
+    std::vector<ymsample> first(882);
+    music->compute(first.data(), 882);
+    ASSERT_EQ(music->getChip().getRegister(0), 99);
+    ASSERT_EQ(music->getChip().snapshot().voices[0].sidActive, 1);
     music->setLastError("previous failure");
     std::vector<ymu8> bytes = writeRegisterSong(drumSong());
     ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1);
     EXPECT_STREQ(music->getLastError(), "");
-    EXPECT_EQ(music->ready, 1);
-    EXPECT_EQ(music->paused, 0);
-    EXPECT_EQ(music->chip.getRegister(7), 255);
-    EXPECT_EQ(music->chip.getRegister(0), 0);
-    EXPECT_EQ(music->chip.snapshot().voices[0].sidActive, 0);
+    EXPECT_EQ(music->isReady(), 1);
+    EXPECT_EQ(music->isPaused(), 0);
+    EXPECT_EQ(music->getChip().getRegister(7), 255);
+    EXPECT_EQ(music->getChip().getRegister(0), 0);
+    EXPECT_EQ(music->getChip().snapshot().voices[0].sidActive, 0);
     std::vector<ymsample> out(882);
     EXPECT_EQ(music->compute(out.data(), 882), 1);  // no play() needed
-    EXPECT_EQ(music->framePlayer.position(), 1);
-    EXPECT_EQ(music->chip.getRegister(7), 0x3E);
+    EXPECT_EQ(music->getFramePlayer().position(), 1);
+    EXPECT_EQ(music->getChip().getRegister(7), 0x3E);
 }
 
 TEST(Loading, TheCallersBlockIsCopied)
@@ -110,8 +114,8 @@ TEST(Loading, TheCallersBlockIsCopied)
     bytes.assign(bytes.size(), 0xEE);
     bytes.clear();
     bytes.shrink_to_fit();
-    EXPECT_EQ(music->song.frameData[0], 0x42);
-    EXPECT_EQ(music->song.drums[0].data[3], 4);
+    EXPECT_EQ(music->getSong().frameData[0], 0x42);
+    EXPECT_EQ(music->getSong().drums[0].data[3], 4);
 }
 
 struct FailedLoad {
@@ -131,7 +135,7 @@ TEST_P(FailedLoads, LeaveTheMusicEmptyWithTheirMessage)
 {
     // The music held a song before: a failed attempt releases it too.
     auto music = loadedMusic(drumSong());
-    ASSERT_EQ(music->ready, 1);
+    ASSERT_EQ(music->isReady(), 1);
     EXPECT_EQ(GetParam().attempt(*music), 0);
     EXPECT_STREQ(music->getLastError(), GetParam().message);
     expectEmpty(*music);
@@ -307,17 +311,17 @@ TEST(Loading, SongAfterSongEachHasExactlyItsOwnFrames)
         if (step.archived)
             bytes = ym::Lh5Packer::packArchive(bytes.data(), bytes.size(), "song.ym");
         ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1) << step.frames;
-        EXPECT_EQ(music->song.frameCount, yms32(step.frames));
-        EXPECT_EQ(std::vector<ymu8>(music->song.frameData, music->song.frameData + song.frames.size()),
+        EXPECT_EQ(music->getSong().frameCount, yms32(step.frames));
+        EXPECT_EQ(std::vector<ymu8>(music->getSong().frameData, music->getSong().frameData + song.frames.size()),
                   song.frames)
             << step.frames;
-        EXPECT_EQ(music->song.spareFrames, nullptr) << "the spare frames buffer outlives no load";
+        EXPECT_EQ(music->getSong().spareFrames, nullptr) << "the spare frames buffer outlives no load";
 
         // A failed load in between leaves nothing behind either.
         const std::vector<ymu8> truncated(bytes.begin(), bytes.begin() + 30);
         EXPECT_EQ(music->loadMemory(truncated.data(), yms32(truncated.size())), 0);
         expectEmpty(*music);
-        EXPECT_EQ(music->song.spareFrames, nullptr);
+        EXPECT_EQ(music->getSong().spareFrames, nullptr);
         ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1);
     }
 }

@@ -23,19 +23,19 @@ ParsedSong parse(const std::vector<ymu8>& bytes)
 }
 
 // A signed song of the given blocks over the given samples.
-std::unique_ptr<YmMusic> song(std::vector<MixBlock> blocks, std::vector<ymu8> samples,
+std::unique_ptr<SongRig> song(std::vector<MixBlock> blocks, std::vector<ymu8> samples,
                               yms32 loop = 0)
 {
     MixSongLayout layout;
     layout.blocks = std::move(blocks);
     layout.samples = std::move(samples);
     ParsedSong p = parse(writeMixSong(layout));
-    EXPECT_NE(p.driver, nullptr) << p.music->getLastError();
-    p.music->setLoopMode(loop);
-    return std::move(p.music);
+    EXPECT_NE(p.driver, nullptr) << p.rig->error;
+    p.rig->setLoopMode(loop);
+    return std::move(p.rig);
 }
 
-std::vector<ymsample> render(YmMusic& m, yms32 count, ymsample fill = 0x5555)
+std::vector<ymsample> render(SongRig& m, yms32 count, ymsample fill = 0x5555)
 {
     std::vector<ymsample> out(size_t(count), fill);
     renderMix(m, out.data(), count);
@@ -44,7 +44,7 @@ std::vector<ymsample> render(YmMusic& m, yms32 count, ymsample fill = 0x5555)
 
 // The documents' two-block song: 22,050 samples at 22,050 Hz twice, then 8,000 samples at
 // 8,000 Hz with a repeat count of 40.
-std::unique_ptr<YmMusic> twoBlockSong()
+std::unique_ptr<SongRig> twoBlockSong()
 {
     return song({{0, 22050, 2, 22050}, {22050, 8000, 40, 8000}},
                 std::vector<ymu8>(30050, 0));
@@ -61,10 +61,10 @@ TEST(MixFormat, ReadsHeaderTextsBlocksAndSamples)
     layout.blocks = {{0, 2, 1, 44100}, {1, 3, 5, 8000}};
     layout.samples = {1, 2, 3, 4};
     ParsedSong p = parse(writeMixSong(layout));
-    YmMusic& m = *p.music;
+    SongRig& m = *p.rig;
     ASSERT_STREQ(p.driver, "Digi-Mix driver");
     EXPECT_EQ(m.song.songKind, 64);
-    EXPECT_EQ(m.getAttributes(), 10u);
+    EXPECT_EQ(m.song.attributes, 10u);
     EXPECT_STREQ(m.song.title, "Waves");
     EXPECT_STREQ(m.song.author, "Us");
     EXPECT_STREQ(m.song.comment, "");
@@ -95,9 +95,9 @@ TEST(MixFormat, StoresSamplesSignedWhateverTheFileHolds)
         layout.samples = {0x80, 0x00, 0xFF};
         ParsedSong p = parse(writeMixSong(layout));
         ASSERT_NE(p.driver, nullptr);
-        EXPECT_EQ(std::vector<ymu8>(p.music->song.mixSampleData, p.music->song.mixSampleData + 3), c.stored)
+        EXPECT_EQ(std::vector<ymu8>(p.rig->song.mixSampleData, p.rig->song.mixSampleData + 3), c.stored)
             << "attribute word " << c.attributeWord;
-        EXPECT_EQ(p.music->getAttributes(), 10u);
+        EXPECT_EQ(p.rig->song.attributes, 10u);
     }
     ymu8 bytes[2] = {1, 2};
     ym::convertToSigned(bytes, 0);
@@ -147,22 +147,22 @@ TEST(MixFormat, RefusesFilesThePlayerCannotPlaySafely)
     for (const Case& c : cases) {
         ParsedSong p = parse(c.bytes);
         EXPECT_EQ(p.driver, nullptr) << c.what;
-        EXPECT_STREQ(p.music->getLastError(), c.message) << c.what;
+        EXPECT_STREQ(p.rig->error, c.message) << c.what;
         // Nothing was set: the music is as the unload left it.
-        EXPECT_EQ(p.music->song.mixBlocks, nullptr) << c.what;
-        EXPECT_EQ(p.music->song.mixSampleData, nullptr) << c.what;
-        EXPECT_EQ(p.music->song.title, nullptr) << c.what;
-        EXPECT_EQ(p.music->song.songKind, 0) << c.what;
+        EXPECT_EQ(p.rig->song.mixBlocks, nullptr) << c.what;
+        EXPECT_EQ(p.rig->song.mixSampleData, nullptr) << c.what;
+        EXPECT_EQ(p.rig->song.title, nullptr) << c.what;
+        EXPECT_EQ(p.rig->song.songKind, 0) << c.what;
     }
 
     // The edges that still play: a block that ends on the last sample, at 11 Hz (step 1).
     ParsedSong edge = parse(one({0, 3, 1, 11}, 3));
-    EXPECT_STREQ(edge.driver, "Digi-Mix driver") << edge.music->getLastError();
+    EXPECT_STREQ(edge.driver, "Digi-Mix driver") << edge.rig->error;
 }
 
 TEST(MixTimeKeys, OneKeyPerPassWithRepeatsClampedTo32)
 {
-    std::unique_ptr<YmMusic> m = twoBlockSong();
+    std::unique_ptr<SongRig> m = twoBlockSong();
     EXPECT_EQ(m->song.mixBlocks[1].repeatCount, 32);
     ASSERT_EQ(m->song.mixTimeKeyCount, 34);
     EXPECT_EQ(m->song.mixDurationMs, 34000u);
@@ -201,7 +201,7 @@ TEST(MixTimeKeys, SeekSelectsThePassAndAWholeSampleInIt)
         {34001, 1, 12345, 9},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<YmMusic> m = twoBlockSong();
+        std::unique_ptr<SongRig> m = twoBlockSong();
         m->mixPlayer.place(1, 12345, 9);
         seekMix(*m, c.timeMs);
         EXPECT_EQ(m->mixPlayer.blockIndex(), c.block) << c.timeMs << " ms";
@@ -214,7 +214,7 @@ TEST(MixTimeKeys, BlockWithRepeatCountZeroPlaysOnceAndCountsOnce)
 {
     // A repeat count of 0 plays the block once: the duration and the time keys count that one
     // pass, so that a seek lands where it says. 441 samples at 44,100 Hz last 10 ms.
-    std::unique_ptr<YmMusic> m = song({{0, 441, 0, 44100}, {441, 441, 1, 44100}},
+    std::unique_ptr<SongRig> m = song({{0, 441, 0, 44100}, {441, 441, 1, 44100}},
                                       std::vector<ymu8>(882, 1));
     m->song.mixSampleData[0] = 5;
     m->song.mixSampleData[1] = 6;
@@ -275,7 +275,7 @@ TEST(MixPlayer, InterpolatesInsideThePassOnly)
         {{ymu8(-128), 127}, 4095, 32496},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<YmMusic> m = song({{0, 2, 1, 44100}}, c.samples);
+        std::unique_ptr<SongRig> m = song({{0, 2, 1, 44100}}, c.samples);
         render(*m, 0);
         m->mixPlayer.place(0, c.pos, 1);
         EXPECT_EQ(render(*m, 1)[0], c.out) << "pos " << c.pos;
@@ -294,7 +294,7 @@ TEST(MixPlayer, ResamplesEachBlockFromItsOwnRate)
         {22050, {2560, 3840, 5120, 6400, 7680, 7680, 2560}},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<YmMusic> m = song({{0, 3, 1, c.rate}}, {10, 20, 30}, 1);
+        std::unique_ptr<SongRig> m = song({{0, 3, 1, c.rate}}, {10, 20, 30}, 1);
         EXPECT_EQ(render(*m, yms32(c.out.size())), c.out) << c.rate << " Hz";
     }
 }
@@ -311,7 +311,7 @@ TEST(MixPlayer, SongEndsWithSilenceOrLoopsToTheOvershoot)
         {1, {2560, 4301, 6042, 7680, 7680, 3586, 5327}, false},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<YmMusic> m = song({{0, 3, 1, 30000}}, {10, 20, 30}, c.loop);
+        std::unique_ptr<SongRig> m = song({{0, 3, 1, 30000}}, {10, 20, 30}, c.loop);
         EXPECT_EQ(render(*m, 7), c.out) << "loop " << c.loop;
         EXPECT_EQ(m->isFinished(), c.finished) << "loop " << c.loop;
         EXPECT_EQ(m->mixPlayer.blockIndex(), 0);
@@ -320,7 +320,7 @@ TEST(MixPlayer, SongEndsWithSilenceOrLoopsToTheOvershoot)
 
 TEST(MixPlayer, ClampedRepeatCountPlays32Passes)
 {
-    std::unique_ptr<YmMusic> m = song({{0, 1, 40, 44100}}, {1});
+    std::unique_ptr<SongRig> m = song({{0, 1, 40, 44100}}, {1});
     std::vector<ymsample> out = render(*m, 40);
     EXPECT_EQ(std::vector<ymsample>(out.begin(), out.begin() + 32), std::vector<ymsample>(32, 256));
     EXPECT_EQ(std::vector<ymsample>(out.begin() + 32, out.end()), std::vector<ymsample>(8, 0));
@@ -334,10 +334,10 @@ TEST(MixPlayer, SeekPlaysOnAsPlaybackFromTheStartWould)
     for (size_t i = 0; i < samples.size(); i++)
         samples[i] = ymu8(i * 7);
     const std::vector<MixBlock> blocks = {{0, 441, 2, 44100}, {441, 441, 1, 44100}};
-    std::unique_ptr<YmMusic> whole = song(blocks, samples);
+    std::unique_ptr<SongRig> whole = song(blocks, samples);
     std::vector<ymsample> all = render(*whole, 1323);
 
-    std::unique_ptr<YmMusic> sought = song(blocks, samples);
+    std::unique_ptr<SongRig> sought = song(blocks, samples);
     seekMix(*sought, 15);  // halfway into the second pass of block 0
     std::vector<ymsample> rest = render(*sought, 662);
     EXPECT_EQ(rest, std::vector<ymsample>(all.begin() + 661, all.end()));
@@ -345,7 +345,7 @@ TEST(MixPlayer, SeekPlaysOnAsPlaybackFromTheStartWould)
 
 TEST(MixPlayer, CountZeroAfterLoadingMakesTheFirstBlockCurrent)
 {
-    std::unique_ptr<YmMusic> m = song({{1, 2, 3, 22050}}, {1, 2, 3});
+    std::unique_ptr<SongRig> m = song({{1, 2, 3, 22050}}, {1, 2, 3});
     renderMix(*m, nullptr, 0);
     EXPECT_EQ(m->mixPlayer.blockIndex(), 0);
     EXPECT_EQ(m->mixPlayer.repeatsLeft(), 3);
@@ -358,7 +358,7 @@ TEST(MixPlayer, LongestBlockEndsItsPassInsteadOfWrapping)
 {
     // 1,048,575 samples end at 4,294,963,200 in 20.12; one step of 6,086 (65,535 Hz) from the
     // last position before it passes 2^32.
-    std::unique_ptr<YmMusic> m =
+    std::unique_ptr<SongRig> m =
         song({{0, (1u << 20) - 1, 1, 65535}}, std::vector<ymu8>((1u << 20) - 1, 0));
     render(*m, 0);
     m->mixPlayer.place(0, m->mixPlayer.sampleLength() - 1, 1);

@@ -45,21 +45,21 @@ char* ownedText(const char* text)
 TEST(MusicObject, StartsEmptyPausedAndNotSeekable)
 {
     auto m = newMusic();
-    EXPECT_EQ(m->ready, 0);
-    EXPECT_EQ(m->paused, 1);
+    EXPECT_EQ(m->isReady(), 0);
+    EXPECT_EQ(m->isPaused(), 1);
     EXPECT_FALSE(m->isFinished());
-    EXPECT_EQ(m->framePlayer.position(), 0);
-    EXPECT_EQ(m->mixPlayer.blockIndex(), -1);
-    EXPECT_EQ(m->framePlayer.samplesIntoFrame(), 0);
-    EXPECT_EQ(m->loopMode, 0);
+    EXPECT_EQ(m->getFramePlayer().position(), 0);
+    EXPECT_EQ(m->getMixPlayer().blockIndex(), -1);
+    EXPECT_EQ(m->getFramePlayer().samplesIntoFrame(), 0);
+    EXPECT_EQ(m->getLoopMode(), 0);
     EXPECT_STREQ(m->getLastError(), "");
     EXPECT_EQ(m->isSeekable(), 0u);
-    EXPECT_EQ(m->song.fileBuffer, nullptr);
-    EXPECT_EQ(m->song.drums, nullptr);
-    EXPECT_EQ(m->song.title, nullptr);
+    EXPECT_EQ(m->getSong().fileBuffer, nullptr);
+    EXPECT_EQ(m->getSong().drums, nullptr);
+    EXPECT_EQ(m->getSong().title, nullptr);
     // The chip is built at 2 MHz; everything renders at the one output rate.
-    EXPECT_EQ(m->chip.snapshot().internalClock, 2000000u);
-    EXPECT_EQ(m->chip.snapshot().lowpassOn, 1);
+    EXPECT_EQ(m->getChip().snapshot().internalClock, 2000000u);
+    EXPECT_EQ(m->getChip().snapshot().lowpassOn, 1);
     EXPECT_EQ(ym::outputRate, 44100);
 }
 
@@ -71,18 +71,18 @@ TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)
     std::vector<ymsample> out(4 * 882 + 300);
     m->compute(out.data(), yms32(out.size()));
     ASSERT_TRUE(m->isFinished());
-    ASSERT_EQ(m->framePlayer.position(), 3);
-    ASSERT_EQ(m->framePlayer.samplesIntoFrame(), 300);
+    ASSERT_EQ(m->getFramePlayer().position(), 3);
+    ASSERT_EQ(m->getFramePlayer().samplesIntoFrame(), 300);
     m->stop();
-    EXPECT_EQ(m->paused, 1);
-    EXPECT_EQ(m->framePlayer.position(), 0);
+    EXPECT_EQ(m->isPaused(), 1);
+    EXPECT_EQ(m->getFramePlayer().position(), 0);
     EXPECT_TRUE(m->isFinished());
-    EXPECT_EQ(m->framePlayer.samplesIntoFrame(), 300);
+    EXPECT_EQ(m->getFramePlayer().samplesIntoFrame(), 300);
     m->play();
-    EXPECT_EQ(m->paused, 0);
+    EXPECT_EQ(m->isPaused(), 0);
     EXPECT_TRUE(m->isFinished()); // play does not revive a finished song
     m->pause();
-    EXPECT_EQ(m->paused, 1);
+    EXPECT_EQ(m->isPaused(), 1);
 
     // A digi-mix block current, and back before the first block.
     ym::Song mix;
@@ -93,9 +93,9 @@ TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)
     mix.mixSampleData = static_cast<ymu8*>(calloc(1, 1));
     m->adopt(std::move(mix));
     m->compute(out.data(), 300);
-    ASSERT_EQ(m->mixPlayer.blockIndex(), 0);
+    ASSERT_EQ(m->getMixPlayer().blockIndex(), 0);
     m->stop();
-    EXPECT_EQ(m->mixPlayer.blockIndex(), -1);
+    EXPECT_EQ(m->getMixPlayer().blockIndex(), -1);
 }
 
 // Every owned buffer goes back exactly once (the sanitizer builds catch a leak or a double
@@ -124,21 +124,21 @@ TEST(MusicObject, UnloadReleasesTheSongAndKeepsItsDescription)
     m->setLastError("previous");
 
     m->unload();
-    EXPECT_EQ(m->ready, 0);
-    EXPECT_EQ(m->paused, 1);
+    EXPECT_EQ(m->isReady(), 0);
+    EXPECT_EQ(m->isPaused(), 1);
     EXPECT_FALSE(m->isFinished());
-    EXPECT_EQ(m->song.title, nullptr);
-    EXPECT_EQ(m->song.driverName, nullptr);
-    EXPECT_EQ(m->song.fileBuffer, nullptr);
-    EXPECT_EQ(m->song.drums, nullptr);
-    EXPECT_EQ(m->song.drumCount, 0);
-    EXPECT_EQ(m->song.mixBlocks, nullptr);
-    EXPECT_EQ(m->song.mixSampleData, nullptr);
-    EXPECT_EQ(m->song.mixTimeKeys, nullptr);
-    EXPECT_EQ(m->song.songKind, songYm6);
-    EXPECT_EQ(m->song.frameCount, 4);
-    EXPECT_EQ(m->song.frameRate, 50);
-    EXPECT_EQ(m->loopMode, 1);
+    EXPECT_EQ(m->getSong().title, nullptr);
+    EXPECT_EQ(m->getSong().driverName, nullptr);
+    EXPECT_EQ(m->getSong().fileBuffer, nullptr);
+    EXPECT_EQ(m->getSong().drums, nullptr);
+    EXPECT_EQ(m->getSong().drumCount, 0);
+    EXPECT_EQ(m->getSong().mixBlocks, nullptr);
+    EXPECT_EQ(m->getSong().mixSampleData, nullptr);
+    EXPECT_EQ(m->getSong().mixTimeKeys, nullptr);
+    EXPECT_EQ(m->getSong().songKind, songYm6);
+    EXPECT_EQ(m->getSong().frameCount, 4);
+    EXPECT_EQ(m->getSong().frameRate, 50);
+    EXPECT_EQ(m->getLoopMode(), 1);
     EXPECT_STREQ(m->getLastError(), "previous");
     m->unload(); // a second unload finds nothing to release
 }

@@ -21,11 +21,11 @@ ParsedSong parse(const std::vector<ymu8>& bytes)
     return parseWith(bytes, &ym::parseTracker);
 }
 
-std::unique_ptr<YmMusic> song(const TrackerSongLayout& layout)
+std::unique_ptr<SongRig> song(const TrackerSongLayout& layout)
 {
     ParsedSong p = parse(writeTrackerSong(layout));
-    EXPECT_NE(p.driver, nullptr) << p.music->getLastError();
-    return std::move(p.music);
+    EXPECT_NE(p.driver, nullptr) << p.rig->error;
+    return std::move(p.rig);
 }
 
 // One voice's four frame bytes.
@@ -38,7 +38,7 @@ std::vector<ymu8> voiceBytes(ymu8 sample, ymu8 volumeAndLoop, ymu16 frequency)
 ymsample loudest(int b) { return ymsample(252 * (b - 128)); }
 
 // A voice of a one-voice song, playing the song's first sample from its start.
-TrackerVoice voiceOn(const YmMusic& m, yms32 frequency, yms32 loop, yms32 volume = 63)
+TrackerVoice voiceOn(const SongRig& m, yms32 frequency, yms32 loop, yms32 volume = 63)
 {
     TrackerVoice v{};
     v.sampleData = m.song.drums[0].data;
@@ -92,11 +92,11 @@ TEST(TrackerFormat, ReadsHeaderTextsSamplesAndFrames)
         layout.samples = {{{1, 2, 3}, 5}, {{}, 4}};  // a repeat length above the size; a size 0
         layout.frames = frames;
         ParsedSong p = parse(writeTrackerSong(layout));
-        YmMusic& m = *p.music;
+        SongRig& m = *p.rig;
         ASSERT_STREQ(p.driver, "Universal Tracker") << c.formatName;
         EXPECT_STREQ(m.song.formatName, c.formatName);
         EXPECT_EQ(m.song.songKind, 32);
-        EXPECT_EQ(m.getAttributes(), c.attributes) << c.formatName;
+        EXPECT_EQ(m.song.attributes, c.attributes) << c.formatName;
         EXPECT_EQ(m.song.trackerFreqShift, c.shift) << c.formatName;
         EXPECT_STREQ(m.song.title, "t");
         EXPECT_STREQ(m.song.author, "a");
@@ -153,12 +153,12 @@ TEST(TrackerFormat, RefusesSongsThePlayerCannotPlaySafely)
     for (const Case& c : cases) {
         ParsedSong p = parse(c.bytes);
         EXPECT_EQ(p.driver, nullptr) << c.what;
-        EXPECT_STREQ(p.music->getLastError(), c.message) << c.what;
+        EXPECT_STREQ(p.rig->error, c.message) << c.what;
         // Nothing was set: the music is as the unload left it.
-        EXPECT_EQ(p.music->song.drums, nullptr) << c.what;
-        EXPECT_EQ(p.music->song.drumCount, 0) << c.what;
-        EXPECT_EQ(p.music->song.title, nullptr) << c.what;
-        EXPECT_EQ(p.music->song.songKind, 0) << c.what;
+        EXPECT_EQ(p.rig->song.drums, nullptr) << c.what;
+        EXPECT_EQ(p.rig->song.drumCount, 0) << c.what;
+        EXPECT_EQ(p.rig->song.title, nullptr) << c.what;
+        EXPECT_EQ(p.rig->song.songKind, 0) << c.what;
     }
 
     TrackerSongLayout eight = base;
@@ -201,7 +201,7 @@ TEST(TrackerVoice, StepFollowsFrequencyAndShift)
         {44100, 0, 65536}, {22050, 0, 32768}, {8363, 0, 12428}, {8363, 1, 24856},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<YmMusic> m = song(oneSampleSong({1, 2, 3, 4}));
+        std::unique_ptr<SongRig> m = song(oneSampleSong({1, 2, 3, 4}));
         m->song.trackerFreqShift = c.shift;
         TrackerVoice v = voiceOn(*m, c.frequency, 0);
         ymsample out = 0;
@@ -228,7 +228,7 @@ TEST(TrackerVoice, SampleEndsOrRepeatsItsTail)
         yms32 running;
     } cases[] = {{0, once, 0}, {0x40, looping, 1}};
     for (const Case& c : cases) {
-        std::unique_ptr<YmMusic> m = song(oneSampleSong(bytes, 40, true));
+        std::unique_ptr<SongRig> m = song(oneSampleSong(bytes, 40, true));
         TrackerVoice v = voiceOn(*m, 44100, c.loop);
         std::vector<ymsample> out(200, 0);
         mixTrackerVoice(*m, v, out.data(), 150);
@@ -240,7 +240,7 @@ TEST(TrackerVoice, SampleEndsOrRepeatsItsTail)
 
 TEST(TrackerVoice, AddsIntoTheBufferWithWrappingSixteenBitSums)
 {
-    std::unique_ptr<YmMusic> m = song(oneSampleSong({255}, 0));
+    std::unique_ptr<SongRig> m = song(oneSampleSong({255}, 0));
     TrackerVoice v = voiceOn(*m, 44100, 0);
     ymsample out[2] = {32767, 0};
     mixTrackerVoice(*m, v, out, 2);
@@ -265,7 +265,7 @@ TEST(TrackerVoice, SwitchesOffWhatItCannotPlay)
         {"step just below 2^31, past the end at once", 44099, 15, 0, 4, true, 0},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<YmMusic> m = song(oneSampleSong({200, 200, 200, 200}, c.repeatLength, true));
+        std::unique_ptr<SongRig> m = song(oneSampleSong({200, 200, 200, 200}, c.repeatLength, true));
         m->song.trackerFreqShift = c.shift;
         TrackerVoice v = voiceOn(*m, c.frequency, c.loop);
         ymsample out = 0;
@@ -279,7 +279,7 @@ TEST(TrackerVoice, LongSampleEndsInsteadOfWrappingBackIntoIt)
 {
     // 65,535 bytes end at 0xFFFF0000 in 16.16; a step just below 2^31 from the last position
     // passes 2^32.
-    std::unique_ptr<YmMusic> m = song(oneSampleSong(std::vector<ymu8>(65535, 128)));
+    std::unique_ptr<SongRig> m = song(oneSampleSong(std::vector<ymu8>(65535, 128)));
     m->song.trackerFreqShift = 15;
     TrackerVoice v = voiceOn(*m, 44099, 0);
     v.samplePos = 0xFFFF0000u - 1;
@@ -304,7 +304,7 @@ TEST(TrackerFrames, FrameStartsStopsOrRetunesEachVoice)
     };
     for (const std::vector<ymu8>& f : frames)
         layout.frames.insert(layout.frames.end(), f.begin(), f.end());
-    std::unique_ptr<YmMusic> m = song(layout);
+    std::unique_ptr<SongRig> m = song(layout);
     TrackerVoice voices[maxTrackerVoices] = {};
     TrackerVoice& v = voices[0];
     ymsample out[3] = {};
@@ -360,7 +360,7 @@ TEST(TrackerSong, TenFramesOf882SamplesLoopToFrameZeroOrEnd)
         {0, 9, true, 0},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<YmMusic> m = song(layout);
+        std::unique_ptr<SongRig> m = song(layout);
         m->setLoopMode(c.loop);
         const int total = 11 * 882;
         std::vector<ymsample> out(total, 0x5555);
@@ -390,7 +390,7 @@ TEST(TrackerSong, OutputIsTheSumOfTheRunningVoices)
     layout.samples = {{{255}, 0}, {{0}, 0}};
     layout.frames = {0, 0x7F, 0xAC, 0x44, 1, 0x7F, 0xAC, 0x44,   // both on, looping
                      255, 63, 0, 0, 255, 0x7F, 0xAC, 0x44};     // voice 0 off
-    std::unique_ptr<YmMusic> m = song(layout);
+    std::unique_ptr<SongRig> m = song(layout);
     m->setLoopMode(1);
     std::vector<ymsample> out(882 * 2);
     renderTracker(*m, out.data(), yms32(out.size()));

@@ -51,6 +51,13 @@ std::unique_ptr<YmMusic> adoptedMusic(ym::Song&& song)
     return music;
 }
 
+std::unique_ptr<SongRig> riggedSong(const RegisterSong& song)
+{
+    auto rig = std::make_unique<SongRig>();
+    rig->start(parsedSong(song));
+    return rig;
+}
+
 void patchBe32(std::vector<ymu8>& file, size_t offset, ymu32 value)
 {
     for (int k = 0; k < 4; k++)

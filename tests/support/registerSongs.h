@@ -12,6 +12,7 @@
 
 #include "formats/songWriter.h"
 #include "music/YmMusic.h"
+#include "support/songBuffer.h"
 #include "ymTypes.h"
 
 // A new music at 44,100 samples per second (on the heap: the object is large).
@@ -33,6 +34,9 @@ ym::Song parsedSong(const ym::RegisterSong& song);
 // A music that has adopted song, for fields that no song file gives (an unseekable song, a frame
 // rate without a period).
 std::unique_ptr<YmMusic> adoptedMusic(ym::Song&& song);
+
+// A rig of the players started on the song parsed from its file.
+std::unique_ptr<SongRig> riggedSong(const ym::RegisterSong& song);
 
 // Overwrites a big-endian field of a song file.
 void patchBe32(std::vector<ymu8>& file, size_t offset, ymu32 value);

@@ -16,16 +16,27 @@ void giveSongBytes(ym::Song& song, const std::vector<ymu8>& bytes)
     song.bufferSize = yms32(bytes.size());
 }
 
+SongRig::SongRig() : chip(ym::defaultChipClock, 1), players(chip)
+{
+    players.frames.start(song);
+}
+
+void SongRig::start(ym::Song&& parsed)
+{
+    song = std::move(parsed);
+    players.start(song);
+}
+
 ParsedSong parseWith(const std::vector<ymu8>& bytes, FormatParser parser)
 {
-    ParsedSong p{std::make_unique<YmMusic>(), nullptr};
+    ParsedSong p{std::make_unique<SongRig>(), nullptr};
     ym::Song song;
     giveSongBytes(song, bytes);
     const char* error = nullptr;
     p.driver = parser(song, error);
     if (p.driver)
-        p.music->adopt(std::move(song));
+        p.rig->start(std::move(song));
     else
-        p.music->setLastError(error);
+        p.rig->error = error;
     return p;
 }
