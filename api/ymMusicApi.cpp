@@ -147,43 +147,43 @@ extern "C" {
 
 int32_t ymMusicGetVoiceCount(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     return music->voiceCount();
 }
 
 void ymMusicSetVoiceMask(YmMusic* music, uint32_t mask)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     music->setVoiceMask(mask);
 }
 
 uint32_t ymMusicGetVoiceMask(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     return music->getVoiceMask();
 }
 
 void ymMusicSetStereo(YmMusic* music, int32_t layout, int32_t separation)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     music->setStereo(layout, separation);
 }
 
 int32_t ymMusicGetStereoLayout(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     return music->getStereoLayout();
 }
 
 int32_t ymMusicGetStereoSeparation(YmMusic* music)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     return music->getStereoSeparation();
 }
 
 int32_t ymMusicComputeStereo(YmMusic* music, int16_t* buffer, int32_t nbSample)
 {
-    Guard guard(music->lock);
+    Guard guard(music->getLock());
     return music->computeStereo(buffer, nbSample);
 }
 
