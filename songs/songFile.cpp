@@ -72,11 +72,15 @@ bool holdsSong(const uint8_t* bytes, size_t size)
     return false;
 }
 
+// A build without exceptions (the WebAssembly one) has no handler: a failed allocation ends
+// the program there, as everywhere in it.
 FileSongs readFileSongs(std::vector<uint8_t>&& bytes, uint64_t limit)
 {
     FileSongs file;
     file.fileSize = bytes.size();
+#if defined(__cpp_exceptions)
     try {
+#endif
         if (bytes.size() > limit) {
             file.error = inputTooLargeMessage(limit);
         } else if (bytes.empty()) {
@@ -90,10 +94,12 @@ FileSongs readFileSongs(std::vector<uint8_t>&& bytes, uint64_t limit)
             s.bytes = std::move(bytes);
             file.songs.push_back(std::move(s));
         }
+#if defined(__cpp_exceptions)
     } catch (const std::bad_alloc&) {
         file.songs.clear();
         file.error = "out of memory";
     }
+#endif
     return file;
 }
 
@@ -105,14 +111,18 @@ FileSongs readFileSongs(const uint8_t* data, size_t size, uint64_t limit)
         file.error = inputTooLargeMessage(limit);
         return file;
     }
+#if defined(__cpp_exceptions)
     try {
+#endif
         return readFileSongs(std::vector<uint8_t>(data, data + size), limit);
+#if defined(__cpp_exceptions)
     } catch (const std::bad_alloc&) {
         FileSongs file;
         file.fileSize = size;
         file.error = "out of memory";
         return file;
     }
+#endif
 }
 
 } // namespace ym

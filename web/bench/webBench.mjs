@@ -1,7 +1,12 @@
 // Benchmarks of the web player (not a test: it prints figures).
 //
 //   node web/bench/webBench.mjs     (after the wasm preset and the release build's webReference)
+//   YM_BASE_WASM_DIR=OTHER/build/wasm node web/bench/webBench.mjs   (also an older build, side by side)
 //
+// - The worklet's path as the page runs it: the five-minute song in 128-sample render quanta,
+//   cut from the worklet's batches (sampleBatch.mjs), under node; with YM_BASE_WASM_DIR, an
+//   older module (which the worklet asked for each quantum) measured in the same run, rounds
+//   taken in turn.
 // - The five-minute register-frame song of bench/loadAndPlayBench.cpp, loaded and rendered to
 //   its end in requests of 11,025 samples, under node and in headless Chromium: times real time.
 // - The size of ymmusic.wasm and ymmusic.mjs, raw and gzipped, and of the page's own code.
@@ -42,6 +47,33 @@ const renderSource = `async (createYmMusic, song, rounds) => {
 
 const { createYmMusic } = await import(path.join(playerDir, 'ymmusic.mjs'));
 const nodeMs = await eval(renderSource)(createYmMusic, new Uint8Array(song), rounds);
+
+// The worklet's path: quanta of 128, from batches (batch 0: one compute call a quantum).
+const { SampleBatch, batchSamples } = await import(path.join(playerDir, 'sampleBatch.mjs'));
+async function workletPath(dir, batch) {
+  const engine = await (await import(path.join(dir, 'ymmusic.mjs'))).createYmMusic();
+  const quantum = new Int16Array(128);
+  return () => {
+    const t = performance.now();
+    const music = engine.load(new Uint8Array(song));
+    const batches = batch && new SampleBatch(batch);
+    for (let done = 0; done < seconds * 44100; done += 128) {
+      if (batches)
+        batches.take(music, quantum);
+      else
+        music.compute(128, quantum);
+    }
+    music.destroy();
+    return performance.now() - t;
+  };
+}
+const paths = [['this build, batches of ' + batchSamples, await workletPath(playerDir, batchSamples)],
+  ['this build, a call a quantum', await workletPath(playerDir, 0)]];
+if (process.env.YM_BASE_WASM_DIR)
+  paths.push(['base build, a call a quantum', await workletPath(path.resolve(process.env.YM_BASE_WASM_DIR, 'player'), 0)]);
+const pathMs = paths.map(() => Infinity);
+for (let r = 0; r < rounds; r++)
+  paths.forEach(([, run], i) => { pathMs[i] = Math.min(pathMs[i], run()); });
 
 const server = await serve(playerDir, 0, '127.0.0.1', {
   '/bench-song.ym': ['application/octet-stream', song],
@@ -86,6 +118,9 @@ const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 console.log(`five-minute song, load and render in requests of 11,025 (best of ${rounds}):`);
 console.log(`  node      ${nodeMs.toFixed(1)} ms  ${Math.round(seconds * 1000 / nodeMs)}x real time`);
 console.log(`  chromium  ${chromiumMs.toFixed(1)} ms  ${Math.round(seconds * 1000 / chromiumMs)}x real time`);
+console.log(`the worklet's path, five-minute song in 128-sample quanta under node (best of ${rounds}):`);
+paths.forEach(([name], i) => console.log(`  ${name.padEnd(32)} ${pathMs[i].toFixed(1)} ms` +
+  (i ? `  (${(pathMs[i] / pathMs[0]).toFixed(2)} times the first)` : '')));
 console.log('size:');
 for (const f of ['ymmusic.wasm', 'ymmusic.mjs'])
   console.log(`  ${f.padEnd(16)} ${kb(raw(f))} raw, ${kb(gz(f))} gzipped`);

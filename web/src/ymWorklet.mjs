@@ -1,8 +1,7 @@
 // The audio side of the player: the engine runs here, inside the AudioWorklet, so that nothing
 // on the page's thread can stall the sound. The engine's output goes out as it is when the
-// context runs at the engine's rate, else through the resampler. The engine is asked for
-// batchSamples at a time (fewer, larger calls cost less than one per 128-frame quantum), and
-// render quanta are cut from that batch.
+// context runs at the engine's rate, else through the resampler. Render quanta are cut from
+// batches of the engine's samples (sampleBatch.mjs).
 //
 // Messages in (port): load {bytes, id, startMs}, play, pause, stop, restart, seek {ms}, seekBy {ms},
 // loop {on}, lowpass {on}, unload. Messages out: ready, loaded {id, info}, error {id, message},
@@ -11,8 +10,8 @@
 // status {...} about twenty times a second, tap {samples} when processorOptions.tap is set.
 import { createYmMusic } from './ymmusic.mjs';
 import { Resampler } from './resampler.mjs';
+import { SampleBatch, batchSamples } from './sampleBatch.mjs';
 
-export const batchSamples = 1024;
 
 class YmPlayerProcessor extends AudioWorkletProcessor {
   constructor(options) {
@@ -23,8 +22,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     this.loaded = false;
     this.ownClock = false;
     this.quantum = new Int16Array(128);
-    this.batch = new Int16Array(batchSamples);
-    this.emptyBatch();
+    this.batch = new SampleBatch();
     this.scopeFill = 0;
     this.sinceStatus = 0;
     this.resetFigures();
@@ -52,11 +50,6 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     }).catch((err) => this.port.postMessage({ type: 'fatal', message: err.message || String(err) }));
   }
 
-  // Drops the samples computed ahead (after a seek, a stop, a load).
-  emptyBatch() {
-    this.batchAt = this.batch.length;
-    this.batchEnds = false;
-  }
 
   // Ready once the engine is and the context renders steadily: at its start the browser can
   // skip ahead by a few thousand frames, which must not cut into the first song.
@@ -91,7 +84,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       break;
     case 'unload':
       this.loaded = false;
-      this.emptyBatch();
+      this.batch.empty();
       break;
     case 'play':
       this.resetFigures();
@@ -105,13 +98,13 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     case 'stop':
       m.stop();
       this.paused = true;
-      this.emptyBatch();
+      this.batch.empty();
       this.clock = { baseMs: 0, samples: 0 };
       break;
     case 'restart':
       m.restart();
       this.finishedSent = false;
-      this.emptyBatch();
+      this.batch.empty();
       this.clock = { baseMs: 0, samples: 0 };
       break;
     case 'seek':
@@ -141,7 +134,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     const { loop, lowpass } = this.music;
     this.music.destroy();
     this.loaded = false;
-    this.emptyBatch();
+    this.batch.empty();
     try {
       this.music = this.engine.load(new Uint8Array(msg.bytes));
     } catch (err) {
@@ -174,7 +167,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       return;
     this.music.restart();
     this.finishedSent = false;
-    this.emptyBatch();
+    this.batch.empty();
     const set = this.music.seek(ms);
     this.clock = { baseMs: ms >= this.info.durationMs ? 0 : this.ownClock ? ms : set, samples: 0 };
   }
@@ -184,7 +177,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       return 0;
     if (!this.ownClock) {
       // The engine is ahead by the samples of the batch not yet out.
-      const ahead = Math.floor((this.batch.length - this.batchAt) * 1000 / this.rate);
+      const ahead = Math.floor(this.batch.ahead * 1000 / this.rate);
       return Math.max(0, this.music.position - ahead);
     }
     const ms = this.clock.baseMs + Math.floor(this.clock.samples * 1000 / this.rate);
@@ -199,13 +192,9 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       samples.fill(0);
       return samples;
     }
-    for (let at = 0; at < n;) {
-      if (this.batchAt === this.batch.length)
-        this.computeBatch();
-      const take = Math.min(n - at, this.batch.length - this.batchAt);
-      samples.set(this.batch.subarray(this.batchAt, this.batchAt + take), at);
-      this.batchAt += take;
-      at += take;
+    if (this.batch.take(this.music, samples) && !this.finishedSent) {
+      this.finishedSent = true;
+      this.port.postMessage({ type: 'ended', id: this.id });
     }
     if (!this.finishedSent)
       this.clock.samples += n;
@@ -218,17 +207,6 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       this.tapSamples(samples);
     this.keepForScope(samples);
     return samples;
-  }
-
-  // A batch that follows one in which the engine found the end: the end has gone out.
-  computeBatch() {
-    if (this.batchEnds && !this.finishedSent) {
-      this.finishedSent = true;
-      this.port.postMessage({ type: 'ended', id: this.id });
-    }
-    this.music.compute(this.batch.length, this.batch);
-    this.batchEnds = this.music.finished;
-    this.batchAt = 0;
   }
 
   // The next engine samples into block as floats: the resampler's input, or the output itself.
