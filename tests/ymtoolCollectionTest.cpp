@@ -519,11 +519,17 @@ TEST_F(YmtoolTerminal, TrackerAndDigiMixSongsShowTheirLevels)
 TEST_F(YmtoolTerminal, EscapeQuitsAndAFailingFileIsNamedOnce)
 {
     start("play bad.ym song.ym", 100, 12);
-    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("[2/2] song.ym") != std::string::npos; })) << screen();
-    // Back past the first file: the bad one fails again and song.ym comes again.
+    auto secondFileAt = [](const std::string& s) {
+        return s.find("[2/2] song.ym") != std::string::npos ? position(s) : -1;
+    };
+    int before = -1;
+    ASSERT_TRUE(waitFor([&](const std::string& s) { return (before = secondFileAt(s)) >= 5; })) << screen();
+    // Back past the first file: the bad one fails again and song.ym comes again, from its start.
     tmux("send-keys -t view p");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("[2/2] song.ym") != std::string::npos; })) << screen();
+    ASSERT_TRUE(waitFor([&](const std::string& s) {
+        const int at = secondFileAt(s);
+        return at >= 0 && at < before;
+    })) << screen();
     tmux("send-keys -t view Escape");
     EXPECT_EQ(waitForExit(), "1\n");
     EXPECT_EQ(readText(path("view.err")), "bad.ym: Unknow YM format !\n");
@@ -536,9 +542,9 @@ TEST_F(YmtoolTerminal, ABackgroundJobPlaysOnAndDrawsNothing)
     tmux("send-keys -t view 'cd \"" + dir + "\" && stty tostop && PS1=\"$ \" && clear' Enter");
     tmux("send-keys -t view 'SDL_AUDIODRIVER=dummy \"" YMTOOL_PATH "\" play --loop -1 song.ym & sleep 1.5; jobs' Enter");
     ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("Running") != std::string::npos; })) << screen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    tmux("send-keys -t view 'jobs' Enter");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Half a second on, the job list again; the shell's sum shows once it is on the screen.
+    tmux("send-keys -t view 'sleep 0.5; jobs; echo listed-$((6 * 7))' Enter");
+    ASSERT_TRUE(waitFor([](const std::string& t) { return t.find("listed-42") != std::string::npos; })) << screen();
     std::string s = screen();
     EXPECT_EQ(s.find("Stopped"), std::string::npos) << s;
     EXPECT_EQ(s.find("Title:"), std::string::npos) << s;
