@@ -136,9 +136,12 @@ const char* readSong(ymu8* buffer, yms32 size, Song& song)
 {
     song.fileBuffer = buffer;
     song.bufferSize = size;
-    if (const char* error = unwrapArchive(song))
-        return error;
-    return parseSong(song);
+    const char* error = unwrapArchive(song);
+    if (!error)
+        error = parseSong(song);
+    // The spare frames buffer serves this parse only.
+    song.spareFrames.reset();
+    return error;
 }
 
 const char* parseSongBytes(const void* data, size_t size, Song& song)
@@ -163,14 +166,10 @@ void YmMusic::beginLoad(ym::Song& parsed)
     setLastError("");
 }
 
-// The steps shared by both loads once the bytes are in memory: parse, then adopt. The spare
-// frames buffer goes at the end of the load, whatever the outcome.
+// The steps shared by both loads once the bytes are in memory: parse, then adopt.
 yms32 YmMusic::finishLoad(ym::Song& parsed, ymu8* buffer, yms32 size)
 {
     const char* error = ym::readSong(buffer, size, parsed);
-    free(parsed.spareFrames);
-    parsed.spareFrames = nullptr;
-    parsed.spareCapacity = 0;
     if (error) {
         setLastError(error);
         return 0;  // the parsed song and whatever it holds go here
@@ -185,7 +184,7 @@ yms32 YmMusic::loadFile(ym::SongFile&& file)
     beginLoad(parsed);
     if (file.error) {
         setLastError(file.error);
-        return 0;  // the spare goes with parsed
+        return 0;
     }
     ymu8* bytes = std::exchange(file.bytes, nullptr);
     return finishLoad(parsed, bytes, file.size);

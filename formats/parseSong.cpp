@@ -237,15 +237,14 @@ const char* deInterleave(Song& song)
     ymu8* ordered = nullptr;
     // The spare buffer serves when the new frames fill at least half of it; otherwise it goes
     // before the new one is allocated.
-    if (song.spareFrames && song.spareCapacity >= capacity && song.spareCapacity / 2 <= capacity) {
-        ordered = song.spareFrames;
-        capacity = song.spareCapacity;
+    const size_t spare = song.spareFrames.capacity();
+    if (spare >= capacity && spare / 2 <= capacity) {
+        capacity = spare;
+        ordered = song.spareFrames.release();
     } else {
-        free(song.spareFrames);
+        song.spareFrames.reset();
         ordered = static_cast<ymu8*>(malloc(capacity));
     }
-    song.spareFrames = nullptr;
-    song.spareCapacity = 0;
     if (!ordered)
         return msgDeInterleave;
     planesToFrames(ordered, song.frameData, frames, width);

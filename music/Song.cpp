@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <utility>
+
 namespace ym {
 
 Song::~Song()
@@ -9,7 +11,7 @@ Song::~Song()
     releaseData();
 }
 
-Song::Song(Song&& other) noexcept : SongDescription(other), SongData(other)
+Song::Song(Song&& other) noexcept : SongDescription(other), SongData(std::move(other))
 {
     static_cast<SongData&>(other) = SongData();
 }
@@ -19,7 +21,7 @@ Song& Song::operator=(Song&& other) noexcept
     if (this != &other) {
         releaseData();
         static_cast<SongDescription&>(*this) = other;
-        static_cast<SongData&>(*this) = other;
+        static_cast<SongData&>(*this) = std::move(other);
         static_cast<SongData&>(other) = SongData();
     }
     return *this;
@@ -39,7 +41,6 @@ void Song::releaseData()
     free(mixBlocks);
     free(mixSampleData);
     free(mixTimeKeys);
-    free(spareFrames);
     static_cast<SongData&>(*this) = SongData();
 }
 
@@ -47,9 +48,7 @@ void Song::passFramesBufferTo(Song& next)
 {
     if (!fileBuffer || framesCapacity == 0)
         return;
-    free(next.spareFrames);
-    next.spareFrames = fileBuffer;
-    next.spareCapacity = framesCapacity;
+    next.spareFrames.own(fileBuffer, framesCapacity);
     fileBuffer = nullptr;
     frameData = nullptr;
     framesCapacity = 0;

@@ -17,6 +17,7 @@
 #include <stddef.h>
 
 #include "ymTypes.h"
+#include "music/ByteBlock.h"
 #include "music/DrumSample.h"
 #include "music/MixBlock.h"
 #include "music/MixTimeKey.h"
@@ -93,12 +94,11 @@ struct SongData {
     MixBlock* mixBlocks = nullptr;     // mixBlockCount entries
     ymu8* mixSampleData = nullptr;     // signed 8-bit once parsed
     MixTimeKey* mixTimeKeys = nullptr; // mixTimeKeyCount entries
-    // While a parse runs, the frames buffer of the song the load replaces (spareCapacity
-    // bytes): deInterleave puts the new frames there when they fit it well, so that a player
-    // loading song after song keeps using the pages it has rather than asking the system for
-    // fresh ones each time (a few hundred microseconds a load). Freed with the song's data.
-    ymu8* spareFrames = nullptr;
-    size_t spareCapacity = 0;
+    // While a parse runs, the frames buffer of the song the load replaces: deInterleave puts
+    // the new frames there when they fit it well, so that a player loading song after song
+    // keeps using the pages it has rather than asking the system for fresh ones each time (a
+    // few hundred microseconds a load). The parse drops it when it ends.
+    ByteBlock spareFrames;
 };
 
 struct Song : SongDescription, SongData {

@@ -315,13 +315,13 @@ TEST(Loading, SongAfterSongEachHasExactlyItsOwnFrames)
         EXPECT_EQ(std::vector<ymu8>(music->getSong().frameData, music->getSong().frameData + song.frames.size()),
                   song.frames)
             << step.frames;
-        EXPECT_EQ(music->getSong().spareFrames, nullptr) << "the spare frames buffer outlives no load";
+        EXPECT_EQ(music->getSong().spareFrames.data(), nullptr) << "the spare frames buffer outlives no load";
 
         // A failed load in between leaves nothing behind either.
         const std::vector<ymu8> truncated(bytes.begin(), bytes.begin() + 30);
         EXPECT_EQ(music->loadMemory(truncated.data(), yms32(truncated.size())), 0);
         expectEmpty(*music);
-        EXPECT_EQ(music->getSong().spareFrames, nullptr);
+        EXPECT_EQ(music->getSong().spareFrames.data(), nullptr);
         ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1);
     }
 }
