@@ -375,8 +375,15 @@ TEST_F(YmtoolView, ShowsTheSongAdvancesPausesAndQuits)
     tmux("send-keys -t view space");
     ASSERT_TRUE(waitFor([](const std::string& t) { return t.find("paused") != std::string::npos; })) << screen();
     int paused = position(screen());
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Two redraws asked for by keys, each waited for on the screen: the position stands still
+    // across them, and moves on again once play resumes.
+    tmux("send-keys -t view f");
+    ASSERT_TRUE(waitFor([](const std::string& t) { return t.find("filter off") != std::string::npos; })) << screen();
+    tmux("send-keys -t view f");
+    ASSERT_TRUE(waitFor([](const std::string& t) { return t.find("filter on") != std::string::npos; })) << screen();
     EXPECT_EQ(position(screen()), paused);
+    tmux("send-keys -t view space");
+    EXPECT_TRUE(waitFor([&](const std::string& t) { return position(t) > paused; })) << screen();
 
     tmux("send-keys -t view q");
     for (int i = 0; i < 100 && !exists(path("exit")); ++i)
