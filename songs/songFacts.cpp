@@ -53,7 +53,7 @@ std::unique_ptr<Song> parsed(const std::vector<uint8_t>& bytes, std::string& err
 {
     auto song = std::make_unique<Song>();
     if (bytes.size() > size_t(INT32_MAX)) {
-        error = "File is too large !";
+        error = fileTooLargeMessage;
         return nullptr;
     }
     if (const char* message = parseSongBytes(bytes.empty() ? nullptr : bytes.data(), bytes.size(), *song)) {

@@ -3,10 +3,15 @@
 #include <new>
 
 #include "formats/fieldReaders.h"
+#include "formats/loadMessages.h"
 #include "formats/songTags.h"
 #include "songs/lhaArchive.h"
 
 namespace ym {
+
+const char* const fileNotFoundMessage = msgFileNotFound;
+const char* const outOfMemoryMessage = msgMallocError;
+const char* const fileTooLargeMessage = msgFileTooLarge;
 
 namespace {
 

@@ -32,6 +32,13 @@ std::string inputTooLargeMessage(uint64_t limit);
 // so that a front can add the name of its own option to it.
 bool isLimitMessage(const std::string& error, uint64_t limit);
 
+// The engine's own load messages that a front may have to give itself (the engine's one list):
+// "File not Found" (a file that cannot be opened), "MALLOC Error" (memory short) and "File is
+// too large !".
+extern const char* const fileNotFoundMessage;
+extern const char* const outOfMemoryMessage;
+extern const char* const fileTooLargeMessage;
+
 // One song of a file.
 struct FileSong {
     std::string member;          // the member's path in the archive; empty for a raw song

@@ -13,14 +13,14 @@ YmMusic* newMusic(const std::vector<uint8_t>& bytes, bool loop, bool filter, std
 {
     YmMusic* m = ymMusicCreate();
     if (!m) {
-        error = "MALLOC Error";
+        error = outOfMemoryMessage;
         return nullptr;
     }
     // An empty file is a block of 0 bytes, which the engine refuses as no song; a null block
     // it would refuse as no block at all.
     static const uint8_t none = 0;
     if (bytes.size() > size_t(INT32_MAX)) {
-        error = "File is too large !";
+        error = fileTooLargeMessage;
         ymMusicDestroy(m);
         return nullptr;
     }

@@ -1,7 +1,12 @@
-// The song layer (songs/), in-process: what a file holds, what a song is, the text rule, the
-// content hash and playing in time.
+// The song layer (songs/), in-process, reached through its own include folder as a front
+// reaches it: what a file holds (every archive level and method, several members, texts beside
+// the songs, nested, empty and hostile archives), what a song is (loop frames, tracker rates,
+// display titles, 64-bit durations, the content hash), the one text rule, SHA-256, each file
+// read once, and playing in time (positions and seeks for every kind, loop passes, fade).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "songs/sha256.h"
 #include "songs/songFacts.h"
 #include "songs/songFile.h"
+#include "songs/songFiles.h"
 #include "songs/songPlayback.h"
 #include "songs/songText.h"
 #include "support/testPaths.h"
@@ -21,21 +27,113 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes registerSong(const std::string& title, int frames, uint32_t loopFrame = 0, uint16_t rate = 50)
+Bytes registerSong(const std::string& title, int frames, uint32_t loopFrame = 0, uint16_t rate = 50,
+                   RegisterFormat format = RegisterFormat::ym6)
 {
     RegisterSong s;
-    s.format = RegisterFormat::ym6;
+    s.format = format;
     s.title = title;
     s.loopStartFrame = loopFrame;
     s.frameRate = rate;
-    s.frames.assign(size_t(frames) * frameBytes(s.format), 0);
-    for (int f = 0; f < frames; f++) {
-        s.frames[size_t(f) * 16 + 0] = uint8_t(f * 7);
-        s.frames[size_t(f) * 16 + 7] = 0x3e;
-        s.frames[size_t(f) * 16 + 8] = 15;
+    const size_t size = frameBytes(format);
+    s.frames.assign(size_t(frames) * size, 0);
+    for (size_t f = 0; f < size_t(frames); f++) {
+        s.frames[f * size + 0] = uint8_t(40 + f * 7);  // channel A's tone changes every frame
+        s.frames[f * size + 7] = 0x3e;
+        s.frames[f * size + 8] = 15;
     }
     return writeRegisterSong(s);
 }
+
+// A tracker song of one voice whose header gives rate frames a second.
+Bytes trackerSong(int frames, uint16_t rate, uint32_t loopFrame = 0)
+{
+    TrackerSongLayout t;
+    t.frameRate = rate;
+    t.loopStartFrame = loopFrame;
+    t.samples.push_back({Bytes(64, 200)});
+    for (int f = 0; f < frames; f++)
+        t.frames.insert(t.frames.end(), {0, uint8_t(f % 64), 0x20, 0x00});  // the volume counts the frame
+    return writeTrackerSong(t);
+}
+
+// A digi-mix song of passes blocks over the same samples, each pass length samples long.
+Bytes mixSong(uint32_t length, uint16_t rate, uint16_t repeats, int blocks = 2)
+{
+    MixSongLayout m;
+    m.samples.assign(length, 0);
+    for (uint32_t i = 0; i < length; i++)
+        m.samples[i] = uint8_t(i * 5);
+    for (int b = 0; b < blocks; b++)
+        m.blocks.push_back({0, length, repeats, rate});
+    return writeMixSong(m);
+}
+
+// Our packer's archive of data, without its end mark, so that members can be joined.
+Bytes member(const Bytes& data, const std::string& name)
+{
+    Bytes a = packSongArchive(data.data(), data.size(), name);
+    a.pop_back();
+    return a;
+}
+
+// A level-0 header's checksum, mended after a field changed.
+void mendChecksum(Bytes& a, size_t at = 0)
+{
+    uint32_t sum = 0;
+    for (size_t i = at + 2; i < at + size_t(a[at]) + 2; i++)
+        sum += a[i];
+    a[at + 1] = uint8_t(sum);
+}
+
+// The same member stored (-lh0-): the data as they are, the sizes equal.
+Bytes storedMember(const Bytes& data, const std::string& name)
+{
+    Bytes a = member(data, name);
+    const size_t start = size_t(a[0]) + 2;
+    a.resize(start);
+    a.insert(a.end(), data.begin(), data.end());
+    std::copy_n("-lh0-", 5, a.begin() + 2);
+    std::copy_n(a.begin() + 11, 4, a.begin() + 7);  // packed size = unpacked size
+    mendChecksum(a);
+    return a;
+}
+
+Bytes join(std::initializer_list<Bytes> members)
+{
+    Bytes a;
+    for (const Bytes& m : members)
+        a.insert(a.end(), m.begin(), m.end());
+    a.push_back(0);
+    return a;
+}
+
+Bytes text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+std::vector<std::string> membersOf(const FileSongs& f)
+{
+    std::vector<std::string> names;
+    for (const FileSong& s : f.songs)
+        names.push_back(s.member + (s.error.empty() ? "" : " (" + s.error + ")"));
+    return names;
+}
+
+SongFacts describe(const Bytes& bytes, const std::string& name = "song.ym")
+{
+    FileSongs file = readFileSongs(bytes.data(), bytes.size());
+    SongFacts facts;
+    std::string error;
+    EXPECT_EQ(file.error, "");
+    if (file.songs.empty())
+        return facts;
+    EXPECT_TRUE(describeSong(file.songs[0], name, file.fileSize, facts, error)) << error;
+    return facts;
+}
+
+// ---- the text rule and the hash -------------------------------------------------------------
 
 TEST(SongText, ValidUtf8IsKeptAndTheRestReadAsLatin1)
 {
@@ -55,6 +153,7 @@ TEST(SongText, ValidUtf8IsKeptAndTheRestReadAsLatin1)
         {"surrogate U+D800", "\xed\xa0\x80", false},
         {"above U+10FFFF", "\xf4\x90\x80\x80", false},
         {"truncated", "ab\xe2\x82", false},
+        {"truncated four bytes", "\xf0\x9f\x8e", false},
         {"lone continuation", "\x80", false},
         {"five-byte lead", "\xf8\x88\x80\x80\x80", false},
     };
@@ -64,8 +163,11 @@ TEST(SongText, ValidUtf8IsKeptAndTheRestReadAsLatin1)
             EXPECT_EQ(songTextToUtf8(c.text), c.text) << c.what;
         }
     }
+    // Latin-1: every byte one character.
     EXPECT_EQ(songTextToUtf8("\xed\xa0\x80"), "\xc3\xad\xc2\xa0\xc2\x80");
     EXPECT_EQ(songTextToUtf8("caf\xe9"), "caf\xc3\xa9");
+    // A song's title goes through the rule.
+    EXPECT_EQ(describe(registerSong("\xed\xa0\x80", 5)).title, "\xc3\xad\xc2\xa0\xc2\x80");
 }
 
 TEST(Sha256, StandardVectors)
@@ -75,47 +177,374 @@ TEST(Sha256, StandardVectors)
     };
     EXPECT_EQ(hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // 56 bytes: the length goes into a second block.
     EXPECT_EQ(hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(hex("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu"),
+              "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
     EXPECT_EQ(hex(std::string(1000000, 'a')),
               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
-TEST(FileSongs, ArchivesOfEveryLevelAndMethod)
+// ---- what a file holds ----------------------------------------------------------------------
+
+TEST(FileSongs, ArchivesOfEveryLevelAndMethodFromAnotherArchiver)
 {
+    const Bytes effects = readFileBytes(testDataPath("lha/jlha-l0-ym6-effects.unpacked"));
     for (int level = 0; level <= 2; level++) {
         for (int method = 5; method <= 7; method++) {
             const std::string name = "lha/jlha-l" + std::to_string(level) + "-lh" + std::to_string(method) + "-members.lzh";
-            FileSongs file = readFileSongs(readFileBytes(testDataPath(name)));
             SCOPED_TRACE(name);
+            FileSongs file = readFileSongs(readFileBytes(testDataPath(name)));
             EXPECT_EQ(file.error, "");
-            ASSERT_EQ(file.songs.size(), 2u);  // the text beside them is left out
-            EXPECT_EQ(file.songs[0].member, "songs/effects.ym");
-            EXPECT_EQ(file.songs[1].member, "songs/tune.ym");
+            // readme.txt, stored beside them, is no song.
+            EXPECT_EQ(membersOf(file), (std::vector<std::string>{"songs/effects.ym", "songs/tune.ym"}));
+            ASSERT_EQ(file.songs.size(), 2u);
             EXPECT_EQ(file.songs[0].level, level);
-            EXPECT_EQ(file.songs[0].bytes, readFileBytes(testDataPath("lha/jlha-l0-ym6-effects.unpacked")));
-            SongFacts facts;
-            std::string error;
-            ASSERT_TRUE(describeSong(file.songs[1], name, file.fileSize, facts, error)) << error;
-            EXPECT_EQ(facts.archiveLevel, level);
-            EXPECT_EQ(facts.member, "songs/tune.ym");
+            EXPECT_EQ(file.songs[0].method, "-lh" + std::to_string(method) + "-");
+            EXPECT_EQ(file.songs[0].bytes, effects);
         }
     }
 }
 
-TEST(SongPlayback, PositionAndExactSeek)
+TEST(FileSongs, WhatAFileHolds)
+{
+    const Bytes a = registerSong("a", 5), b = registerSong("b", 6), c = registerSong("c", 7);
+    Bytes truncated = join({member(a, "a.ym"), member(b, "b.ym")});
+    truncated.resize(member(a, "a.ym").size() + 10);  // the second header cut short
+    Bytes level3 = join({member(a, "a.ym")});
+    level3[20] = 3;
+    Bytes badCrc = join({member(a, "a.ym")});
+    badCrc[size_t(badCrc[0]) + 2 - 2] ^= 1;  // the CRC-16 at the end of the header
+    mendChecksum(badCrc);
+    Bytes cutData = join({member(a, "a.ym")});
+    cutData.resize(cutData.size() - 6);
+    Bytes hugeSize = join({member(a, "a.ym")});
+    std::copy_n("\x00\x00\x00\x7f", 4, hugeSize.begin() + 11);  // declares about 2 GiB
+    mendChecksum(hugeSize);
+    Bytes otherMethod = join({member(a, "a.ym"), member(b, "b.ym")});
+    std::copy_n("-lh9-", 5, otherMethod.begin() + 2);
+    mendChecksum(otherMethod);
+    Bytes folderOnly = join({member(text("x"), "docs")});
+    std::copy_n("-lhd-", 5, folderOnly.begin() + 2);
+    mendChecksum(folderOnly);
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::vector<std::string> songs;  // members, with their errors
+        std::string error;
+    } cases[] = {
+        {"a raw song", a, {""}, ""},
+        {"a raw file that is no song: the engine says so", text("hello"), {""}, ""},
+        {"an empty file", {}, {}, "empty file"},
+        {"one -lh5- member", join({member(a, "a.ym")}), {"a.ym"}, ""},
+        {"one stored member", join({storedMember(a, "a.ym")}), {"a.ym"}, ""},
+        {"several members in order", join({member(a, "a.ym"), storedMember(b, "b.ym"), member(c, "c.ym")}),
+         {"a.ym", "b.ym", "c.ym"}, ""},
+        {"texts beside the songs are left out",
+         join({member(text("read me"), "readme.txt"), member(a, "a.ym"), storedMember(text(""), "empty")}), {"a.ym"}, ""},
+        {"a nested archive is a song", join({member(join({member(a, "inner.ym")}), "inner.lzh")}), {"inner.lzh"}, ""},
+        {"an archive of texts only", join({member(text("read me"), "readme.txt")}), {}, "the archive holds no song"},
+        {"an archive of a folder only", folderOnly, {}, "the archive holds no song"},
+        {"a header cut short after a song", truncated, {"a.ym"}, "the header of member 2 is cut short"},
+        {"header level 3", level3, {}, "archive header level 3 is not supported"},
+        {"a CRC that differs", badCrc, {"a.ym (CRC-16 of the unpacked member differs from the archive's)"}, ""},
+        {"packed data cut short", cutData, {"a.ym (the packed data are cut short)"}, ""},
+        {"a declared size above the limit", hugeSize,
+         {"a.ym (the member declares 2130706432 bytes, more than the limit of 256 MiB)"}, ""},
+        {"a method not supported", otherMethod, {"a.ym (archive method -lh9- is not supported)", "b.ym"}, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        FileSongs file = readFileSongs(k.bytes.data(), k.bytes.size());
+        EXPECT_EQ(membersOf(file), k.songs);
+        EXPECT_EQ(file.error, k.error);
+        EXPECT_EQ(file.fileSize, k.bytes.size());
+    }
+}
+
+TEST(FileSongs, TheLimitIsTheLayersAndSaysItself)
+{
+    const Bytes a = registerSong("a", 100);
+    FileSongs file = readFileSongs(a.data(), a.size(), 1000);
+    EXPECT_EQ(file.error, "larger than the limit of 1000 bytes");
+    EXPECT_TRUE(isLimitMessage(file.error, 1000));
+    EXPECT_FALSE(isLimitMessage("the packed data are broken", 1000));
+    EXPECT_EQ(defaultInputLimit, uint64_t(256) << 20);
+    // A member's declared size counts against the same limit.
+    const Bytes archive = join({member(a, "a.ym")});
+    file = readFileSongs(archive.data(), archive.size(), 1000);
+    ASSERT_EQ(file.songs.size(), 1u);
+    EXPECT_TRUE(isLimitMessage(file.songs[0].error, 1000)) << file.songs[0].error;
+}
+
+TEST(SongFiles, AFileIsReadOnceAndEachMemberUnpackedOnce)
+{
+    std::vector<Bytes> songs;
+    for (int i = 0; i < 20; i++)
+        songs.push_back(registerSong("song " + std::to_string(i), 3 + i));
+    Bytes archive;
+    for (size_t i = 0; i < songs.size(); i++) {
+        Bytes m = member(songs[i], "s" + std::to_string(i) + ".ym");
+        archive.insert(archive.end(), m.begin(), m.end());
+    }
+    archive.push_back(0);
+    std::map<std::string, int> reads;
+    SongFiles files([&](const std::string& name) {
+        reads[name]++;
+        const Bytes& bytes = name == "raw.ym" ? songs[0] : archive;
+        return readFileSongs(bytes.data(), bytes.size());
+    });
+    for (size_t i = songs.size(); i-- > 0;) {
+        FileSong song;
+        uint64_t size = 0;
+        std::string error;
+        ASSERT_TRUE(files.songOf("pack.lzh", "s" + std::to_string(i) + ".ym", song, size, error)) << error;
+        EXPECT_EQ(song.bytes, songs[i]);
+        EXPECT_EQ(size, archive.size());
+    }
+    FileSong song;
+    uint64_t size = 0;
+    std::string error;
+    EXPECT_FALSE(files.songOf("pack.lzh", "none.ym", song, size, error));
+    EXPECT_EQ(error, "no member none.ym");
+    EXPECT_TRUE(files.songOf("-", "", song, size, error));
+    EXPECT_TRUE(files.songOf("-", "s3.ym", song, size, error));
+    EXPECT_EQ(reads["pack.lzh"], 1);
+    EXPECT_EQ(reads["-"], 1);  // standard input can be read once
+    // A plain file is not kept: nothing else asks for it again.
+    files.songOf("raw.ym", "", song, size, error);
+    files.songOf("raw.ym", "", song, size, error);
+    EXPECT_EQ(reads["raw.ym"], 2);
+}
+
+// ---- what a song is -------------------------------------------------------------------------
+
+TEST(SongFacts, LoopFramesAndFrameRates)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        SongFamily family;
+        uint32_t frames, frameRate, storedFrameRate, framePeriod, loopFrame, storedLoopFrame;
+        uint64_t durationMs;
+    } cases[] = {
+        {"a loop frame inside the song", registerSong("t", 10, 2), SongFamily::registerFrames, 10, 50, 50, 882, 2, 2, 200},
+        {"a loop frame at the end loops to 0", registerSong("t", 10, 10), SongFamily::registerFrames, 10, 50, 50, 882, 0, 10, 200},
+        {"a loop frame far past the end", registerSong("t", 10, 100000), SongFamily::registerFrames, 10, 50, 50, 882, 0, 100000, 200},
+        {"60 frames a second", registerSong("t", 60, 3, 60), SongFamily::registerFrames, 60, 60, 60, 735, 3, 3, 1000},
+        {"a tracker song of 25 a second plays 50", trackerSong(10, 25), SongFamily::tracker, 10, 50, 25, 882, 0, 0, 200},
+        {"a tracker song of 100 a second plays 50", trackerSong(10, 100), SongFamily::tracker, 10, 50, 100, 882, 0, 0, 200},
+        {"a tracker song loops to its start", trackerSong(10, 50, 4), SongFamily::tracker, 10, 50, 50, 882, 0, 4, 200},
+        {"a digi-mix song has no frames", mixSong(4410, 44100, 1), SongFamily::digiMix, 0, 0, 0, 0, 0, 0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongFacts f = describe(c.bytes);
+        EXPECT_EQ(f.family, c.family);
+        EXPECT_EQ(f.frames, c.frames);
+        EXPECT_EQ(f.frameRate, c.frameRate);
+        EXPECT_EQ(f.storedFrameRate, c.storedFrameRate);
+        EXPECT_EQ(f.framePeriod, c.framePeriod);
+        EXPECT_EQ(f.loopFrame, c.loopFrame);
+        EXPECT_EQ(f.storedLoopFrame, c.storedLoopFrame);
+        EXPECT_EQ(f.durationMs, c.durationMs);
+        EXPECT_EQ(f.durationSamples, samplesOfMs(c.durationMs));
+    }
+}
+
+TEST(SongFacts, LoopedLengthsCountTheIntroOnce)
+{
+    SongFacts f = describe(registerSong("t", 10, 4));
+    EXPECT_EQ(loopedLengthMs(f, 0), 200u);
+    EXPECT_EQ(loopedLengthMs(f, 2), 80u + 3 * 120u);
+    EXPECT_EQ(loopedLengthSamples(f, 2), samplesOfMs(440));
+    EXPECT_EQ(loopedLengthMs(f, UINT64_MAX), UINT64_MAX);
+    SongFacts tracker = describe(trackerSong(10, 50, 4));
+    EXPECT_EQ(loopedLengthMs(tracker, 2), 600u);
+}
+
+TEST(SongFacts, TheTrackerFrameThatPlaysAtAPosition)
+{
+    // The view finds the frame from the position at 50 frames a second, whatever the header
+    // says: frame 3 sounds from 60 ms on.
+    for (uint16_t rate : {25, 50, 100}) {
+        SongFacts f = describe(trackerSong(10, rate));
+        std::vector<TrackerVoiceState> voices = trackerVoiceStates(trackerSong(10, rate));
+        ASSERT_EQ(voices.size(), 10u);
+        const uint32_t frame = frameAtSample(f, samplesOfMs(70));
+        EXPECT_EQ(frame, 3u) << rate;
+        EXPECT_EQ(voices[frame].volume, 3);
+        EXPECT_EQ(frameAtSample(f, f.durationSamples + 5000), 9u);  // after the end, the last
+    }
+}
+
+TEST(SongFacts, DisplayTitleKindAndArchive)
+{
+    const Bytes ym3 = registerSong("ignored", 5, 0, 50, RegisterFormat::ym3);
+    SongFacts f = describe(ym3, "tunes/old song.ym");
+    EXPECT_EQ(f.title, "Unknown");
+    EXPECT_EQ(f.displayTitle, "old song.ym");
+    EXPECT_EQ(f.tag, "YM3!");
+    EXPECT_EQ(describe(registerSong("", 5)).displayTitle, "song.ym");
+    EXPECT_EQ(describe(registerSong("Unknown", 5)).displayTitle, "Unknown");  // a format with texts
+    EXPECT_EQ(describe(registerSong("Real", 5)).displayTitle, "Real");
+
+    // The member's name, not the archive's; the hash is the song's whatever holds it.
+    const Bytes song = registerSong("", 5);
+    const Bytes archive = join({member(text("x"), "readme"), member(song, "folder/member.ym")});
+    FileSongs file = readFileSongs(archive.data(), archive.size());
+    ASSERT_EQ(file.songs.size(), 1u);
+    SongFacts a;
+    std::string error;
+    ASSERT_TRUE(describeSong(file.songs[0], "pack.lzh", file.fileSize, a, error)) << error;
+    EXPECT_EQ(a.displayTitle, "member.ym");
+    EXPECT_TRUE(a.archived);
+    EXPECT_EQ(a.archiveMethod, "-lh5-");
+    EXPECT_EQ(a.archiveLevel, 0);
+    EXPECT_EQ(a.member, "folder/member.ym");
+    EXPECT_EQ(a.fileSize, archive.size());
+    EXPECT_EQ(a.unpackedSize, song.size());
+    EXPECT_EQ(a.hash, describe(song).hash);
+    EXPECT_NE(a.hash, describe(registerSong("", 6)).hash);
+
+    // A nested archive: the inner song's kind.
+    EXPECT_EQ(describe(join({member(song, "inner.ym")})).tag, "YM6!");
+    EXPECT_EQ(describe(join({member(join({member(song, "inner.ym")}), "inner.lzh")})).tag, "YM6!");
+
+    // The engine's refusal is the message.
+    const Bytes hello = text("hello");
+    FileSongs bad = readFileSongs(hello.data(), hello.size());
+    EXPECT_FALSE(describeSong(bad.songs[0], "x", 5, a, error));
+    EXPECT_EQ(error, "Unknow YM format !");
+}
+
+TEST(SongFacts, DurationsPastTheInterfacesWrapAre64Bit)
+{
+    // Two blocks of 1,048,575 samples at 11 Hz, 32 passes each: 6.1 thousand million ms.
+    const Bytes song = mixSong(1048575, 11, 32);
+    SongFacts f = describe(song);
+    const uint64_t passMs = uint64_t(1048575) * 1000 / 11;
+    EXPECT_EQ(f.durationMs, 2 * 32 * passMs);
+    EXPECT_GT(f.durationMs, uint64_t(UINT32_MAX));
+    EXPECT_EQ(f.durationSamples, samplesOfMs(f.durationMs));
+    EXPECT_EQ(f.blockStartsMs, (std::vector<uint64_t>{0, uint64_t(uint32_t(32 * passMs))}));
+}
+
+// ---- playing in time ------------------------------------------------------------------------
+
+std::vector<int16_t> renderAll(SongPlayback& p, uint32_t request = 4000)
+{
+    std::vector<int16_t> out, block(request);
+    while (uint32_t n = p.render(block.data(), request))
+        out.insert(out.end(), block.begin(), block.begin() + n);
+    return out;
+}
+
+TEST(SongPlayback, PositionsAndSeeksOfEveryKind)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"register frames", registerSong("t", 100, 10)},
+        {"60 frames a second", registerSong("t", 120, 0, 60)},
+        {"tracker at 25", trackerSong(100, 25)},
+        {"digi-mix", mixSong(44100, 22050, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongPlayback p;
+        std::string error;
+        ASSERT_TRUE(p.load(c.bytes, "song", error)) << error;
+        const uint64_t end = p.facts().durationSamples;
+        ASSERT_GT(end, 40000u);
+        // The whole song once, in any request size, and then nothing.
+        const std::vector<int16_t> whole = renderAll(p, 3001);
+        EXPECT_EQ(whole.size(), end);
+        EXPECT_TRUE(p.ended());
+        EXPECT_EQ(p.position(), end);
+        // A seek lands on the sample asked for and the position follows the samples given.
+        for (uint64_t target : {uint64_t(0), uint64_t(12345), end - 1000}) {
+            ASSERT_TRUE(p.seekTo(target));
+            EXPECT_EQ(p.position(), target);
+            EXPECT_EQ(p.played(), target);
+            std::vector<int16_t> block(700);
+            EXPECT_EQ(p.render(block.data(), 700), 700u);
+            EXPECT_EQ(p.position(), target + 700);
+            EXPECT_EQ(p.positionMs(), msOfSamples(target + 700));
+            if (target == 0) {
+                EXPECT_TRUE(std::equal(block.begin(), block.end(), whole.begin()));
+            }
+        }
+        // The same seek twice gives the same samples; one past the end is refused.
+        std::vector<int16_t> first(2000), second(2000);
+        p.seekTo(30001);
+        p.render(first.data(), 2000);
+        p.seekTo(30001);
+        p.render(second.data(), 2000);
+        EXPECT_EQ(first, second);
+        EXPECT_FALSE(p.seekTo(end));
+        EXPECT_EQ(p.position(), 32001u);
+    }
+}
+
+TEST(SongPlayback, LoopPassesLengthAndFade)
 {
     SongPlayback p;
     std::string error;
-    ASSERT_TRUE(p.load(registerSong("t", 100), "t.ym", error)) << error;
-    std::vector<int16_t> all(size_t(p.facts().durationSamples));
-    ASSERT_EQ(p.render(all.data(), uint32_t(all.size())), all.size());
+    ASSERT_TRUE(p.load(registerSong("t", 50, 20), "song", error)) << error;
+    const SongFacts& f = p.facts();
+    p.setLoops(2);
+    EXPECT_EQ(p.endOfRender(), loopedLengthSamples(f, 2));
+    // At the end of a pass the position goes on from the loop frame.
+    std::vector<int16_t> pass(size_t(f.durationSamples) + 100);
+    ASSERT_EQ(p.render(pass.data(), uint32_t(pass.size())), pass.size());
+    EXPECT_EQ(f.loopStartSample, 20u * 882);
+    EXPECT_EQ(p.position(), f.loopStartSample + 100);
+    EXPECT_EQ(p.played(), pass.size());
+    const uint64_t total = pass.size() + renderAll(p).size();
+    EXPECT_EQ(total, loopedLengthSamples(f, 2));
     EXPECT_TRUE(p.ended());
-    ASSERT_TRUE(p.seekTo(30000));
-    EXPECT_EQ(p.position(), 30000u);
-    std::vector<int16_t> after(1000);
-    ASSERT_EQ(p.render(after.data(), 1000), 1000u);
-    EXPECT_EQ(p.position(), 31000u);
+
+    // A length before the loops' end ends the render; the fade reaches silence there.
+    SongPlayback faded;
+    ASSERT_TRUE(faded.load(registerSong("t", 50, 20), "song", error)) << error;
+    faded.setLoops(noEnd);
+    faded.setLength(50000);
+    faded.setFade(10000);
+    std::vector<int16_t> out = renderAll(faded);
+    ASSERT_EQ(out.size(), 50000u);
+    SongPlayback plain;
+    ASSERT_TRUE(plain.load(registerSong("t", 50, 20), "song", error)) << error;
+    plain.setLoops(noEnd);
+    plain.setLength(50000);
+    std::vector<int16_t> unfaded = renderAll(plain);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 40000, unfaded.begin()));
+    for (size_t i = 40000; i < 50000; i++)
+        EXPECT_EQ(out[i], int16_t(int64_t(unfaded[i]) * int64_t(50000 - i) / 10000)) << i;
+}
+
+TEST(SongPlayback, RendersWhatTheEngineRendersInTheServersRequests)
+{
+    const Bytes song = registerSong("t", 60, 0);
+    SongPlayback p;
+    std::string error;
+    ASSERT_TRUE(p.load(song, "song", error)) << error;
+    std::vector<int16_t> got = renderAll(p, 1024);
+    YmMusic* music = ymMusicCreate();
+    ASSERT_TRUE(ymMusicLoadMemory(music, song.data(), int32_t(song.size())));
+    std::vector<int16_t> want(got.size() + playbackRequest);
+    for (size_t at = 0; at + playbackRequest <= want.size(); at += playbackRequest)
+        ymMusicCompute(music, want.data() + at, int32_t(playbackRequest));
+    ymMusicDestroy(music);
+    want.resize(got.size());
+    EXPECT_EQ(got, want);
+    // A song the engine refuses: its message.
+    EXPECT_FALSE(p.load(text("hello"), "x", error));
+    EXPECT_EQ(error, "Unknow YM format !");
+    EXPECT_FALSE(p.loaded());
 }
 
 } // namespace

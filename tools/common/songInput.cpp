@@ -3,75 +3,38 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
-#include <memory>
-#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "archiveOutput.h"
 #include "songs/lhaArchive.h"
+#include "songs/songFiles.h"
 
 namespace {
 
-// The engine's word for a file it cannot open.
-const char fileNotFound[] = "File not Found";
-
-using SharedSongs = std::shared_ptr<const ym::FileSongs>;
-
-// The archives read last, and standard input (it can be read once): a command that lists an
-// archive's members and then loads each of them reads and unpacks it once. Render's jobs load
-// on threads of their own.
-class ReadFiles {
-public:
-    SharedSongs songsOf(const std::string& path)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (path == "-" && standardInput)
-            return standardInput;
-        for (const auto& kept : archives)
-            if (kept.first == path)
-                return kept.second;
-        SharedSongs songs = std::make_shared<const ym::FileSongs>(read(path));
-        if (path == "-") {
-            standardInput = songs;
-        } else if (songs->archive) {
-            archives.emplace_back(path, songs);
-            if (archives.size() > keptArchives)
-                archives.pop_front();
-        }
+// What a file holds, read from disk or standard input.
+ym::FileSongs readFromDisk(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    bool openFailed = false;
+    ym::FileSongs songs;
+    if (!readInputBytes(path, ym::defaultInputLimit, bytes, error, &openFailed)) {
+        // A folder reads as EISDIR.
+        songs.error = openFailed || error == std::strerror(EISDIR) ? ym::fileNotFoundMessage : error;
         return songs;
     }
+    songs = ym::readFileSongs(std::move(bytes), ym::defaultInputLimit);
+    songs.error = withSizeOption(songs.error, ym::defaultInputLimit);
+    for (ym::FileSong& s : songs.songs)
+        s.error = withSizeOption(s.error, ym::defaultInputLimit);
+    return songs;
+}
 
-private:
-    static const size_t keptArchives = 8;
-
-    static ym::FileSongs read(const std::string& path)
-    {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        bool openFailed = false;
-        ym::FileSongs songs;
-        if (!readInputBytes(path, ym::defaultInputLimit, bytes, error, &openFailed)) {
-            // A folder reads as EISDIR.
-            songs.error = openFailed || error == std::strerror(EISDIR) ? fileNotFound : error;
-            return songs;
-        }
-        songs = ym::readFileSongs(std::move(bytes), ym::defaultInputLimit);
-        songs.error = withSizeOption(songs.error, ym::defaultInputLimit);
-        for (ym::FileSong& s : songs.songs)
-            s.error = withSizeOption(s.error, ym::defaultInputLimit);
-        return songs;
-    }
-
-    std::mutex lock;
-    SharedSongs standardInput;
-    std::deque<std::pair<std::string, SharedSongs>> archives;
-};
-
-ReadFiles readFiles;
+// Render's jobs load on threads of their own.
+ym::SongFiles readFiles(readFromDisk);
 
 } // namespace
 
@@ -153,7 +116,7 @@ std::vector<ListedFile> expandArchiveMembers(const std::vector<ListedFile>& inpu
             archive = std::fread(start, 1, sizeof start, f) == sizeof start && ym::isLhaArchive(start, sizeof start);
             std::fclose(f);
         }
-        SharedSongs file = archive ? readFiles.songsOf(input.path) : nullptr;
+        ym::SongFiles::Shared file = archive ? readFiles.songsOf(input.path) : nullptr;
         if (!file || file->songs.size() < 2) {
             expanded.push_back(input);
             continue;
@@ -187,35 +150,8 @@ std::vector<ListedFile> expandArchiveMembers(const std::vector<ListedFile>& inpu
 
 bool readSong(const ListedFile& input, InputSong& song, std::string& error)
 {
-    SharedSongs file = readFiles.songsOf(input.path);
     song = InputSong();
-    song.fileSize = file->fileSize;
-    error.clear();
-    const ym::FileSong* found = nullptr;
-    if (input.member.empty()) {
-        // The archive as a whole: its first song, or what is wrong with it when it holds
-        // several songs (those are read as members).
-        if (file->songs.size() < 2 || file->error.empty())
-            found = file->songs.empty() ? nullptr : &file->songs.front();
-    } else {
-        for (const ym::FileSong& s : file->songs)
-            if (s.member == input.member) {
-                found = &s;
-                break;
-            }
-    }
-    if (!found) {
-        error = file->error.empty() ? "no member " + input.member : file->error;
-        return false;
-    }
-    try {
-        song.song = *found;
-    } catch (const std::bad_alloc&) {
-        error = "out of memory";
-        return false;
-    }
-    error = song.song.error;
-    return error.empty();
+    return readFiles.songOf(input.path, input.member, song.song, song.fileSize, error);
 }
 
 bool describeInput(const ListedFile& input, ym::SongFacts& facts, std::string& error)
