@@ -122,22 +122,38 @@ const Mixer mixers[16] = {
     mixer<true>(4),  mixer<true>(5),  mixer<true>(6),  mixer<true>(7),
 };
 
+// The low-pass filter of both sides of a stereo chunk into pairs, in one pass; the callers keep
+// the history.
+void lowpassPairs(bool on, const ymsample* left, const ymsample* right, ymsample* out,
+                  yms32 count)
+{
+    if (on) {
+        for (yms32 i = 0; i < count; i++) {
+            out[2 * i] = ymsample((left[i - 1] >> 1) + (left[i] >> 2) + (left[i - 2] >> 2));
+            out[2 * i + 1] = ymsample((right[i - 1] >> 1) + (right[i] >> 2) + (right[i - 2] >> 2));
+        }
+    } else {
+        for (yms32 i = 0; i < count; i++) {
+            out[2 * i] = left[i];
+            out[2 * i + 1] = right[i];
+        }
+    }
+}
+
 // Weights 1/4, 1/2, 1/4 around the previous value, so the filtered output lags by one sample;
 // while off, the history stands still. The filtered value lies in -32,768..32,765 and each of
-// its terms in 16 bits: no clipping is needed. y[-2] and y[-1] hold the history; stride 2
-// writes every other sample of out (one side of a stereo pair).
-template <int stride>
-void lowpass(bool on, const ymsample* y, ymsample* out, yms32 count, yms32& prevPrev,
+// its terms in 16 bits: no clipping is needed. y[-2] and y[-1] hold the history.
+__attribute__((noinline)) void lowpass(bool on, const ymsample* y, ymsample* out, yms32 count, yms32& prevPrev,
              yms32& prev)
 {
     if (on) {
         for (yms32 i = 0; i < count; i++)
-            out[i * stride] = ymsample((y[i - 1] >> 1) + (y[i] >> 2) + (y[i - 2] >> 2));
+            out[i] = ymsample((y[i - 1] >> 1) + (y[i] >> 2) + (y[i - 2] >> 2));
         prevPrev = y[count - 2];
         prev = y[count - 1];
     } else {
         for (yms32 i = 0; i < count; i++)
-            out[i * stride] = y[i];
+            out[i] = y[i];
     }
 }
 
@@ -364,7 +380,10 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
     envVolume = envelope[count - 1];
 }
 
-void YmChip::mixChunk(yms32* mixed, yms32* diff, yms32 count)
+// Inlined into both renders: as a call of its own the mono render lost 2 to 3 % in the
+// benchmark.
+__attribute__((always_inline)) inline void YmChip::mixChunk(yms32* mixed, yms32* diff,
+                                                            yms32 count)
 {
     yms32 levels[3][chunkSamples];
     ymu32 noise[chunkSamples];
@@ -407,11 +426,15 @@ void YmChip::mixChunk(yms32* mixed, yms32* diff, yms32 count)
         channels[c].pos = tonePos[c];
     }
     MixChannel ordered[3];
-    for (int i = 0; i < 3; i++)
-        ordered[i] = channels[diff ? panOrder[i] : i];
-    const int fixedLevels = (ordered[0].levels ? 0 : 1) | (ordered[1].levels ? 0 : 2) |
-                            (ordered[2].levels ? 0 : 4) | (diff ? 8 : 0);
-    mixers[fixedLevels](ordered, noise, mixed, diff, count);
+    const MixChannel* mix = channels;
+    if (diff) {
+        for (int i = 0; i < 3; i++)
+            ordered[i] = channels[panOrder[i]];
+        mix = ordered;
+    }
+    const int fixedLevels = (mix[0].levels ? 0 : 1) | (mix[1].levels ? 0 : 2) |
+                            (mix[2].levels ? 0 : 4) | (diff ? 8 : 0);
+    mixers[fixedLevels](mix, noise, mixed, diff, count);
     for (int c = 0; c < 3; c++)
         tonePos[c] += ymu32(count) * toneStep[c];
 }
@@ -430,7 +453,7 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
 
     // Pass 5. The switch is read once per chunk, which gives the same output as reading it per
     // sample because the chip requires that it does not change while render runs.
-    lowpass<1>(lowpassOn, unfiltered + 2, out, count, lowpassPrevPrev, lowpassPrev);
+    lowpass(lowpassOn, unfiltered + 2, out, count, lowpassPrevPrev, lowpassPrev);
 }
 
 // Each side is the mono mix plus or minus its share of the outer channels' difference: with
@@ -441,24 +464,30 @@ void YmChip::renderStereoChunk(ymsample* out, yms32 count)
 {
     yms32 mixed[chunkSamples];
     yms32 diff[chunkSamples];
-    yms32 side[chunkSamples];
-    ymsample unfiltered[chunkSamples + 2];
+    yms32 left[chunkSamples];
+    yms32 right[chunkSamples];
+    ymsample unfilteredLeft[chunkSamples + 2];
+    ymsample unfilteredRight[chunkSamples + 2];
     mixChunk(mixed, diff, count);
 
     const yms32 weight = panWeight;
-    for (yms32 i = 0; i < count; i++)
-        side[i] = mixed[i] + ((weight * diff[i]) >> 8);
-    unfiltered[0] = ymsample(lowpassPrevPrev);
-    unfiltered[1] = ymsample(lowpassPrev);
-    dcAdjuster.removeLevelClipped(side, unfiltered + 2, count);
-    lowpass<2>(lowpassOn, unfiltered + 2, out, count, lowpassPrevPrev, lowpassPrev);
-
-    for (yms32 i = 0; i < count; i++)
-        side[i] = mixed[i] + ((-weight * diff[i]) >> 8);
-    unfiltered[0] = ymsample(rightPrevPrev);
-    unfiltered[1] = ymsample(rightPrev);
-    rightDcAdjuster.removeLevelClipped(side, unfiltered + 2, count);
-    lowpass<2>(lowpassOn, unfiltered + 2, out + 1, count, rightPrevPrev, rightPrev);
+    for (yms32 i = 0; i < count; i++) {
+        left[i] = mixed[i] + ((weight * diff[i]) >> 8);
+        right[i] = mixed[i] + ((-weight * diff[i]) >> 8);
+    }
+    unfilteredLeft[0] = ymsample(lowpassPrevPrev);
+    unfilteredLeft[1] = ymsample(lowpassPrev);
+    unfilteredRight[0] = ymsample(rightPrevPrev);
+    unfilteredRight[1] = ymsample(rightPrev);
+    dcAdjuster.removeLevelClipped(left, unfilteredLeft + 2, count);
+    rightDcAdjuster.removeLevelClipped(right, unfilteredRight + 2, count);
+    lowpassPairs(lowpassOn, unfilteredLeft + 2, unfilteredRight + 2, out, count);
+    if (lowpassOn) {
+        lowpassPrevPrev = unfilteredLeft[count];
+        lowpassPrev = unfilteredLeft[count + 1];
+        rightPrevPrev = unfilteredRight[count];
+        rightPrev = unfilteredRight[count + 1];
+    }
 }
 
 // The noise output and envelope levels of a chunk. Noise that every channel masks off still
