@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "api/ymMusic.h"
@@ -34,8 +35,17 @@ TEST(SoundServerThreads, ControlsWhileTheServerPlays)
     ASSERT_EQ(ymMusicSoundServerStart(music), 1);
     ymMusicPlay(music);
 
-    std::thread controls([music] {
-        for (int i = 0; i < 600; ++i) {
+    // The controls go round until the device has taken far more than the two first buffers, so
+    // that they run across many refills (and at least 600 times).
+    constexpr size_t enough = 10 * 22050;
+    auto streamed = [&diskFile] {
+        struct stat st;
+        return stat(diskFile.c_str(), &st) == 0 ? size_t(st.st_size) : size_t(0);
+    };
+    std::thread controls([music, &streamed] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; i < 600 || (streamed() <= enough && std::chrono::steady_clock::now() < deadline);
+             ++i) {
             switch (i % 8) {
             case 0: ymMusicPause(music); break;
             case 1: ymMusicPlay(music); break;
@@ -46,15 +56,14 @@ TEST(SoundServerThreads, ControlsWhileTheServerPlays)
             case 6: ymMusicSetLowpassFiler(music, i & 32); break;
             case 7: (void)ymMusicGetPos(music); (void)ymMusicGetRegister(music, i % 14); break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::yield();
         }
     });
     controls.join();
     EXPECT_EQ(ymMusicSoundServerStop(music), 0);
     ymMusicDestroy(music);
 
-    // The controls ran across many refills: the stream is far longer than the two first buffers.
-    EXPECT_GT(readFileBytes(diskFile).size(), size_t(10 * 22050));
+    EXPECT_GT(readFileBytes(diskFile).size(), enough);
     std::remove(diskFile.c_str());
 }
 
@@ -73,17 +82,21 @@ TEST(SoundServerThreads, StartsAndStopsFromSeveralThreadsAtOnce)
         ASSERT_NE(musics.back(), nullptr);
         ASSERT_EQ(ymMusicLoadMemory(musics.back(), embeddedSong, embeddedSongSize), 1);
     }
-    std::atomic<int> started{0}, badStops{0};
+    std::atomic<int> started{0}, badStops{0}, ready{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
+            // All threads set off together, so that their calls overlap.
+            ++ready;
+            while (ready < threads)
+                std::this_thread::yield();
             for (int i = 0; i < rounds; ++i) {
                 // Thread 0 only stops; the others start, and every other round stop again.
                 if (t != 0 && ymMusicSoundServerStart(musics[size_t(t)]) == 1)
                     ++started;
                 if ((t == 0 || i % 2) && ymMusicSoundServerStop(musics[size_t(t)]) != 0)
                     ++badStops;
-                std::this_thread::sleep_for(std::chrono::milliseconds(t));
+                std::this_thread::yield();
             }
         });
     }
