@@ -10,6 +10,7 @@
 #include "signals.h"
 #include "timeText.h"
 #include "archive/archiveCommands.h"
+#include "completion/completionScript.h"
 #include "info/infoCommand.h"
 #include "play/playCommand.h"
 #include "render/renderCommand.h"
@@ -57,6 +58,17 @@ int runCommand(int argc, char** argv)
     ShowOptions show;
     addShow(app, show);
     addUnpack(app, unpack);
+    // `ymtool --completion SHELL` writes the shell's completion script from the options above;
+    // the build installs what it writes.
+    if (argc == 3 && std::strcmp(argv[1], "--completion") == 0) {
+        std::string script = completionScript(app, argv[2]);
+        if (script.empty()) {
+            std::fprintf(stderr, "ymtool: --completion takes bash or fish\n");
+            return exitUsage;
+        }
+        std::fputs(script.c_str(), stdout);
+        return exitOk;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,11 +1,14 @@
 #!/bin/bash
 # ymtool's desktop files as the desktop meets them once installed: run with the build folder,
-# the source folder and one group (mime, entries, thumbnail).
+# the source folder and one group (mime, entries, thumbnail, completion).
 #   mime     every raw song tag (formats/songTags.h) is audio/x-ym by magic under any name, a
 #            .ym file by its name packed or not, while .lzh and .lha stay archives
 #   entries  the desktop entry is valid and opens audio/x-ym with ymtool play in a terminal
 #   thumbnail  the thumbnailer's Exec line, run as a file manager runs it, draws a square PNG
 #            of the size asked for, a picture of its own for each song; none for a broken file
+#   completion  bash (and fish, where installed) complete every command and every option that
+#            `ymtool CMD --help` lists, the values of an option that takes one of a set, and
+#            songs, folders and playlists where a command takes songs
 set -euo pipefail
 build=$1 source=$2 group=$3
 work=$(mktemp -d)
@@ -79,6 +82,46 @@ thumbnail)
   head -c 40 "$source/tests/data/golden/ym6-effects.ym" > "$work/broken.ym"
   if thumbnail "$work/broken.ym" "$work/broken.png" 128 2>/dev/null; then fail "a broken song drew"; fi
   [ ! -e "$work/broken.png" ] || fail "a broken song left a picture"
+  ;;
+completion)
+  ymtool=$work/usr/bin/ymtool
+  # What bash offers for the words of a command line, the last one being completed.
+  offered() {
+    bash --norc --noprofile -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _ymtool
+      printf "%s\n" "${COMPREPLY[@]}"' - "$share/bash-completion/completions/ymtool" "$@" | sort
+  }
+  expectOffered() {  # WORD... -- EXPECTED...: EXPECTED are among what the words complete to
+    local words=() got
+    while [ "$1" != -- ]; do words+=("$1"); shift; done
+    shift
+    got=$(offered "${words[@]}")
+    for w in "$@"; do grep -qxF -- "$w" <<<"$got" || fail "'${words[*]}' does not offer $w (offers: $(echo $got))"; done
+  }
+  commands=$("$ymtool" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z]\+\) .*/\1/p')
+  [ -n "$commands" ] || fail "no commands in ymtool --help"
+  expectOffered ymtool '' -- $commands --help --version
+  for c in $commands; do
+    help=$("$ymtool" "$c" --help)
+    options=$(sed -n 's/^  \(-[^ ]*\).*/\1/p' <<<"$help" | tr ',' '\n')
+    [ -n "$options" ] || fail "no options in ymtool $c --help"
+    expectOffered ymtool "$c" - -- $options
+    if command -v fish >/dev/null; then
+      got=$(fish --no-config -c "source $share/fish/vendor_completions.d/ymtool.fish; complete -C 'ymtool $c -'" | cut -f1)
+      for o in $options; do grep -qxF -- "$o" <<<"$got" || fail "fish: 'ymtool $c -' does not offer $o"; done
+    fi
+    # An option of a set: its values, as the help lists them.
+    while read -r option set; do
+      expectOffered ymtool "$c" "${option##*,}" '' -- $(tr ',' ' ' <<<"$set")
+    done < <(sed -n 's/^  \(-[^ ]*\) [A-Z]*:{\([^}]*\)}.*/\1 \2/p' <<<"$help")
+  done
+  mkdir "$work/files" "$work/files/folder"
+  touch "$work/files/song.ym" "$work/files/PACK.LZH" "$work/files/old.lha" "$work/files/list.m3u8" "$work/files/notes.txt"
+  cd "$work/files"
+  got=$(offered ymtool play '')
+  [ "$(echo $got)" = "PACK.LZH folder list.m3u8 old.lha song.ym" ] || fail "play offers: $(echo $got)"
+  got=$(offered ymtool render song.ym -o '')
+  [ "$(echo $got)" = "PACK.LZH folder list.m3u8 notes.txt old.lha song.ym" ] || fail "render -o offers: $(echo $got)"
+  [ -z "$(offered ymtool render --loop '')" ] || fail "render --loop offers files"
   ;;
 *)
   fail "unknown group $group"

@@ -31,10 +31,14 @@ std::string lowerExtension(const std::string& name)
     return ext;
 }
 
+bool oneOf(const std::string& ext, const std::vector<std::string>& extensions)
+{
+    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+}
+
 bool isPlaylist(const std::string& name)
 {
-    std::string ext = lowerExtension(name);
-    return ext == "m3u" || ext == "m3u8";
+    return oneOf(lowerExtension(name), playlistExtensions);
 }
 
 std::string joinPath(const std::string& folder, const std::string& name)
@@ -152,10 +156,12 @@ private:
 
 } // namespace
 
+const std::vector<std::string> songExtensions = {"ym", "lzh", "lha"};
+const std::vector<std::string> playlistExtensions = {"m3u", "m3u8"};
+
 bool hasSongExtension(const std::string& name)
 {
-    std::string ext = lowerExtension(name);
-    return ext == "ym" || ext == "lzh" || ext == "lha";
+    return oneOf(lowerExtension(name), songExtensions);
 }
 
 bool naturalLess(const std::string& a, const std::string& b)

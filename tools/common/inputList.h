@@ -19,6 +19,11 @@ struct ListedFile {
     std::string name() const { return member.empty() ? path : path + ":" + member; }
 };
 
+// The extensions, in lower case, of the files a folder's songs are (ym, lzh, lha) and of the
+// playlists read (m3u, m3u8); a name matches in any case.
+extern const std::vector<std::string> songExtensions;
+extern const std::vector<std::string> playlistExtensions;
+
 // File names a folder's songs have: .ym, .lzh and .lha, in any case.
 bool hasSongExtension(const std::string& name);
 
