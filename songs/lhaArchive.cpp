@@ -70,7 +70,9 @@ static_assert(lhaSignatureSize == lhaFixedHeaderSize, "the signature is the fixe
 
 bool isLhaArchive(const uint8_t* bytes, size_t size)
 {
-    return size >= lhaFixedHeaderSize && bytes[0] != 0 && bytes[2] == '-' && bytes[6] == '-';
+    // The method's marks tell: a header cut short after them is an archive, one that
+    // listArchive reports as cut short.
+    return size >= 7 && bytes[0] != 0 && bytes[2] == '-' && bytes[6] == '-';
 }
 
 bool listArchive(const std::vector<uint8_t>& bytes, std::vector<ArchiveMember>& members,

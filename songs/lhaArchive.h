@@ -39,7 +39,8 @@ struct ArchiveMember {
     }
 };
 
-// The bytes isLhaArchive needs.
+// The fixed part of a member header, what a reader looks at to tell an archive (isLhaArchive
+// needs its first seven bytes only: a header cut short after them is an archive, broken).
 inline constexpr size_t lhaSignatureSize = 22;
 
 // Whether bytes start as an LHA archive: a member header with a method "-xxx-" of five

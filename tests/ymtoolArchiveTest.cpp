@@ -318,6 +318,8 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
     level3[20] = 3;
     writeFile(path("level3.lzh"), level3);
     writeFile(path("song.lzh"), withEndMark(member(ym6, "song.ym")));
+    const Bytes whole = readFileBytes(path("song.lzh"));
+    writeFile(path("cut12.lzh"), Bytes(whole.begin(), whole.begin() + 12));
     // A level-1 header whose extended header claims more bytes than the file has.
     Bytes level1 = member(ym6, "song.ym");
     level1.resize(size_t(level1[0]) + 2);
@@ -350,6 +352,14 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
         {"YMTOOL unpack song.ym out.bin", "song.ym: not an LHA archive"},
         {"YMTOOL unpack level1.lzh out.bin", "level1.lzh: the archive header is cut short"},
         {"YMTOOL unpack song.lzh out.bin --max-size 1X", "not a size", 2},
+        {"YMTOOL unpack cut12.lzh out.bin", "cut12.lzh: the archive header is cut short"},
+        {"YMTOOL info cut12.lzh", "cut12.lzh: the archive header is cut short"},
+        // Every command that reads archives takes the limit its message names.
+        {"YMTOOL info song.lzh --max-size 1K", "song.lzh: the member declares 1664 bytes, more than the limit of 1024 bytes (--max-size)"},
+        {"YMTOOL render song.lzh -o out.bin --format wav --max-size 1K", "more than the limit of 1024 bytes (--max-size)"},
+        {"YMTOOL show song.lzh -o out.bin --format png --max-size 1K", "more than the limit of 1024 bytes (--max-size)"},
+        {"YMTOOL play --muted song.lzh --max-size 1K", "more than the limit of 1024 bytes (--max-size)"},
+        {"YMTOOL info song.ym --max-size 1K", "song.ym: larger than the limit of 1024 bytes (--max-size)"},
         {"YMTOOL unpack " + std::string("'") + testDataPath("lha/jlha-l1-lh5-members.lzh") + "' out.bin",
          "the archive holds 3 files: unpack it into a folder (OUTPUT/)"},
     };
@@ -362,6 +372,7 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
         EXPECT_FALSE(exists(path("out.bin")));
         EXPECT_EQ(shell("ls -A | grep -q '\\.part$'").code, 1) << "a temporary file was left";
     }
+    EXPECT_EQ(shell("YMTOOL info song.lzh --max-size 2K").code, 0);
 }
 
 // Standard input and output: an archive the engine refuses (level 2) is repaired by a pipe

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "songs/songFile.h"
+
 namespace CLI {
 class App;
 }
@@ -13,7 +15,7 @@ struct PackOptions {
     std::string input;        // "-": standard input
     std::string output;       // "-": standard output; for unpack a folder (DIR/) for every member
     bool force = false;
-    uint64_t maxSize = uint64_t(256) << 20; // the largest input, and member unpacked
+    uint64_t maxSize = ym::defaultInputLimit; // the largest input, and member unpacked
     std::string name;         // pack: the member's name; empty: the input's
 };
 

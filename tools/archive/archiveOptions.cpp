@@ -24,12 +24,9 @@ void addArchiveCommand(CLI::App& app, PackOptions& o, bool pack)
                                              "(ending in / or existing) for every member")
         ->required();
     c->add_flag("-f,--force", o.force, "Overwrite output files that exist");
-    c->add_option_function<std::string>(
-         "--max-size", [&o](const std::string& v) { o.maxSize = *parseByteSize(v); },
-         pack ? "Largest input to pack (default 256M)"
-              : "Largest member to unpack, as its header declares it, and largest archive to "
-                "read (default 256M)")
-        ->check(sizeText);
+    addMaxSize(*c, o.maxSize, pack ? "Largest input to pack"
+                                   : "Largest member to unpack, as its header declares it, and "
+                                     "largest archive to read");
     if (pack)
         c->add_option("--name", o.name, "The member's name; by default the input's (for "
                                         "standard input the output's, ending in .ym)");

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "timeText.h"
+#include "songs/songFile.h"
 
 std::optional<uint64_t> parseByteSize(const std::string& text)
 {
@@ -30,6 +31,15 @@ const CLI::Validator timeText(
         return parseTimeMs(text) ? "" : "not a time (" + std::string(timeSyntax) + "): " + text;
     },
     "TIME");
+
+void addMaxSize(CLI::App& command, uint64_t& limit, const std::string& help)
+{
+    command
+        .add_option_function<std::string>(
+            "--max-size", [&limit](const std::string& v) { limit = *parseByteSize(v); },
+            help + " (default " + std::to_string(ym::defaultInputLimit >> 20) + "M)")
+        ->check(sizeText);
+}
 
 void addRateAndGain(CLI::App& command, unsigned& rate, double& gainDb, const std::string& help)
 {

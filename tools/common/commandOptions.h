@@ -20,6 +20,9 @@ std::optional<uint64_t> parseByteSize(const std::string& text);
 // Accepts the sizes parseByteSize reads, shown as SIZE in the help.
 extern const CLI::Validator sizeText;
 
+// --max-size SIZE into limit, with help (the default, the song layer's limit, is said after it).
+void addMaxSize(CLI::App& command, uint64_t& limit, const std::string& help);
+
 // --rate HZ, resampled from the engine's rate (8,000 to 192,000, 0 untouched), said by help,
 // and --gain DB (-60 to 60).
 void addRateAndGain(CLI::App& command, unsigned& rate, double& gainDb, const std::string& help);

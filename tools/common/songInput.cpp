@@ -1,5 +1,6 @@
 #include "songInput.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,9 @@
 
 namespace {
 
+// What the command reads at most (setInputLimit).
+std::atomic<uint64_t> inputLimit{ym::defaultInputLimit};
+
 // What a file holds, read from disk or standard input.
 ym::FileSongs readFromDisk(const std::string& path)
 {
@@ -21,15 +25,16 @@ ym::FileSongs readFromDisk(const std::string& path)
     std::string error;
     bool openFailed = false;
     ym::FileSongs songs;
-    if (!readInputBytes(path, ym::defaultInputLimit, bytes, error, &openFailed)) {
+    const uint64_t limit = inputLimit.load();
+    if (!readInputBytes(path, limit, bytes, error, &openFailed)) {
         // A folder reads as EISDIR.
         songs.error = openFailed || error == std::strerror(EISDIR) ? ym::fileNotFoundMessage : error;
         return songs;
     }
-    songs = ym::readFileSongs(std::move(bytes), ym::defaultInputLimit);
-    songs.error = withSizeOption(songs.error, ym::defaultInputLimit);
+    songs = ym::readFileSongs(std::move(bytes), limit);
+    songs.error = withSizeOption(songs.error, limit);
     for (ym::FileSong& s : songs.songs)
-        s.error = withSizeOption(s.error, ym::defaultInputLimit);
+        s.error = withSizeOption(s.error, limit);
     return songs;
 }
 
@@ -37,6 +42,11 @@ ym::FileSongs readFromDisk(const std::string& path)
 ym::SongFiles readFiles(readFromDisk);
 
 } // namespace
+
+void setInputLimit(uint64_t limit)
+{
+    inputLimit.store(limit);
+}
 
 bool isNamedPipe(const std::string& path)
 {
@@ -113,7 +123,7 @@ std::vector<ListedFile> expandArchiveMembers(const std::vector<ListedFile>& inpu
         } else if (isNamedPipe(input.path)) {
             archive = false; // refused with its message when it is read
         } else if (FILE* f = std::fopen(input.path.c_str(), "rb")) {
-            archive = std::fread(start, 1, sizeof start, f) == sizeof start && ym::isLhaArchive(start, sizeof start);
+            archive = ym::isLhaArchive(start, std::fread(start, 1, sizeof start, f));
             std::fclose(f);
         }
         ym::SongFiles::Shared file = archive ? readFiles.songsOf(input.path) : nullptr;

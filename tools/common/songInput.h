@@ -28,6 +28,10 @@ std::string withSizeOption(const std::string& error, uint64_t limit);
 bool readInputBytes(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
                     std::string& error, bool* openFailed = nullptr);
 
+// The largest input, and the largest member an archive may declare, that this command's reads
+// take (--max-size); the layer's default until set. Set before the first input is read.
+void setInputLimit(uint64_t limit);
+
 // The inputs with each archive of several songs replaced by one input per song.
 std::vector<ListedFile> expandArchiveMembers(const std::vector<ListedFile>& inputs);
 

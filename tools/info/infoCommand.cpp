@@ -204,12 +204,14 @@ void addInfo(CLI::App& app, InfoOptions& o)
     c->add_flag("--json-lines", o.jsonLines, "Print one JSON object per file, one per line, "
                                              "as each file is read")
         ->excludes(json);
+    addMaxSize(*c, o.maxSize, "Largest file to read, and largest song an archive may declare");
     c->add_option("--loop", o.loop, "Also show the length and passes of a render with this --loop")
         ->check(CLI::Range(0, 1000000));
 }
 
 int runInfo(const InfoOptions& options)
 {
+    setInputLimit(options.maxSize);
     bool failed = false;
     bool first = true;
     Json document = Json::array();

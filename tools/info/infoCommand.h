@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "songs/songFile.h"
+
 namespace CLI {
 class App;
 }
@@ -15,6 +17,7 @@ struct InfoOptions {
     bool json = false;       // one JSON document, an array of every file
     bool jsonLines = false;  // one JSON object per line, per file
     std::optional<int> loop; // show the length of a render with this --loop
+    uint64_t maxSize = ym::defaultInputLimit; // the largest input, and song unpacked
 };
 
 void addInfo(CLI::App& app, InfoOptions& options);

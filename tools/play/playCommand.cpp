@@ -279,6 +279,7 @@ void addPlay(CLI::App& app, PlayOptions& o)
     c->add_option("--seed", o.seed, "Seed of the --shuffle order, for an order that repeats; "
                                     "by default a new order each time");
     c->add_flag("--no-filter", o.noFilter, "Switch the chip's low-pass filter off");
+    addMaxSize(*c, o.maxSize, "Largest file to read, and largest song an archive may declare");
     c->add_flag("--muted", o.muted, "Play in real time without opening an audio device");
     c->add_flag("--require-audio", o.requireAudio, "Fail when no audio device can be opened "
                                                    "instead of playing muted");
@@ -288,6 +289,7 @@ void addPlay(CLI::App& app, PlayOptions& o)
 
 int runPlay(const PlayOptions& o)
 {
+    setInputLimit(o.maxSize);
     // The built-in song is the empty name.
     bool listFailed;
     std::vector<ListedFile> inputs = listFilesSayingFailures(o.files, listFailed);

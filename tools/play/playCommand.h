@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "songs/songFile.h"
+
 namespace CLI {
 class App;
 }
@@ -22,6 +24,7 @@ struct PlayOptions {
     bool requireAudio = false;
     unsigned rate = 0;       // of the device, resampled; 0: the engine's 44,100
     double gainDb = 0;
+    uint64_t maxSize = ym::defaultInputLimit; // the largest input, and song unpacked
 };
 
 void addPlay(CLI::App& app, PlayOptions& options);

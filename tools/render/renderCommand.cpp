@@ -316,6 +316,7 @@ void addRender(CLI::App& app, RenderOptions& o)
         ->check(timeText);
     c->add_flag("--no-filter", o.noFilter, "Switch the chip's low-pass filter off");
     c->add_flag("-f,--force", o.force, "Overwrite output files that exist");
+    addMaxSize(*c, o.maxSize, "Largest file to read, and largest song an archive may declare");
     addJobs(*c, o.jobs, "Files rendered");
     addRateAndGain(*c, o.rate, o.gainDb, "Samples per second of the output, resampled from 44,100 at "
                                          "very high quality; by default 44,100 untouched (48,000 for Opus)");
@@ -326,6 +327,7 @@ void addRender(CLI::App& app, RenderOptions& o)
 
 int runRender(const RenderOptions& o)
 {
+    setInputLimit(o.maxSize);
     RenderSettings s;
     if (!o.length.empty())
         s.lengthMs = parseTimeMs(o.length);

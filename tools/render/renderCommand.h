@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "songs/songFile.h"
+
 namespace CLI {
 class App;
 }
@@ -25,6 +27,7 @@ struct RenderOptions {
     unsigned rate = 0;       // samples per second; 0: the engine's 44,100 (48,000 for Opus)
     double gainDb = 0;
     std::optional<double> quality; // lossy formats, 0 to 10; none: defaultQuality
+    uint64_t maxSize = ym::defaultInputLimit; // the largest input, and song unpacked
 };
 
 void addRender(CLI::App& app, RenderOptions& options);

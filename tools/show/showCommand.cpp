@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "inputList.h"
 #include "outputFile.h"
+#include "songInput.h"
 #include "showPicture.h"
 #include "timeText.h"
 
@@ -148,11 +149,13 @@ void addShow(CLI::App& app, ShowOptions& o)
         ->excludes("--from")
         ->excludes("--to");
     c->add_flag("-f,--force", o.force, "Overwrite pictures that exist");
+    addMaxSize(*c, o.maxSize, "Largest file to read, and largest song an archive may declare");
     addJobs(*c, o.jobs, "Pictures drawn");
 }
 
 int runShow(const ShowOptions& o)
 {
+    setInputLimit(o.maxSize);
     ShowView view{};
     if (!o.from.empty())
         view.fromMs = parseTimeMs(o.from);

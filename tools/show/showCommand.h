@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "songs/songFile.h"
+
 namespace CLI {
 class App;
 }
@@ -20,6 +22,7 @@ struct ShowOptions {
     int thumbnail = 0;   // pixels: a square thumbnail of the first minute, lanes alone; 0: none
     bool force = false;
     unsigned jobs = 0;   // pictures drawn at once; 0: one per core
+    uint64_t maxSize = ym::defaultInputLimit; // the largest input, and song unpacked
 };
 
 void addShow(CLI::App& app, ShowOptions& options);
