@@ -4,36 +4,46 @@
 
 namespace ym {
 
-SongFiles::Shared SongFiles::songsOf(const std::string& name)
+SongFiles::KeptFile SongFiles::fileOf(const std::string& name)
 {
     {
         std::lock_guard<std::mutex> guard(lock);
         if (name == "-" && standardInput)
             return standardInput;
-        for (const auto& kept : archives)
-            if (kept.first == name)
-                return kept.second;
+        for (const KeptFile& kept : archives)
+            if (kept->name == name)
+                return kept;
     }
-    Shared songs = std::make_shared<const FileSongs>(reader(name));
+    auto file = std::make_shared<Kept>();
+    file->name = name;
+    file->songs = std::make_shared<const FileSongs>(reader(name));
+    for (size_t i = 0; i < file->songs->songs.size(); i++)
+        file->members.emplace(file->songs->songs[i].member, i);
     std::lock_guard<std::mutex> guard(lock);
     if (name == "-") {
         // Read once: a second reader that raced this one keeps the first answer.
         if (!standardInput)
-            standardInput = songs;
+            standardInput = file;
         return standardInput;
     }
-    if (songs->archive && keptArchives > 0) {
-        archives.emplace_back(name, songs);
+    if (file->songs->archive && keptArchives > 0) {
+        archives.push_back(file);
         if (archives.size() > keptArchives)
             archives.pop_front();
     }
-    return songs;
+    return file;
+}
+
+SongFiles::Shared SongFiles::songsOf(const std::string& name)
+{
+    return fileOf(name)->songs;
 }
 
 bool SongFiles::songOf(const std::string& name, const std::string& member, FileSong& song,
                        uint64_t& fileSize, std::string& error)
 {
-    Shared file = songsOf(name);
+    KeptFile kept = fileOf(name);
+    const FileSongs* file = kept->songs.get();
     fileSize = file->fileSize;
     error.clear();
     const FileSong* found = nullptr;
@@ -41,11 +51,9 @@ bool SongFiles::songOf(const std::string& name, const std::string& member, FileS
         if (file->songs.size() < 2 || file->error.empty())
             found = file->songs.empty() ? nullptr : &file->songs.front();
     } else {
-        for (const FileSong& s : file->songs)
-            if (s.member == member) {
-                found = &s;
-                break;
-            }
+        auto at = kept->members.find(member);
+        if (at != kept->members.end())
+            found = &file->songs[at->second];
     }
     if (!found) {
         error = file->error.empty() ? "no member " + member : file->error;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "songs/songFile.h"
@@ -40,11 +41,21 @@ public:
                 uint64_t& fileSize, std::string& error);
 
 private:
+    // A file kept, with where each member lies among its songs.
+    struct Kept {
+        std::string name;
+        Shared songs;
+        std::unordered_map<std::string, size_t> members;
+    };
+    using KeptFile = std::shared_ptr<const Kept>;
+
+    KeptFile fileOf(const std::string& name);
+
     Reader reader;
     size_t keptArchives;
     std::mutex lock;
-    Shared standardInput;
-    std::deque<std::pair<std::string, Shared>> archives;
+    KeptFile standardInput;
+    std::deque<KeptFile> archives;
 };
 
 } // namespace ym
