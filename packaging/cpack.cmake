@@ -4,6 +4,7 @@
 #   ymmusic-tools    ymplayer, ymtool and their man pages ("tools")
 #   gstreamer1.0-ymmusic  the GStreamer plugin ("gst"), where it is built
 #   audacious-plugin-ymmusic  the Audacious input plugin ("audacious"), where it is built
+#   vlc-plugin-ymmusic  the VLC demux module ("vlc"), where it is built
 # scripts/package.sh configures a build for /usr with Debian's build flags and runs CPack.
 if(WIN32 OR YM_ENGINE_ONLY)
   return()
@@ -17,11 +18,15 @@ endif()
 if(TARGET audacious_ymmusic)
   list(APPEND YM_DEB_COMPONENTS audacious)
 endif()
+if(TARGET ymmusic_vlc)
+  list(APPEND YM_DEB_COMPONENTS vlc)
+endif()
 set(YM_DEB_PACKAGE_lib libymmusic1)
 set(YM_DEB_PACKAGE_dev libymmusic-dev)
 set(YM_DEB_PACKAGE_tools ymmusic-tools)
 set(YM_DEB_PACKAGE_gst gstreamer1.0-ymmusic)
 set(YM_DEB_PACKAGE_audacious audacious-plugin-ymmusic)
+set(YM_DEB_PACKAGE_vlc vlc-plugin-ymmusic)
 
 # Every package carries the licence in its copyright file and the changelog, compressed as
 # Debian asks (gzip -9n: no name, no time stamp, so the bytes are reproducible).
@@ -96,7 +101,11 @@ set(CPACK_DEBIAN_TOOLS_DESCRIPTION "YM2149 chip-music player and converter
 ymplayer plays its built-in song until its message box is closed. ymtool
 plays songs of the YM2149 sound chip with a live view in the terminal,
 renders them to sound files, shows what they hold, and packs and unpacks
-their LHA archives.")
+their LHA archives.
+
+On the desktop, songs get the file type audio/x-ym, a thumbnail (a piano
+roll of their first minute) and an entry that opens them with ymtool play;
+ymtool's options complete in bash and fish.")
 
 set(CPACK_DEBIAN_GST_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_GST_DESCRIPTION "YM2149 chip-music decoder for GStreamer
@@ -110,6 +119,13 @@ set(CPACK_DEBIAN_AUDACIOUS_DESCRIPTION "YM2149 chip-music input plugin for Audac
 An Audacious input plugin that plays songs of the YM2149 sound chip, raw or in
 LHA archives, with seeking and their title, author and comment; the songs of
 an archive of several are shown as subtunes.")
+
+set(CPACK_DEBIAN_VLC_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_VLC_PACKAGE_ENHANCES vlc)
+set(CPACK_DEBIAN_VLC_DESCRIPTION "YM2149 chip-music demuxer for VLC
+A VLC module that plays songs of the YM2149 sound chip, raw or in LHA
+archives, with seeking, their length and their title, author and comment;
+the songs of an archive of several are shown as titles and play in turn.")
 
 # Man pages are installed compressed, as Debian asks.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compressManPages.cmake)

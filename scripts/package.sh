@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes what users install, under build/packages/:
-#   the Debian packages (libymmusic1, libymmusic-dev, ymmusic-tools and, where GStreamer's
-#   development files are installed, gstreamer1.0-ymmusic), built for /usr with Debian's
-#   build flags by CPack;
+#   the Debian packages (libymmusic1, libymmusic-dev, ymmusic-tools and, where the players'
+#   development files are installed, gstreamer1.0-ymmusic, audacious-plugin-ymmusic and
+#   vlc-plugin-ymmusic), built for /usr with Debian's build flags by CPack;
 #   ymmusic-VERSION-win32.zip and ymmusic-VERSION-win64.zip, the Windows kits, cross-built
 #   with MinGW-w64.
 # Installs what is missing first (as scripts/setup.sh does). scripts/package.sh deb or

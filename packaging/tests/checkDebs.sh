@@ -13,7 +13,7 @@ src=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$src/../.." && pwd)
 work=$(mktemp -d /tmp/ymmusic-debs.XXXXXX)
 version=$(sed -n 's/^#define YMMUSIC_VERSION_STRING "\(.*\)"$/\1/p' "$root/api/ymMusic.h")
-names=(audacious-plugin-ymmusic gstreamer1.0-ymmusic ymmusic-tools libymmusic-dev libymmusic1)
+names=(audacious-plugin-ymmusic vlc-plugin-ymmusic gstreamer1.0-ymmusic ymmusic-tools libymmusic-dev libymmusic1)
 purgeAll() { dpkg --purge "${names[@]}" >/dev/null 2>&1; }
 trap 'purgeAll; rm -rf "$work"' EXIT
 
@@ -43,7 +43,10 @@ check "libymmusic-dev layout" hasPaths "$(debOf libymmusic-dev)" usr/include/ymM
   "$lib/libymmusic.a" "$lib/libymmusic.so" "$lib/pkgconfig/ymmusic.pc" \
   "$lib/cmake/ymmusic/ymmusicConfig.cmake" usr/share/doc/libymmusic-dev/copyright
 check "ymmusic-tools layout" hasPaths "$(debOf ymmusic-tools)" usr/bin/ymplayer usr/bin/ymtool \
-  usr/share/man/man1/ymtool.1.gz usr/share/man/man1/ymplayer.1.gz usr/share/doc/ymmusic-tools/copyright
+  usr/share/man/man1/ymtool.1.gz usr/share/man/man1/ymplayer.1.gz usr/share/doc/ymmusic-tools/copyright \
+  usr/share/mime/packages/ymmusic.xml usr/share/thumbnailers/ymtool.thumbnailer \
+  usr/share/applications/ymtool-play.desktop usr/share/bash-completion/completions/ymtool \
+  usr/share/fish/vendor_completions.d/ymtool.fish
 gstDeb=$(debOf gstreamer1.0-ymmusic)
 if [ -n "$gstDeb" ]; then
   check "gstreamer1.0-ymmusic layout" hasPaths "$gstDeb" "$lib/gstreamer-1.0/libgstymmusic.so" \
@@ -53,6 +56,11 @@ audDeb=$(debOf audacious-plugin-ymmusic)
 if [ -n "$audDeb" ]; then
   check "audacious-plugin-ymmusic layout" hasPaths "$audDeb" "$lib/audacious/Input/ymmusic.so" \
     usr/share/doc/audacious-plugin-ymmusic/copyright
+fi
+vlcDeb=$(debOf vlc-plugin-ymmusic)
+if [ -n "$vlcDeb" ]; then
+  check "vlc-plugin-ymmusic layout" hasPaths "$vlcDeb" "$lib/vlc/plugins/demux/libymmusic_plugin.so" \
+    usr/share/doc/vlc-plugin-ymmusic/copyright
 fi
 soname() { objdump -p "$1" | awk '/SONAME/ {print $2}'; }
 dpkg-deb -x "$(debOf libymmusic1)" "$work/lib1"
@@ -98,6 +106,29 @@ check "/usr/bin/ymtool renders the golden songs" goldenAll
 check "man ymtool opens" bash -c 'MANPAGER=cat MANWIDTH=80 man ymtool 2>/dev/null | grep -q "ymtool"'
 check "man ymplayer opens" bash -c 'MANPAGER=cat MANWIDTH=80 man ymplayer 2>/dev/null | grep -q "built-in"'
 
+# The desktop: the installed type of songs (by name, and by content under another name), the
+# entry, and a thumbnail drawn by the installed thumbnailer's command.
+songTypes() {
+  local f ok=0 got
+  cp "$root/tests/data/golden/ym2-sweep.ym" "$work/renamed.bin"
+  for f in "$root"/tests/data/golden/*.ym "$work/renamed.bin"; do
+    got=$(gio info -a standard::content-type "$f" | sed -n 's/^ *standard::content-type: //p')
+    [ "$got" = audio/x-ym ] || { echo "  $(basename "$f") is $got"; ok=1; }
+  done
+  return $ok
+}
+check "songs are audio/x-ym once installed" songTypes
+check "the desktop entry is valid" desktop-file-validate /usr/share/applications/ymtool-play.desktop
+thumbnail() {
+  local exec
+  exec=$(sed -n 's/^Exec=//p' /usr/share/thumbnailers/ymtool.thumbnailer)
+  exec=${exec//%i/$root/tests/data/golden/ym6-effects.ym}
+  exec=${exec//%o/$work/thumbnail.png}
+  # shellcheck disable=SC2086 # split into words as a file manager does
+  ${exec//%s/128} && [ "$(head -c 4 "$work/thumbnail.png" | od -An -c | tr -d ' ')" = 211PNG ]
+}
+check "the thumbnailer draws a PNG" thumbnail
+
 # GStreamer's applications find the plugin where Debian's look, with no GST_PLUGIN_PATH.
 if [ -n "$gstDeb" ]; then
   check "GStreamer finds ymmusicdec from /usr" env -u GST_PLUGIN_PATH GST_REGISTRY="$work/registry.bin" \
@@ -111,6 +142,13 @@ if [ -n "$audDeb" ]; then
   check "Audacious plays a song through the installed plugin" env YM_SOURCE_DIR="$root" \
     YMTOOL=/usr/bin/ymtool YM_LIBRARY="/$lib/libymmusic.so.1" timeout 120 dbus-run-session -- \
     /usr/bin/python3 "$root/tests/audacious/audaciousPluginTest.py" InstalledTest
+fi
+
+# VLC finds the module where Debian's looks for demux modules, and plays songs with it.
+if [ -n "$vlcDeb" ]; then
+  check "VLC plays songs through the installed module" env YM_SOURCE_DIR="$root" \
+    YMTOOL=/usr/bin/ymtool YM_LIBRARY="/$lib/libymmusic.so.1" timeout 120 \
+    /usr/bin/python3 "$root/tests/vlc/vlcModuleTest.py" InstalledTest
 fi
 
 purgeAll

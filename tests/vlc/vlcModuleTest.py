@@ -10,7 +10,8 @@ whole songs, and for a seek a new music seeked to the frame at or before the tar
 samples before it dropped.
 
 Run by CTest (tests/cmake/vlc.cmake) with YM_SOURCE_DIR, YM_VLC_PLUGIN, YMTOOL and YM_LIBRARY
-set; one argument names the test class to run.
+set; one argument names the test class to run. Without YM_VLC_PLUGIN, VLC uses the module it
+has installed (the package test runs InstalledTest so).
 """
 import ctypes
 import glob
@@ -30,9 +31,11 @@ SOURCE = os.environ["YM_SOURCE_DIR"]
 # copied into it, so that neither the build's nor the checkout's permissions matter.
 WORK = tempfile.mkdtemp(prefix="ymvlc-")
 os.chmod(WORK, 0o755)
-PLUGINS = os.path.join(WORK, "plugins")
-os.makedirs(PLUGINS)
-shutil.copy(os.environ["YM_VLC_PLUGIN"], PLUGINS)
+PLUGINS = None
+if os.environ.get("YM_VLC_PLUGIN"):
+    PLUGINS = os.path.join(WORK, "plugins")
+    os.makedirs(PLUGINS)
+    shutil.copy(os.environ["YM_VLC_PLUGIN"], PLUGINS)
 BLOCK = 2048  # samples the module sends at a time: what the transcode may drop at the end
 
 
@@ -69,7 +72,10 @@ def cvlc(target, *options, stdin=None):
     command = ["cvlc", "-I", "dummy", "--play-and-exit", "--no-video", *options, "--sout", sout, target]
     if os.geteuid() == 0:
         command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *command]
-    env = dict(os.environ, HOME=out, VLC_PLUGIN_PATH=PLUGINS)
+    env = dict(os.environ, HOME=out)
+    env.pop("VLC_PLUGIN_PATH", None)
+    if PLUGINS:
+        env["VLC_PLUGIN_PATH"] = PLUGINS
     with open(stdin or os.devnull, "rb") as given:
         result = subprocess.run(command, env=env, stdin=given, capture_output=True, timeout=120)
     # A transcode that got no samples leaves a WAV header without a data chunk, or nothing.
@@ -154,6 +160,17 @@ class SeekTest(VlcCase):
         self.assertTranscoded(got, rendered(path)[1], "title 1")
 
 
+class InstalledTest(VlcCase):
+    """The installed module, where Debian's VLC looks for demux modules: a song and an archive
+    of several play as ymtool renders them."""
+
+    def test_plays_songs(self):
+        for path in (golden("ym6-effects.ym"), archive("jlha-l2-lh6-members.lzh")):
+            with self.subTest(path=os.path.basename(path)):
+                got, result = cvlc(path)
+                self.assertTranscoded(got, b"".join(rendered(path)), result.stderr.decode("utf-8", "replace"))
+
+
 class ErrorTest(unittest.TestCase):
     """A broken song is reported with the engine's message and plays nothing; a file that is
     no song is left to VLC."""
@@ -185,7 +202,8 @@ class Libvlc:
         _fields_ = [("duration", ctypes.c_int64), ("name", ctypes.c_char_p), ("flags", ctypes.c_uint)]
 
     def __init__(self):
-        os.environ["VLC_PLUGIN_PATH"] = PLUGINS
+        if PLUGINS:
+            os.environ["VLC_PLUGIN_PATH"] = PLUGINS
         lib = ctypes.CDLL("libvlc.so.5")
         lib.libvlc_new.restype = ctypes.c_void_p
         lib.libvlc_new.argtypes = [ctypes.c_int, ctypes.POINTER(ctypes.c_char_p)]
