@@ -1,14 +1,13 @@
 #include "ymMusicDec.h"
 
 #include <atomic>
-#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "formats/loadMessages.h"
-#include "formats/songText.h"
-#include "songStream.h"
+#include "songs/songFacts.h"
+#include "songs/songFile.h"
+#include "songs/songPlayback.h"
 
 GST_DEBUG_CATEGORY_STATIC(ymMusicDecDebug);
 #define GST_CAT_DEFAULT ymMusicDecDebug
@@ -27,29 +26,43 @@ struct SeekRequest {
 
 // Everything of the element that is not a pad: the song, the collect and the stream's events.
 struct DecoderState {
-    SongStream stream;
+    ym::SongPlayback stream;
     // The collect: the bytes so far, and the size upstream reported (-1 when it does not).
     std::vector<uint8_t> collected;
     int64_t expectedSize = -1;
     bool collecting = true;
-    // Why the song cannot play (the engine's load message); empty when it can.
+    // Why the song cannot play (the song layer's or the engine's message); empty when it can.
     std::string failure;
+    // The file's songs, one entry each with its title and duration; null before the load.
+    GstToc* toc = nullptr;
+    uint32_t songCount = 0;
     // Set once the song is loaded and can play: queries and seeks come from any thread.
     std::atomic<bool> playable{false};
     GstSegment segment;
     guint32 seqnum = GST_SEQNUM_INVALID;
     bool needStreamStart = true, needCaps = true, needSegment = true, needTags = true;
     bool discont = true;
-    // The properties, kept here as well for reading them back.
+    // The properties, kept here as well for reading them back (under the object lock).
     bool loop = false, filter = true;
+    guint song = 0;
     // A seek without flush that the task takes up next (under the object lock).
     SeekRequest pendingSeek;
+
+    ~DecoderState()
+    {
+        if (toc)
+            gst_toc_unref(toc);
+    }
 
     void reset()
     {
         stream.unload();
         collected.clear();
         collected.shrink_to_fit();
+        if (toc)
+            gst_toc_unref(toc);
+        toc = nullptr;
+        songCount = 0;
         expectedSize = -1;
         collecting = true;
         failure.clear();
@@ -62,17 +75,22 @@ struct DecoderState {
     }
 };
 
-enum { propZero, propLoop, propFilter };
+enum { propZero, propLoop, propFilter, propSong };
 
 GstClockTime sampleTime(uint64_t sample)
 {
-    return gst_util_uint64_scale_int(sample, GST_SECOND, streamRate);
+    return gst_util_uint64_scale_int(sample, GST_SECOND, ym::playbackRate);
 }
 
 // The first sample at or after time.
 uint64_t sampleAt(GstClockTime time)
 {
-    return gst_util_uint64_scale_int_ceil(time, streamRate, GST_SECOND);
+    return gst_util_uint64_scale_int_ceil(time, ym::playbackRate, GST_SECOND);
+}
+
+GstClockTime msTime(uint64_t ms)
+{
+    return gst_util_uint64_scale_int(ms, GST_MSECOND, 1);
 }
 
 GstStaticPadTemplate sinkTemplate =
@@ -123,21 +141,48 @@ void pushStreamStart(YmMusicDec* self)
     st.needStreamStart = false;
 }
 
+// The tags of the song playing (its texts in UTF-8 from the song layer, its display title as
+// the title), the song count and, once, the file's table of songs.
 void pushTags(YmMusicDec* self)
 {
-    YmMusicInfo info = self->state->stream.info();
+    DecoderState& st = *self->state;
+    const ym::SongFacts& f = st.stream.facts();
     GstTagList* tags = gst_tag_list_new_empty();
-    auto addText = [&](const char* tag, const char* text) {
-        if (text && *text)
-            gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, tag, toUtf8(text).c_str(), nullptr);
+    auto addText = [&](const char* tag, const std::string& text) {
+        if (!text.empty())
+            gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, tag, text.c_str(), nullptr);
     };
-    addText(GST_TAG_TITLE, info.title);
-    addText(GST_TAG_ARTIST, info.author);
-    addText(GST_TAG_COMMENT, info.comment);
-    addText(GST_TAG_AUDIO_CODEC, info.formatName);
-    gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_DURATION,
-                     guint64(info.durationMs) * GST_MSECOND, nullptr);
+    addText(GST_TAG_TITLE, f.displayTitle);
+    addText(GST_TAG_ARTIST, f.author);
+    addText(GST_TAG_COMMENT, f.comment);
+    addText(GST_TAG_AUDIO_CODEC, f.format);
+    gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_DURATION, msTime(f.durationMs),
+                     GST_TAG_TRACK_COUNT, st.songCount, nullptr);
     gst_pad_push_event(self->srcpad, gst_event_new_tag(tags));
+    if (st.toc) {
+        gst_pad_push_event(self->srcpad, gst_event_new_toc(st.toc, FALSE));
+        gst_element_post_message(GST_ELEMENT(self), gst_message_new_toc(GST_OBJECT(self), st.toc, FALSE));
+    }
+}
+
+// One entry per song of the file, in its order: the song's display title and duration (its
+// position in the stream has none: the songs are chosen by the "song" property).
+GstToc* tableOfSongs(const ym::FileSongs& file, const std::string& fileName)
+{
+    GstToc* toc = gst_toc_new(GST_TOC_SCOPE_GLOBAL);
+    for (size_t i = 0; i < file.songs.size(); ++i) {
+        std::string id = "song-" + std::to_string(i);
+        GstTocEntry* entry = gst_toc_entry_new(GST_TOC_ENTRY_TYPE_TRACK, id.c_str());
+        ym::SongFacts f;
+        std::string error;
+        GstTagList* tags = gst_tag_list_new(GST_TAG_TRACK_NUMBER, guint(i + 1), nullptr);
+        if (ym::describeSong(file.songs[i], fileName, file.fileSize, f, error))
+            gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_TITLE, f.displayTitle.c_str(),
+                             GST_TAG_DURATION, msTime(f.durationMs), nullptr);
+        gst_toc_entry_set_tags(entry, tags);
+        gst_toc_append_entry(toc, entry);
+    }
+    return toc;
 }
 
 // The events due before the next buffer, in the order sticky events go.
@@ -184,9 +229,10 @@ void endStream(YmMusicDec* self)
 void wrapToLoop(YmMusicDec* self)
 {
     DecoderState& st = *self->state;
-    GstClockTime end = sampleTime(st.stream.endSample());
+    const ym::SongFacts& f = st.stream.facts();
+    GstClockTime end = sampleTime(f.durationSamples);
     st.segment.base = gst_segment_to_running_time(&st.segment, GST_FORMAT_TIME, end);
-    GstClockTime loopTime = sampleTime(st.stream.wrapToLoop());
+    GstClockTime loopTime = sampleTime(f.loopStartSample);
     st.segment.start = st.segment.time = st.segment.position = loopTime;
     st.segment.stop = GST_CLOCK_TIME_NONE;
     st.needSegment = true;
@@ -201,7 +247,7 @@ bool loopsAtEnd(YmMusicDec* self)
     GST_OBJECT_LOCK(self);
     bool loop = st.loop;
     GST_OBJECT_UNLOCK(self);
-    return loop && st.stream.timing().loopSample < st.stream.endSample();
+    return loop && st.stream.facts().loopStartSample < st.stream.facts().durationSamples;
 }
 
 // Moves the stream to where a seek asks; with the stream lock held. False when the seek cannot
@@ -221,18 +267,18 @@ bool applySeek(YmMusicDec* self, SeekRequest r)
     bool ok = gst_segment_do_seek(&segment, r.rate, GST_FORMAT_TIME, r.flags, r.startType, r.start,
                                   r.stopType, r.stop, &update);
     if (ok) {
-        SongStream& stream = st.stream;
-        const SongTiming& timing = stream.timing();
+        ym::SongPlayback& stream = st.stream;
+        const ym::SongFacts& f = stream.facts();
         uint64_t target = sampleAt(segment.position);
-        if (target >= stream.endSample() && loopsAtEnd(self)) {
+        if (target >= f.durationSamples && loopsAtEnd(self)) {
             // Past the end of a looping song: where the loops would have brought it.
-            target = timing.loopSample +
-                     (target - stream.endSample()) % (stream.endSample() - timing.loopSample);
+            target = f.loopStartSample +
+                     (target - f.durationSamples) % (f.durationSamples - f.loopStartSample);
             segment.start = segment.time = segment.position = sampleTime(target);
             segment.stop = GST_CLOCK_TIME_NONE;
         }
         // A time at or past the end leaves the stream at its end: the task sends EOS.
-        if (target < stream.endSample())
+        if (target < f.durationSamples)
             ok = stream.seekTo(target);
     }
     if (!ok)
@@ -279,12 +325,16 @@ void pushLoop(gpointer data)
     takePendingSeek(self);
     pushPendingEvents(self);
 
-    SongStream& stream = st.stream;
-    if (stream.position() >= stream.endSample() && loopsAtEnd(self))
-        wrapToLoop(self);
-
+    ym::SongPlayback& stream = st.stream;
+    const uint64_t songEnd = stream.facts().durationSamples;
     uint64_t first = stream.position();
-    uint64_t count = SongStream::streamRequest;
+    // With loop on the playback goes back to the loop point by itself at the song's end; each
+    // buffer stops there, and the next one starts a new segment.
+    if (first >= songEnd && loopsAtEnd(self)) {
+        wrapToLoop(self);
+        first = stream.facts().loopStartSample;
+    }
+    uint64_t count = std::min<uint64_t>(ym::playbackRequest, songEnd > first ? songEnd - first : 0);
     if (GST_CLOCK_TIME_IS_VALID(st.segment.stop)) {
         uint64_t stop = sampleAt(st.segment.stop);
         count = stop > first ? std::min<uint64_t>(count, stop - first) : 0;
@@ -330,28 +380,68 @@ void pushLoop(gpointer data)
 
 // ---- The collect on the sink pad --------------------------------------------------------
 
-// The whole song is in: load it and start pushing (or reporting why it cannot play).
+// The last part of the file name upstream reads from (a display title where the song has
+// none), or "" when upstream names no file.
+std::string upstreamFileName(YmMusicDec* self)
+{
+    std::string name;
+    GstQuery* query = gst_query_new_uri();
+    gchar* uri = nullptr;
+    if (gst_pad_peer_query(self->sinkpad, query))
+        gst_query_parse_uri(query, &uri);
+    gst_query_unref(query);
+    if (uri) {
+        if (gchar* path = g_filename_from_uri(uri, nullptr, nullptr)) {
+            gchar* base = g_path_get_basename(path);
+            name = base;
+            g_free(base);
+            g_free(path);
+        }
+        g_free(uri);
+    }
+    return name;
+}
+
+// The whole file is in: read its songs, load the one the "song" property names and start
+// pushing (or reporting why it cannot play).
 void finishCollect(YmMusicDec* self)
 {
     DecoderState& st = *self->state;
     st.collecting = false;
     if (st.failure.empty()) {
         // The stream has the loop and filter settings already: the properties set them there.
+        GST_OBJECT_LOCK(self);
+        guint index = st.song;
+        GST_OBJECT_UNLOCK(self);
+        std::string name = upstreamFileName(self);
+        ym::FileSongs file = ym::readFileSongs(std::move(st.collected), ym::defaultInputLimit);
+        st.collected = std::vector<uint8_t>();
         std::string error;
-        if (!st.stream.load(std::move(st.collected), error))
-            st.failure = error;
-        st.collected.clear();
+        if (index >= file.songs.size()) {
+            error = file.error.empty() ? "no song " + std::to_string(index) + ": the file holds " +
+                                             std::to_string(file.songs.size())
+                                       : file.error;
+        } else if (file.songs[index].error.empty()) {
+            st.stream.load(file.songs[index], name, file.fileSize, error);
+        } else {
+            error = file.songs[index].error;
+        }
+        st.failure = error;
+        st.songCount = uint32_t(file.songs.size());
+        if (error.empty())
+            st.toc = tableOfSongs(file, name);
         st.playable = st.failure.empty();
     }
     gst_pad_start_task(self->srcpad, pushLoop, self, nullptr);
 }
 
-// False (with the failure set) when size bytes are more than the engine can load.
+// False (with the failure set) when size bytes are more than the song layer reads: the element
+// refuses such a stream before it holds it.
 bool withinLimit(DecoderState& st, int64_t size)
 {
-    if (size <= INT32_MAX)
+    if (size <= int64_t(ym::defaultInputLimit))
         return true;
-    st.failure = ym::msgFileTooLarge;
+    st.failure = ym::inputTooLargeMessage(ym::defaultInputLimit);
     return false;
 }
 
@@ -378,7 +468,7 @@ GstFlowReturn sinkChain(GstPad*, GstObject* parent, GstBuffer* buffer)
     gst_buffer_unref(buffer);
     if (!fits) {
         GST_ELEMENT_ERROR(self, STREAM, DECODE, ("%s", st.failure.c_str()),
-                          ("the song is larger than the engine loads"));
+                          ("the stream is larger than the song layer reads"));
         st.collecting = false;
         return GST_FLOW_ERROR;
     }
@@ -429,7 +519,7 @@ gboolean handleSeek(YmMusicDec* self, GstEvent* event)
     GstFormat format;
     gst_event_parse_seek(event, &r.rate, &format, &r.flags, &r.startType, &r.start, &r.stopType,
                          &r.stop);
-    if (format != GST_FORMAT_TIME || r.rate <= 0 || !playable(st) || !st.stream.timing().seekable) {
+    if (format != GST_FORMAT_TIME || r.rate <= 0 || !playable(st) || !st.stream.facts().seekable) {
         GST_DEBUG_OBJECT(self, "refusing the seek");
         return FALSE;
     }
@@ -476,7 +566,7 @@ gboolean srcQuery(GstPad* pad, GstObject* parent, GstQuery* query)
         gst_query_parse_duration(query, &format, nullptr);
         if (format != GST_FORMAT_TIME || !playable(st))
             return FALSE;
-        gst_query_set_duration(query, format, gint64(st.stream.timing().durationMs) * GST_MSECOND);
+        gst_query_set_duration(query, format, gint64(msTime(st.stream.facts().durationMs)));
         return TRUE;
     case GST_QUERY_POSITION:
         gst_query_parse_position(query, &format, nullptr);
@@ -493,8 +583,8 @@ gboolean srcQuery(GstPad* pad, GstObject* parent, GstQuery* query)
         gst_query_parse_seeking(query, &format, nullptr, nullptr, nullptr);
         if (format != GST_FORMAT_TIME || !playable(st))
             return FALSE;
-        gst_query_set_seeking(query, format, st.stream.timing().seekable, 0,
-                              gint64(st.stream.timing().durationMs) * GST_MSECOND);
+        gst_query_set_seeking(query, format, st.stream.facts().seekable, 0,
+                              gint64(msTime(st.stream.facts().durationMs)));
         return TRUE;
     default:
         return gst_pad_query_default(pad, parent, query);
@@ -514,25 +604,32 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* par
 {
     YmMusicDec* self = YM_MUSIC_DEC(object);
     DecoderState& st = *self->state;
-    bool on = g_value_get_boolean(value);
-    GST_OBJECT_LOCK(self);
     switch (id) {
-    case propLoop:
+    case propLoop: {
+        bool on = g_value_get_boolean(value);
+        GST_OBJECT_LOCK(self);
         st.loop = on;
+        GST_OBJECT_UNLOCK(self);
+        st.stream.setLoops(on ? ym::noEnd : 0);
         break;
-    case propFilter:
+    }
+    case propFilter: {
+        bool on = g_value_get_boolean(value);
+        GST_OBJECT_LOCK(self);
         st.filter = on;
+        GST_OBJECT_UNLOCK(self);
+        st.stream.setFilter(on);
+        break;
+    }
+    case propSong:
+        GST_OBJECT_LOCK(self);
+        st.song = g_value_get_uint(value);
+        GST_OBJECT_UNLOCK(self);
         break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
-        GST_OBJECT_UNLOCK(self);
-        return;
+        break;
     }
-    GST_OBJECT_UNLOCK(self);
-    if (id == propLoop)
-        st.stream.setLoop(on);
-    else
-        st.stream.setFilter(on);
 }
 
 void getProperty(GObject* object, guint id, GValue* value, GParamSpec* param)
@@ -545,6 +642,9 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* param)
         break;
     case propFilter:
         g_value_set_boolean(value, self->state->filter);
+        break;
+    case propSong:
+        g_value_set_uint(value, self->state->song);
         break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
@@ -591,6 +691,14 @@ static void ym_music_dec_class_init(YmMusicDecClass* klass)
         objectClass, propFilter,
         g_param_spec_boolean("filter", "Filter", "The sound chip's low-pass filter", TRUE,
                              GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_install_property(
+        objectClass, propSong,
+        g_param_spec_uint("song", "Song",
+                          "Which song of a file of several (an archive) plays, counted from 0; "
+                          "read when the stream starts",
+                          0, G_MAXUINT, 0,
+                          GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
+                                      GST_PARAM_MUTABLE_READY)));
 
     gst_element_class_add_static_pad_template(elementClass, &sinkTemplate);
     gst_element_class_add_static_pad_template(elementClass, &srcTemplate);

@@ -13,6 +13,7 @@ YM_LIBRARY set; one argument names the test class to run.
 """
 import atexit
 import glob
+import json
 import os
 import shutil
 import sys
@@ -40,14 +41,10 @@ Gst.init(None)
 
 SOURCE = os.environ["YM_SOURCE_DIR"]
 GOLDEN = sorted(glob.glob(os.path.join(SOURCE, "tests/data/golden/*.ym")))
-# The archives the engine plays: level 0, the first member packed with -lh5-, a song.
+# The archives of songs: header levels 0 to 2, methods -lh5- to -lh7-, one song or several.
 ARCHIVES = sorted(
-    f
-    for f in glob.glob(os.path.join(SOURCE, "tests/data/lha/jlha-l0-*.lzh"))
-    if "planes" not in f and open(f, "rb").read(7)[2:] == b"-lh5-"
+    f for f in glob.glob(os.path.join(SOURCE, "tests/data/lha/*.lzh")) if "planes" not in f and "far" not in f
 )
-# Those of one member, which ymtool renders as one song (it takes the others as folders).
-SONG_ARCHIVES = [f for f in ARCHIVES if os.path.exists(f[: -len(".lzh")] + ".unpacked")]
 
 
 def song(name):
@@ -111,10 +108,10 @@ class ToolsTest(unittest.TestCase):
         element = run(["gst-inspect-1.0", "ymmusicdec"])
         self.assertEqual(element.returncode, 0, element.stderr)
         text = element.stdout.decode()
-        for expected in ("Codec/Decoder/Audio", "primary", "audio/x-ym", "S16LE", "loop", "filter"):
+        for expected in ("Codec/Decoder/Audio", "primary", "audio/x-ym", "S16LE", "loop", "filter", "song"):
             self.assertIn(expected, text)
         plugin = run(["gst-inspect-1.0", "ymmusic"]).stdout.decode()
-        self.assertIn("audio/x-ym: ym, lzh", plugin)
+        self.assertIn("audio/x-ym: ym, lzh, lha", plugin)
 
     def test_plugin_needs_no_sdl(self):
         plugin = os.path.join(os.environ["YM_GST_PLUGIN_DIR"], "libgstymmusic.so")
@@ -128,7 +125,9 @@ class ToolsTest(unittest.TestCase):
             out = os.path.join(WORK, os.path.basename(path) + ".lzh")
             run([YMTOOL, "pack", path, out], check=True)
             packed.append(out)
-        for path in GOLDEN + ARCHIVES + packed:
+        renamed = os.path.join(WORK, "packed.lha")
+        shutil.copy(packed[0], renamed)
+        for path in GOLDEN + ARCHIVES + packed + [renamed]:
             out = run(["gst-typefind-1.0", path]).stdout.decode()
             self.assertTrue(out.strip().endswith("audio/x-ym"), out)
 
@@ -149,7 +148,16 @@ class ToolsTest(unittest.TestCase):
             start = data[0] + 2
             return data[:start] + b"\x00\x01\xff\xff" + data[start + 4 :]
 
+        # A text first, then the song: two archives of one member each, the end mark of the
+        # first one left out.
+        text = os.path.join(WORK, "readme.txt")
+        with open(text, "wb") as f:
+            f.write(b"songs of our own, nothing more\n" * 4)
+        run([YMTOOL, "pack", text, text + ".lzh", "--force"], check=True)
+        text_then_song = read(text + ".lzh")[:-1] + read(packed[song("ym6-effects.ym")])
+
         P = Gst.TypeFindProbability
+        lha = os.path.join(SOURCE, "tests/data/lha")
         cases = {
             "checked tag": (effects, P.MAXIMUM),
             "bare dump": (read(song("ym3-song.ym")), P.LIKELY),
@@ -158,8 +166,13 @@ class ToolsTest(unittest.TestCase):
             "archive of a song named otherwise": (read(packed[renamed]), P.MAXIMUM),
             "broken archive of a .ym": (broken(read(packed[song("ym6-effects.ym")])), P.LIKELY),
             "broken archive of another name": (broken(read(packed[renamed])), P.POSSIBLE),
-            "archive of no song": (read(os.path.join(SOURCE, "tests/data/lha/jlha-l0-planes.lzh")), None),
-            "level-1 archive": (read(os.path.join(SOURCE, "tests/data/lha/jlha-l1-lh5.lzh")), None),
+            "archive of no song": (read(os.path.join(lha, "jlha-l0-planes.lzh")), None),
+            "archive of a text": (read(text + ".lzh"), None),
+            "a text, then a song": (text_then_song, P.MAXIMUM),
+            "level-1 archive": (read(os.path.join(lha, "jlha-l1-lh5.lzh")), P.MAXIMUM),
+            "level-2 archive, -lh7-": (read(os.path.join(lha, "jlha-l2-lh7-members.lzh")), P.MAXIMUM),
+            "level-0 archive, -lh6-": (read(os.path.join(lha, "jlha-l0-lh6-members.lzh")), P.MAXIMUM),
+            "broken level-1 archive": (broken(read(os.path.join(lha, "jlha-l1-lh5.lzh"))), None),
         }
         for name, (data, want) in cases.items():
             caps, probability = GstBase.type_find_helper_for_data(None, data)
@@ -207,10 +220,50 @@ class RenderTest(unittest.TestCase):
         run([YMTOOL, "render", path, "-o", out, "--force", *options], check=True)
         return wav_data(out)
 
-    def test_decodebin_equals_ymtool_render(self):
-        for path in GOLDEN + SONG_ARCHIVES:
+    def song_renders(self, path):
+        """ymtool's render of each song of a file, in the file's order."""
+        out = os.path.join(WORK, "renders", "")
+        shutil.rmtree(out, True)
+        run([YMTOOL, "render", path, "-o", out], check=True)
+        stem = os.path.join(out, os.path.splitext(os.path.basename(path))[0])
+        members = [f.get("member", "") for f in json.loads(run([YMTOOL, "info", "--json", path], check=True).stdout)]
+        return [wav_data(os.path.join(stem, os.path.splitext(m)[0] + ".wav") if m else stem + ".wav") for m in members]
+
+    def test_every_song_equals_ymtool_render(self):
+        # decodebin plays a file's first song; the property song chooses another.
+        for path in GOLDEN + ARCHIVES:
+            renders = self.song_renders(path)
             with self.subTest(os.path.basename(path)):
-                self.assertEqual(self.decode(path), self.reference(path))
+                self.assertEqual(self.decode(path), renders[0])
+                for index in range(1, len(renders)):
+                    self.assertEqual(self.decode(path, f"ymmusicdec song={index}"), renders[index], index)
+
+    def test_tags_and_table_of_songs(self):
+        # An archive of two songs: the second one plays; the table of contents names both. The
+        # YM3 song has no title of its own: its display title is its member's name.
+        path = os.path.join(SOURCE, "tests/data/lha/jlha-l2-lh5-members.lzh")
+        player = Player(path, "song=1")
+        tags, toc = Gst.TagList.new_empty(), None
+        bus = player.pipeline.get_bus()
+        while (message := bus.timed_pop_filtered(5 * Gst.SECOND, Gst.MessageType.TAG | Gst.MessageType.TOC | Gst.MessageType.EOS)) is not None:
+            if message.type == Gst.MessageType.EOS:
+                break
+            if message.type == Gst.MessageType.TAG:
+                tags = tags.merge(message.parse_tag(), Gst.TagMergeMode.REPLACE)
+            else:
+                toc = message.parse_toc()[0]
+            player.pull(REQUEST)
+        player.close()
+        self.assertEqual(tags.get_string(Gst.TAG_TITLE), (True, "tune.ym"))
+        self.assertEqual(tags.get_uint(Gst.TAG_TRACK_COUNT), (True, 2))
+        entries = [(e.get_tags().get_string(Gst.TAG_TITLE)[1], e.get_tags().get_uint64(Gst.TAG_DURATION)[1]) for e in toc.get_entries()]
+        self.assertEqual(entries, [("YM6 effects", 6400 * Gst.MSECOND), ("tune.ym", 6000 * Gst.MSECOND)])
+
+    def test_a_song_index_past_the_last_is_an_error(self):
+        path = os.path.join(SOURCE, "tests/data/lha/jlha-l0-lh5-members.lzh")
+        result = run(["gst-launch-1.0", "-q", "filesrc", f"location={path}", "!", "ymmusicdec", "song=2", "!", "fakesink"])
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("no song 2: the file holds 2", result.stderr.decode() + result.stdout.decode())
 
     def test_a_song_pushed_in_pieces_of_unknown_size(self):
         # No size upstream: the collect ends with the stream.
@@ -378,28 +431,43 @@ class ErrorTest(unittest.TestCase):
         self.assertIsNotNone(message, "neither error nor end of stream")
         return message.parse_error()[0].message if message.type == Gst.MessageType.ERROR else None
 
-    def test_a_refused_file_gives_the_engines_message(self):
+    def test_a_refused_file_gives_the_engines_or_the_song_layers_message(self):
         header = read(song("ym6-effects.ym"))
+        cut_archive = read(os.path.join(SOURCE, "tests/data/lha/jlha-l1-lh5.lzh"))[:200]
         cases = {
-            "ym4": b"YM4!" + header[4:],
-            "unchecked": b"YM5!" + b"xxxxxxxx" + header[12:],
-            "truncated": header[:40],
-            "empty": b"",
-            "unknown": b"RIFF....WAVEfmt ",
+            "ym4": (b"YM4!" + header[4:], ENGINE.load_error),
+            "unchecked": (b"YM5!" + b"xxxxxxxx" + header[12:], ENGINE.load_error),
+            "truncated": (header[:40], ENGINE.load_error),
+            "unknown": (b"RIFF....WAVEfmt ", ENGINE.load_error),
+            "empty": (b"", lambda data: "empty file"),
+            "archive cut short": (cut_archive, lambda data: "the packed data are cut short"),
         }
-        for name, data in cases.items():
+        for name, (data, message) in cases.items():
             path = os.path.join(WORK, name + ".ym")
             with open(path, "wb") as f:
                 f.write(data)
-            expected = ENGINE.load_error(data)
+            expected = message(data)
             self.assertTrue(expected)
             with self.subTest(name):
                 self.assertEqual(self.error_of(f'filesrc location="{path}" ! ymmusicdec ! fakesink'), expected)
                 self.assertEqual(self.error_of("appsrc name=src ! ymmusicdec ! fakesink", data), expected)
 
-    def test_a_song_beyond_the_engines_limit_is_refused(self):
-        chain = "appsrc name=src size=3000000000 ! ymmusicdec ! fakesink"
-        self.assertEqual(self.error_of(chain, read(song("ym2-sweep.ym"))), "File is too large !")
+    def test_a_stream_beyond_the_song_layers_limit_is_refused(self):
+        # Declared larger than 256 MiB: refused at its first buffer, before anything is held.
+        limit = 256 << 20
+        refused = "larger than the limit of 256 MiB"
+        chain = f"appsrc name=src size={limit + 1} ! ymmusicdec ! fakesink"
+        self.assertEqual(self.error_of(chain, read(song("ym2-sweep.ym"))), refused)
+        # Of unknown size: refused at the buffer that would pass the limit.
+        pipeline = Gst.parse_launch("appsrc name=src block=false ! ymmusicdec ! fakesink")
+        src = pipeline.get_by_name("src")
+        pipeline.set_state(Gst.State.PLAYING)
+        piece = Gst.Buffer.new_wrapped(read(song("ym6-effects.ym"))[:16] + bytes((16 << 20) - 16))
+        for _ in range(limit // piece.get_size() + 1):
+            src.emit("push-buffer", piece)
+        message = pipeline.get_bus().timed_pop_filtered(10 * Gst.SECOND, Gst.MessageType.ERROR | Gst.MessageType.EOS)
+        pipeline.set_state(Gst.State.NULL)
+        self.assertEqual(message.parse_error()[0].message, refused)
 
     def test_no_crash_on_hostile_input(self):
         inputs = [read(p) for p in glob.glob(os.path.join(SOURCE, "fuzz/corpus/*/*"))]
