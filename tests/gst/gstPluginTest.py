@@ -238,26 +238,39 @@ class RenderTest(unittest.TestCase):
                 for index in range(1, len(renders)):
                     self.assertEqual(self.decode(path, f"ymmusicdec song={index}"), renders[index], index)
 
-    def test_tags_and_table_of_songs(self):
-        # An archive of two songs: the second one plays; the table of contents names both. The
-        # YM3 song has no title of its own: its display title is its member's name.
-        path = os.path.join(SOURCE, "tests/data/lha/jlha-l2-lh5-members.lzh")
-        player = Player(path, "song=1")
+    def test_tags_and_table_of_songs_equal_ymtool_info(self):
+        # For each song of each file: the title (the display title: a song without one takes
+        # its member's name), the duration and the song count as `ymtool info` gives them, and
+        # a table of contents naming every song of the file.
+        for path in GOLDEN + ARCHIVES:
+            songs = json.loads(run([YMTOOL, "info", "--json", path], check=True).stdout)
+            want_toc = [(f["title"], f["durationMs"] * Gst.MSECOND) for f in songs]
+            for index, f in enumerate(songs):
+                with self.subTest(os.path.basename(path), song=index):
+                    tags, toc = self.tags_of(path, index)
+                    self.assertEqual(tags.get_string(Gst.TAG_TITLE), (True, f["title"]))
+                    self.assertEqual(tags.get_uint64(Gst.TAG_DURATION), (True, f["durationMs"] * Gst.MSECOND))
+                    self.assertEqual(tags.get_uint(Gst.TAG_TRACK_COUNT), (True, len(songs)))
+                    entries = [(e.get_tags().get_string(Gst.TAG_TITLE)[1], e.get_tags().get_uint64(Gst.TAG_DURATION)[1]) for e in toc.get_entries()]
+                    self.assertEqual(entries, want_toc)
+
+    @staticmethod
+    def tags_of(path, index):
+        """The tags and the table of contents on the bus while song index of path plays."""
+        player = Player(path, f"song={index}")
         tags, toc = Gst.TagList.new_empty(), None
         bus = player.pipeline.get_bus()
-        while (message := bus.timed_pop_filtered(5 * Gst.SECOND, Gst.MessageType.TAG | Gst.MessageType.TOC | Gst.MessageType.EOS)) is not None:
+        kinds = Gst.MessageType.TAG | Gst.MessageType.TOC | Gst.MessageType.EOS
+        while (message := bus.timed_pop_filtered(5 * Gst.SECOND, kinds)) is not None:
             if message.type == Gst.MessageType.EOS:
                 break
             if message.type == Gst.MessageType.TAG:
                 tags = tags.merge(message.parse_tag(), Gst.TagMergeMode.REPLACE)
             else:
                 toc = message.parse_toc()[0]
-            player.pull(REQUEST)
+            player.pull(10**9)
         player.close()
-        self.assertEqual(tags.get_string(Gst.TAG_TITLE), (True, "tune.ym"))
-        self.assertEqual(tags.get_uint(Gst.TAG_TRACK_COUNT), (True, 2))
-        entries = [(e.get_tags().get_string(Gst.TAG_TITLE)[1], e.get_tags().get_uint64(Gst.TAG_DURATION)[1]) for e in toc.get_entries()]
-        self.assertEqual(entries, [("YM6 effects", 6400 * Gst.MSECOND), ("tune.ym", 6000 * Gst.MSECOND)])
+        return tags, toc
 
     def test_a_song_index_past_the_last_is_an_error(self):
         path = os.path.join(SOURCE, "tests/data/lha/jlha-l0-lh5-members.lzh")
