@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mismatch("the load message");
     if (rawOk) {
         checkSongRegions(*packed);
-        const Song& r = raw->song;
-        const Song& p = packed->song;
+        const Song& r = raw->getSong();
+        const Song& p = packed->getSong();
         if (r.songKind != p.songKind || r.frameCount != p.frameCount || r.bufferSize != p.bufferSize
             || r.drumCount != p.drumCount || r.mixBlockCount != p.mixBlockCount)
             mismatch("the song's fields");

@@ -1,21 +1,21 @@
-// parseSong alone, on a song whose buffer is set up as the loader leaves it, for one family of
-// formats; then, when the parse succeeds, a music adopts the song and plays it. The tag
-// (and the check string where the format has one) is put in front of the input, so that every
-// mutation reaches the family's parser instead of "Unknow YM format !".
+// The parse of a load (parseSongBytes), for one family of formats; then, when the parse
+// succeeds, a music adopts the song and plays it. The tag (and the check string where the
+// format has one) is put in front of the input, so that every mutation reaches the family's
+// parser instead of "Unknow YM format !".
 //
 // Built three times with YM_FUZZ_FAMILY: 0 register frames ("YM2!", "YM3!", "YM3b", "YM5!",
 // "YM6!", chosen by the first input byte), 1 digi-mix ("MIX1"), 2 tracker ("YMT1", "YMT2",
 // chosen by the first input byte).
 #include <stddef.h>
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <utility>
+#include <vector>
 
 #include "fuzz/playSong.h"
 #include "fuzz/songRegions.h"
-#include "formats/parseSong.h"
+#include "formats/loader.h"
 #include "music/YmMusic.h"
 
 using namespace ym;
@@ -59,17 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t head = tag.checked ? 12 : 4;
     size_t total = head + bodySize;
 
-    ym::Song song;
-    song.fileBuffer = static_cast<ymu8*>(malloc(total));
-    memcpy(song.fileBuffer, tag.text, 4);
+    std::vector<ymu8> bytes(total);
+    memcpy(bytes.data(), tag.text, 4);
     if (tag.checked)
-        memcpy(song.fileBuffer + 4, "TuRbInE!", 8);
+        memcpy(bytes.data() + 4, "TuRbInE!", 8);
     if (bodySize)
-        memcpy(song.fileBuffer + head, body, bodySize);
-    song.bufferSize = yms32(total);
+        memcpy(bytes.data() + head, body, bodySize);
 
+    // A tagged song is no archive: this is the parse a load makes, on a buffer of exactly the
+    // song's size.
+    ym::Song song;
+    const char* error = ym::parseSongBytes(bytes.data(), bytes.size(), song);
     YmMusic* music = new YmMusic();
-    if (!ym::parseSong(song)) {
+    if (!error) {
         music->adopt(std::move(song));
         checkSongRegions(*music);
         playSong(music, seekHintOf(data, size));

@@ -29,8 +29,10 @@ else
   seconds=${1:-60}
   build=${2:-build/fuzz}
 fi
-# YM_FUZZ_TARGETS may name some of the targets only (separated by spaces).
-read -r -a targets <<<"${YM_FUZZ_TARGETS:-fuzzLoad fuzzArchive fuzzDepack fuzzDepackLh6 fuzzDepackLh7 fuzzParseFrames fuzzParseMix fuzzParseTracker}"
+# The targets are those the build lists (fuzz/CMakeLists.txt names them); YM_FUZZ_TARGETS may
+# name some of them only (separated by spaces).
+[ -f "$build/fuzz/targets.txt" ] || { echo "fuzz: no $build/fuzz/targets.txt: build $build with the fuzz preset first" >&2; exit 2; }
+read -r -a targets <<<"${YM_FUZZ_TARGETS:-$(cat "$build/fuzz/targets.txt")}"
 jobs=$(nproc)
 # YM_FUZZ_WORK keeps the work directory, and so the corpus grown so far, from one run to the next
 # (for long runs by hand); by default it is a fresh scratch directory.
