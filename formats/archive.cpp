@@ -21,14 +21,6 @@ using namespace ym;
 
 namespace {
 
-constexpr char msgHeaderLevel[] = "LHARC Header must be 0 !";
-constexpr char msgMallocFailed[] = "MALLOC Failed !";
-constexpr char msgDepacking[] = "LH5 Depacking Error !";
-// The block ends before the header does.
-constexpr char msgHeaderTruncated[] = "LHARC Header is truncated !";
-// The header size byte is smaller than the fixed fields and the name it must hold.
-constexpr char msgHeaderSize[] = "LHARC Header size is not valid !";
-
 // The largest song an archive may unpack to. A code of a single symbol costs no bits, so a few
 // packed bytes can claim any size and the depacker would fill all of it (2 GiB: 20 seconds and
 // as much memory); at the limit such a load takes a tenth of a second. Real songs of every kind

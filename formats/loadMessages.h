@@ -13,6 +13,15 @@ inline constexpr char msgFileCorrupted[] = "File is corrupted.";
 inline constexpr char msgFileTooLarge[] = "File is too large !";
 inline constexpr char msgInvalidBlock[] = "Invalid memory block !";
 
+// Unwrapping an archived song.
+inline constexpr char msgHeaderLevel[] = "LHARC Header must be 0 !";
+inline constexpr char msgMallocFailed[] = "MALLOC Failed !";
+inline constexpr char msgDepacking[] = "LH5 Depacking Error !";
+// The block ends before the header does.
+inline constexpr char msgHeaderTruncated[] = "LHARC Header is truncated !";
+// The header size byte is smaller than the fixed fields and the name it must hold.
+inline constexpr char msgHeaderSize[] = "LHARC Header size is not valid !";
+
 // Recognising and parsing a song.
 inline constexpr char msgUnknownFormat[] = "Unknow YM format !";
 inline constexpr char msgNoYm4[] = "No more YM4! support. Use YM5! format.";

@@ -35,8 +35,6 @@ const ymu32 mixBlockBytes = 12;
 const ymu32 maxMixBlocks = 65535;
 // A 20.12 position holds sample indexes below 2^20.
 const ymu32 maxMixBlockLength = (1u << 20) - 1;
-// Below this rate the step (replayFreq * 4096 / 44100) is 0 and a pass never ends.
-const ymu32 minMixReplayFreq = 11;
 
 ymu32 be32(const ymu8* p) { return peekBe32(p); }
 ymu16 be16(const ymu8* p) { return ymu16((p[0] << 8) | p[1]); }

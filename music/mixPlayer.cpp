@@ -81,7 +81,7 @@ void MixPlayer::loadBlock(yms32 index)
     const MixBlock& block = song->mixBlocks[index];
     mixSamplePtr = song->mixSampleData + block.sampleStart;
     mixSampleLength = block.sampleLength << 12;
-    mixStep = ymu32(block.replayFreq) * 4096u / ymu32(outputRate);
+    mixStep = mixStepAt(block.replayFreq);
 }
 
 // A repeat count of 0 leaves 0 passes, so such a block plays once.

@@ -10,6 +10,7 @@
 #define YM_MUSIC_MIX_PLAYER_H
 
 #include "ymTypes.h"
+#include "chip/outputRate.h"
 #include "music/Song.h"
 #include "music/SongPlayer.h"
 
@@ -20,6 +21,13 @@ namespace ym {
 // sampleLength * 1000 / replayFreq ms, truncated once per pass; mixDurationMs is the sum. False
 // when the key table cannot be allocated.
 bool buildMixTimeKeys(Song& song);
+
+// The 20.12 step of a block replayed at replayFreq Hz: replayFreq * 4096 / outputRate.
+inline constexpr ymu32 mixStepAt(ymu32 replayFreq) { return replayFreq * 4096u / ymu32(outputRate); }
+// The lowest replay rate whose step is not 0 (below it a pass would never end).
+inline constexpr ymu32 minMixReplayFreq = (ymu32(outputRate) + 4095u) / 4096u;
+static_assert(mixStepAt(minMixReplayFreq) >= 1 && mixStepAt(minMixReplayFreq - 1) == 0,
+              "minMixReplayFreq is the lowest rate with a step");
 
 // mixDurationMs of a song whose keys are built, in 64 bits: the sum of every pass before it
 // wraps.
