@@ -27,10 +27,19 @@ file(RELATIVE_PATH YM_PREFIX_TO_INCLUDEDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTA
 string(REGEX REPLACE "/$" "" YM_PC_TO_PREFIX "${YM_PC_TO_PREFIX}")
 # A static link needs SDL2's library but the header needs none of its flags, so SDL2 is named
 # in Libs.private rather than Requires.private (whose cflags pkg-config would add).
+# The C++ runtime is the one the static library's interface names (YM_CXX_RUNTIME_LIBS).
+set(YM_PC_CXX_RUNTIME "")
+foreach(lib ${YM_CXX_RUNTIME_LIBS})
+  if(IS_ABSOLUTE "${lib}")
+    string(APPEND YM_PC_CXX_RUNTIME " ${lib}")
+  else()
+    string(APPEND YM_PC_CXX_RUNTIME " -l${lib}")
+  endif()
+endforeach()
 if(WIN32)
-  set(YM_PC_LIBS_PRIVATE "-lwinmm -luser32 -lstdc++")
+  set(YM_PC_LIBS_PRIVATE "-lwinmm -luser32${YM_PC_CXX_RUNTIME}")
 else()
-  set(YM_PC_LIBS_PRIVATE "-lSDL2 -lstdc++ -lm -lpthread")
+  set(YM_PC_LIBS_PRIVATE "-lSDL2${YM_PC_CXX_RUNTIME} -lpthread")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ymmusic.pc.in ${CMAKE_CURRENT_BINARY_DIR}/ymmusic.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ymmusic.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig

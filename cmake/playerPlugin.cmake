@@ -5,7 +5,7 @@
 # it is false, says in one line what is missing (the Debian package DEBIAN).
 macro(ym_player_plugin_found prefix player module debian)
   set(${prefix}_FOUND FALSE)
-  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  if(YM_SANITIZER_BUILD)
     message(STATUS "${player} plugin not built in a sanitizer build")
   else()
     find_package(PkgConfig QUIET)

@@ -30,7 +30,7 @@ add_test(NAME player.signals COMMAND bash ${YM_END_TO_END} signals $<TARGET_FILE
 set_tests_properties(player.box player.noDevice player.console player.unreachableDisplay player.signals
   PROPERTIES LABELS player TIMEOUT 120)
 set_tests_properties(player.box PROPERTIES RUN_SERIAL TRUE)
-if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+if(YM_SANITIZER_BUILD)
   # SDL tries its X11 box in a forked child of the multithreaded player, and the sanitizers'
   # allocators are not fork-safe: the child can hang on a lock another thread held. The release
   # run covers these tests.
