@@ -223,8 +223,14 @@ TEST(FileSongs, WhatAFileHolds)
     std::copy_n("\x00\x00\x00\x7f", 4, hugeSize.begin() + 11);  // declares about 2 GiB
     mendChecksum(hugeSize);
     Bytes otherMethod = join({member(a, "a.ym"), member(b, "b.ym")});
-    std::copy_n("-lh9-", 5, otherMethod.begin() + 2);
+    std::copy_n("-lh1-", 5, otherMethod.begin() + 2);
     mendChecksum(otherMethod);
+    Bytes cut12(level3.begin(), level3.begin() + 12);  // inside the first header, after the method
+    Bytes level1 = member(a, "a.ym");  // an extended header that claims more than the file has
+    level1.resize(size_t(level1[0]) + 2);
+    level1[20] = 1;
+    level1.insert(level1.end(), {'U', 0xF0, 0x00});
+    level1[0] = uint8_t(level1[0] + 3);
     Bytes folderOnly = join({member(text("x"), "docs")});
     std::copy_n("-lhd-", 5, folderOnly.begin() + 2);
     mendChecksum(folderOnly);
@@ -249,11 +255,13 @@ TEST(FileSongs, WhatAFileHolds)
         {"an archive of a folder only", folderOnly, {}, "the archive holds no song"},
         {"a header cut short after a song", truncated, {"a.ym"}, "the header of member 2 is cut short"},
         {"header level 3", level3, {}, "archive header level 3 is not supported"},
+        {"cut inside the first header", cut12, {}, "the archive header is cut short"},
+        {"a level-1 extended header past the end", level1, {}, "the archive header is cut short"},
         {"a CRC that differs", badCrc, {"a.ym (CRC-16 of the unpacked member differs from the archive's)"}, ""},
         {"packed data cut short", cutData, {"a.ym (the packed data are cut short)"}, ""},
         {"a declared size above the limit", hugeSize,
          {"a.ym (the member declares 2130706432 bytes, more than the limit of 256 MiB)"}, ""},
-        {"a method not supported", otherMethod, {"a.ym (archive method -lh9- is not supported)", "b.ym"}, ""},
+        {"a method not supported", otherMethod, {"a.ym (archive method -lh1- is not supported)", "b.ym"}, ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

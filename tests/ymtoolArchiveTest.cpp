@@ -345,7 +345,6 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
         {"timeout 20 YMTOOL play --muted pipe.ym", "pipe.ym: not a regular file"},
         {"YMTOOL unpack damaged.lzh out.bin", "CRC-16 of the unpacked member differs"},
         {"YMTOOL unpack lh1.lzh out.bin", "lh1.lzh: archive method -lh1- is not supported"},
-        {"YMTOOL info lh1.lzh", "lh1.lzh: archive method -lh1- is not supported"},
         {"YMTOOL render lh1.lzh -o out.bin --format wav", "lh1.lzh: archive method -lh1- is not supported"},
         {"YMTOOL info empty.lzh", "empty.lzh: empty file"},
         {"YMTOOL unpack level3.lzh out.bin", "archive header level 3 is not supported"},
@@ -353,7 +352,6 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
         {"YMTOOL unpack level1.lzh out.bin", "level1.lzh: the archive header is cut short"},
         {"YMTOOL unpack song.lzh out.bin --max-size 1X", "not a size", 2},
         {"YMTOOL unpack cut12.lzh out.bin", "cut12.lzh: the archive header is cut short"},
-        {"YMTOOL info cut12.lzh", "cut12.lzh: the archive header is cut short"},
         // Every command that reads archives takes the limit its message names.
         {"YMTOOL info song.lzh --max-size 1K", "song.lzh: the member declares 1664 bytes, more than the limit of 1024 bytes (--max-size)"},
         {"YMTOOL render song.lzh -o out.bin --format wav --max-size 1K", "more than the limit of 1024 bytes (--max-size)"},
