@@ -1,7 +1,7 @@
 // The VLC demux module ymmusic: every file the song layer reads, played through the engine.
 //
 // A file is read whole and split by the song layer into its songs; each song is a VLC title
-// (named by its archive member and its title), and at the end of one the next plays, so that
+// (named by its title and its archive member), and at the end of one the next plays, so that
 // an archive plays through as one item. The samples are the engine's, signed 16-bit mono at
 // its output rate, computed by the layer's SongPlayback exactly as `ymtool render` computes
 // them; seeks land on the sample asked for.
@@ -84,13 +84,10 @@ struct demux_sys_t {
 
 namespace {
 
-// "tune.ym: Title" for a song of an archive, the title alone for a raw song.
+// A title's name, as the other players name a song of an archive: "Title (songs/tune.ym)".
 std::string titleName(const Title& t)
 {
-    if (t.facts.member.empty())
-        return t.facts.displayTitle;
-    std::string member = lastPart(t.facts.member.c_str());
-    return member == t.facts.displayTitle ? member : member + ": " + t.facts.displayTitle;
+    return t.facts.member.empty() ? t.facts.displayTitle : t.facts.displayTitle + " (" + t.facts.member + ")";
 }
 
 bool startTitle(demux_t* demux, size_t index)

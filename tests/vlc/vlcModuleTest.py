@@ -293,8 +293,8 @@ class MetaTest(unittest.TestCase):
 
     def test_archive_songs_are_titles(self):
         path = archive("jlha-l1-lh7-members.lzh")
-        expected = [("effects.ym: YM6 effects", f["durationMs"]) if "effects" in f["member"] else
-                    ("tune.ym", f["durationMs"]) for f in facts_of_all(path)]
+        expected = [(("YM6 effects" if "effects" in f["member"] else "tune.ym") + f" ({f['member']})", f["durationMs"])
+                    for f in facts_of_all(path)]
         self.assertEqual(self.vlc.titles(path), expected)
         # A raw song has no titles to choose from.
         self.assertEqual(self.vlc.titles(golden("ym6-effects.ym")), [])
