@@ -40,7 +40,9 @@ void renderSong(benchmark::State& state, bool effects)
         if (effects) {
             chip.stopSid(0);
             chip.startSid(0, 600 + (frame & 15), 13);
-            if (!chip.snapshot().voices[2].drumActive)
+            // The drum lasts 4,000 * 44,100 / 8,000 samples, 25 frames: it has ended when it
+            // starts again.
+            if (frame % 26 == 0)
                 chip.startDrum(2, drum.data(), static_cast<ymu32>(drum.size()), 8000);
         }
         chip.render(buffer.data(), samplesPerFrame);
