@@ -21,10 +21,13 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
+// A regular file only: opening a named pipe by its name would wait for a writer.
 File openRegular(const char* path)
 {
-    File f(vlc_fopen(path, "rb"));
     struct stat st;
+    if (vlc_stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    File f(vlc_fopen(path, "rb"));
     if (f && (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)))
         f.reset();
     return f;
