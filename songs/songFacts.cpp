@@ -63,6 +63,14 @@ std::unique_ptr<Song> parsed(const std::vector<uint8_t>& bytes, std::string& err
     return song;
 }
 
+// The song when it parses and is of the family, else null.
+std::unique_ptr<Song> parsedOfFamily(const std::vector<uint8_t>& bytes, bool (*ofFamily)(yms32 kind))
+{
+    std::string ignored;
+    std::unique_ptr<Song> song = parsed(bytes, ignored);
+    return song && ofFamily(song->songKind) ? std::move(song) : nullptr;
+}
+
 void readTimes(const Song& song, SongFacts& f)
 {
     f.durationMs = songDurationMs(song);
@@ -197,9 +205,8 @@ bool describeSong(const FileSong& file, const std::string& fileName, uint64_t fi
 std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& bytes)
 {
     std::vector<TrackerVoiceState> states;
-    std::string error;
-    std::unique_ptr<Song> song = parsed(bytes, error);
-    if (!song || !isTrackerKind(song->songKind))
+    std::unique_ptr<Song> song = parsedOfFamily(bytes, isTrackerKind);
+    if (!song)
         return states;
     const Song& m = *song;
     const yms32 voiceCount = usedTrackerVoices(m.trackerVoiceCount);
@@ -224,9 +231,8 @@ std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& by
 std::vector<SongEffect> frameEffectsOf(const std::vector<uint8_t>& bytes)
 {
     std::vector<SongEffect> effects;
-    std::string error;
-    std::unique_ptr<Song> song = parsed(bytes, error);
-    if (!song || !isRegisterFrameKind(song->songKind))
+    std::unique_ptr<Song> song = parsedOfFamily(bytes, isRegisterFrameKind);
+    if (!song)
         return effects;
     const Song& m = *song;
     static_assert(int(EffectKind::syncBuzzer) == int(EffectType::syncBuzzer), "the same effects in the same order");
