@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "api/ymMusic.h"
 #include "commands.h"
 #include "signals.h"
 #include "timeText.h"
@@ -44,7 +45,8 @@ int runCommand(int argc, char** argv)
 {
     installSignalHandlers();
     CLI::App app("Plays, renders, inspects, draws and packs YM2149 chip-music songs.", "ymtool");
-    app.set_version_flag("--version", "ymtool " YM_VERSION);
+    // The version is the interface header's, as every front reports it.
+    app.set_version_flag("--version", "ymtool " YMMUSIC_VERSION_STRING);
     app.require_subcommand(1);
     app.footer(std::string("Times: ") + timeSyntax + ".\n" + exitCodes);
     PlayOptions play;
