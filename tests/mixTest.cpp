@@ -42,7 +42,7 @@ std::vector<ymsample> render(SongRig& m, yms32 count, ymsample fill = 0x5555)
     return out;
 }
 
-// The documents' two-block song: 22,050 samples at 22,050 Hz twice, then 8,000 samples at
+// A song of two blocks at two rates: 22,050 samples at 22,050 Hz twice, then 8,000 samples at
 // 8,000 Hz with a repeat count of 40.
 std::unique_ptr<SongRig> twoBlockSong()
 {
