@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,47 @@ ym::FileSongs readSongs(VFSFile& file)
     }
     return ym::readFileSongs(std::move(bytes));
 }
+
+// The file's URI without the subtune.
+std::string fileUri(const char* filename)
+{
+    const char* sub = nullptr;
+    uri_parse(filename, nullptr, nullptr, &sub, nullptr);
+    return std::string(filename, size_t(sub - filename));
+}
+
+// The songs of the last file of several read: Audacious asks for the tags of each subtune in
+// turn, and each would otherwise read and unpack the whole archive again. The file counts as
+// the same while its URI and size are.
+class LastFile {
+public:
+    std::shared_ptr<const ym::FileSongs> songsOf(const char* filename, VFSFile& file)
+    {
+        std::string uri = fileUri(filename);
+        int64_t size = file.fsize();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (songs && uri == lastUri && size >= 0 && size == lastSize)
+                return songs;
+        }
+        auto read = std::make_shared<const ym::FileSongs>(readSongs(file));
+        if (read->songs.size() > 1) {
+            std::lock_guard<std::mutex> guard(lock);
+            lastUri = uri;
+            lastSize = size;
+            songs = read;
+        }
+        return read;
+    }
+
+private:
+    std::mutex lock;
+    std::string lastUri;
+    int64_t lastSize = -1;
+    std::shared_ptr<const ym::FileSongs> songs;
+};
+
+LastFile lastFile;
 
 // The song that filename names in songs: FILE?N the Nth, FILE the first. Null (with why) when
 // there is none.
@@ -119,7 +162,8 @@ public:
 
     bool read_tag(const char* filename, VFSFile& file, Tuple& tuple, Index<char>*) override
     {
-        ym::FileSongs songs = readSongs(file);
+        std::shared_ptr<const ym::FileSongs> read = lastFile.songsOf(filename, file);
+        const ym::FileSongs& songs = *read;
         int subtune = 0;
         uri_parse(filename, nullptr, nullptr, nullptr, &subtune);
         if (subtune <= 0 && songs.songs.size() > 1) {
@@ -149,7 +193,8 @@ public:
 
     bool play(const char* filename, VFSFile& file) override
     {
-        ym::FileSongs songs = readSongs(file);
+        std::shared_ptr<const ym::FileSongs> read = lastFile.songsOf(filename, file);
+        const ym::FileSongs& songs = *read;
         std::string error;
         const ym::FileSong* song = pickSong(filename, songs, error);
         ym::SongPlayback playback;
