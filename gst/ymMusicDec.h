@@ -1,7 +1,9 @@
-// ymmusicdec: the decoder element. It collects a whole song from its sink pad, as upstream
-// pushes it, until the end of the stream or the size upstream reports; then loads it into the
-// engine and pushes mono 16-bit samples at 44,100 Hz from a task on its source pad, with
-// duration, position, seeking and tags.
+// ymmusicdec: the decoder element. It collects a whole file from its sink pad, as upstream
+// pushes it, until the end of the stream or the size upstream reports (never more than the song
+// layer's input limit); then reads its songs through the song layer, plays the one the "song"
+// property names through the layer's playback object and pushes mono 16-bit samples at 44,100
+// Hz from a task on its source pad, with duration, position, seeking, tags and a table of the
+// file's songs.
 //
 // The sink pad works in push mode only. Pulling the song at activation would start the task
 // while decodebin is still exposing the source pad (an always pad), and a buffer pushed before
