@@ -13,6 +13,7 @@
 
 #include "formats/fieldReaders.h"
 #include "formats/frameOrder.h"
+#include "formats/loader.h"
 #include "formats/songWriter.h"
 #include "support/registerSongs.h"
 #include "support/randomBytes.h"
@@ -37,16 +38,38 @@ std::unique_ptr<YmMusic> attempt(const std::vector<ymu8>& file, yms32* result = 
     return music;
 }
 
-std::vector<ymu8> drumBytes(const YmMusic& music, int n)
+// The bytes parsed as a load parses them, without a music: the song, and null or the load
+// message.
+struct Parse {
+    ym::Song song;
+    const char* error = nullptr;
+};
+
+std::unique_ptr<Parse> parse(const std::vector<ymu8>& file)
 {
-    const DrumSample& d = music.getSong().drums[n];
+    auto p = std::make_unique<Parse>();
+    p->error = parseSongBytes(file.data(), file.size(), p->song);
+    return p;
+}
+
+// The song written and parsed; the test fails when the parse does.
+std::unique_ptr<Parse> parsedOk(const RegisterSong& song)
+{
+    std::unique_ptr<Parse> p = parse(writeRegisterSong(song));
+    EXPECT_EQ(p->error, nullptr) << p->error;
+    return p;
+}
+
+std::vector<ymu8> drumBytes(const ym::Song& song, int n)
+{
+    const DrumSample& d = song.drums[n];
     return d.data ? std::vector<ymu8>(d.data, d.data + d.size) : std::vector<ymu8>();
 }
 
-std::vector<ymu8> frameBytesOf(const YmMusic& music)
+std::vector<ymu8> frameBytesOf(const ym::Song& song)
 {
-    return std::vector<ymu8>(music.getSong().frameData,
-                             music.getSong().frameData + size_t(music.getSong().frameCount) * size_t(music.getSong().frameSize));
+    return std::vector<ymu8>(song.frameData,
+                             song.frameData + size_t(song.frameCount) * size_t(song.frameSize));
 }
 
 } // namespace
@@ -184,26 +207,26 @@ TEST_P(RegisterFormatFields, ParseSetsWhatThePlayerNeeds)
         song.comment = c.comment;
     }
     song.loopStartFrame = 2;
-    std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->isReady(), 1);
+    std::unique_ptr<Parse> parsed = parsedOk(song);
+    ASSERT_EQ(parsed->error, nullptr);
 
-    EXPECT_EQ(music->getSong().songKind, c.songKind);
-    EXPECT_EQ(music->getSong().frameCount, 3);
-    EXPECT_EQ(music->getSong().loopStartFrame, c.loopStartFrame);
-    EXPECT_EQ(music->getSong().frameRate, fileHeader ? 60 : 50);
-    EXPECT_EQ(music->getChip().snapshot().internalClock, fileHeader ? 1000000u : 2000000u);
-    EXPECT_EQ(music->getSong().frameSize, fileHeader ? 16 : 14);
-    EXPECT_EQ(music->getSong().attributes, ymu32(attrSeekable));
-    EXPECT_EQ(music->getSong().drumCount, 0);
-    EXPECT_EQ(music->getSong().drums, nullptr);
-    EXPECT_STREQ(music->getSong().title, fileHeader ? "A title" : "Unknown");
-    EXPECT_STREQ(music->getSong().author, fileHeader ? "An author" : "Unknown");
-    EXPECT_STREQ(music->getSong().comment, c.comment);
-    EXPECT_STREQ(music->getSong().formatName, c.formatName);
-    EXPECT_STREQ(music->getSong().driverName, "YM-Chip driver");
+    EXPECT_EQ(parsed->song.songKind, c.songKind);
+    EXPECT_EQ(parsed->song.frameCount, 3);
+    EXPECT_EQ(parsed->song.loopStartFrame, c.loopStartFrame);
+    EXPECT_EQ(parsed->song.frameRate, fileHeader ? 60 : 50);
+    EXPECT_EQ(parsed->song.chipClock, fileHeader ? 1000000u : 2000000u);
+    EXPECT_EQ(parsed->song.frameSize, fileHeader ? 16 : 14);
+    EXPECT_EQ(parsed->song.attributes, ymu32(attrSeekable));
+    EXPECT_EQ(parsed->song.drumCount, 0);
+    EXPECT_EQ(parsed->song.drums, nullptr);
+    EXPECT_STREQ(parsed->song.title, fileHeader ? "A title" : "Unknown");
+    EXPECT_STREQ(parsed->song.author, fileHeader ? "An author" : "Unknown");
+    EXPECT_STREQ(parsed->song.comment, c.comment);
+    EXPECT_STREQ(parsed->song.formatName, c.formatName);
+    EXPECT_STREQ(parsed->song.driverName, "YM-Chip driver");
     // Every text is a copy of its own, even where two read the same.
-    EXPECT_NE(music->getSong().title, music->getSong().author);
-    EXPECT_EQ(music->getSong().frameData, music->getSong().fileBuffer);  // the frames were reordered into it
+    EXPECT_NE(parsed->song.title, parsed->song.author);
+    EXPECT_EQ(parsed->song.frameData, parsed->song.fileBuffer);  // the frames were reordered into it
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,12 +243,12 @@ TEST(RegisterDumps, FrameCountIgnoresBytesPastTheLastWholeFrame)
     for (int extra = 0; extra <= 13; extra++) {
         std::vector<ymu8> file = writeRegisterSong(blankSong(RegisterFormat::ym2, 5));
         file.insert(file.end(), size_t(extra), 0xAA);
-        std::unique_ptr<YmMusic> music = attempt(file);
-        EXPECT_EQ(music->getSong().frameCount, 5) << extra << " extra bytes";
+        std::unique_ptr<Parse> parsed = parse(file);
+        EXPECT_EQ(parsed->song.frameCount, 5) << extra << " extra bytes";
     }
-    std::unique_ptr<YmMusic> none = attempt(bytesOf("YM3!"));
-    EXPECT_EQ(none->isReady(), 1);
-    EXPECT_EQ(none->getSong().frameCount, 0);
+    std::unique_ptr<Parse> none = parse(bytesOf("YM3!"));
+    EXPECT_EQ(none->error, nullptr);
+    EXPECT_EQ(none->song.frameCount, 0);
 }
 
 TEST(RegisterDumps, Ym3bLoopFrameIsLittleEndianInTheLastFourBytes)
@@ -233,10 +256,10 @@ TEST(RegisterDumps, Ym3bLoopFrameIsLittleEndianInTheLastFourBytes)
     std::vector<ymu8> file = writeRegisterSong(blankSong(RegisterFormat::ym3, 20));
     file[0] = 'Y', file[3] = 'b';
     file.insert(file.end(), {0x10, 0x00, 0x00, 0x00});
-    std::unique_ptr<YmMusic> music = attempt(file);
-    EXPECT_EQ(music->getSong().formatName, std::string("YM 3b (loop)"));
-    EXPECT_EQ(music->getSong().frameCount, 20);
-    EXPECT_EQ(music->getSong().loopStartFrame, 16);
+    std::unique_ptr<Parse> parsed = parse(file);
+    EXPECT_EQ(parsed->song.formatName, std::string("YM 3b (loop)"));
+    EXPECT_EQ(parsed->song.frameCount, 20);
+    EXPECT_EQ(parsed->song.loopStartFrame, 16);
 }
 
 TEST(RegisterDumps, InterleavedPlanesBecomeFramesInOrder)
@@ -248,14 +271,14 @@ TEST(RegisterDumps, InterleavedPlanesBecomeFramesInOrder)
         file.push_back(ymu8(j));
         file.push_back(ymu8(0x80 + j));
     }
-    std::unique_ptr<YmMusic> music = attempt(file);
-    ASSERT_EQ(music->isReady(), 1);
+    std::unique_ptr<Parse> parsed = parse(file);
+    ASSERT_EQ(parsed->error, nullptr);
     std::vector<ymu8> expected;
     for (int f = 0; f < 2; f++)
         for (int j = 0; j < 14; j++)
             expected.push_back(ymu8(f * 0x80 + j));
-    EXPECT_EQ(frameBytesOf(*music), expected);
-    EXPECT_EQ(music->getSong().attributes & attrInterleaved, 0u);
+    EXPECT_EQ(frameBytesOf(parsed->song), expected);
+    EXPECT_EQ(parsed->song.attributes & attrInterleaved, 0u);
 }
 
 TEST(Ym5AndYm6, InterleavedAndPlainFramesLoadTheSame)
@@ -266,13 +289,13 @@ TEST(Ym5AndYm6, InterleavedAndPlainFramesLoadTheSame)
         RegisterSong song = blankSong(RegisterFormat::ym6, frameCount);
         fillRandomBytes(song.frames, ymu32(frameCount) + 1);
         song.interleaved = true;
-        std::unique_ptr<YmMusic> interleaved = loadedMusic(song);
+        std::unique_ptr<Parse> interleaved = parsedOk(song);
         song.interleaved = false;
-        std::unique_ptr<YmMusic> plain = loadedMusic(song);
-        EXPECT_EQ(frameBytesOf(*interleaved), song.frames) << frameCount;
-        EXPECT_EQ(frameBytesOf(*plain), song.frames) << frameCount;
-        EXPECT_EQ(interleaved->getSong().attributes, ymu32(attrSeekable));
-        EXPECT_EQ(plain->getSong().attributes, ymu32(attrSeekable));
+        std::unique_ptr<Parse> plain = parsedOk(song);
+        EXPECT_EQ(frameBytesOf(interleaved->song), song.frames) << frameCount;
+        EXPECT_EQ(frameBytesOf(plain->song), song.frames) << frameCount;
+        EXPECT_EQ(interleaved->song.attributes, ymu32(attrSeekable));
+        EXPECT_EQ(plain->song.attributes, ymu32(attrSeekable));
     }
 }
 
@@ -280,8 +303,8 @@ TEST(Ym5AndYm6, OtherAttributeBitsAreKeptWithTheSeekableBit)
 {
     RegisterSong song = blankSong(RegisterFormat::ym5, 1);
     song.otherAttributes = 0x100 | attrSignedSamples;
-    std::unique_ptr<YmMusic> music = loadedMusic(song);
-    EXPECT_EQ(music->getSong().attributes, 0x100u | attrSignedSamples | attrSeekable);
+    std::unique_ptr<Parse> parsed = parsedOk(song);
+    EXPECT_EQ(parsed->song.attributes, 0x100u | attrSignedSamples | attrSeekable);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -295,27 +318,27 @@ TEST(Ym5AndYm6, FourBitDrumsBecomeEightBitLevels)
         all16.push_back(ymu8(b));
     song.drums = {all16, {0x00, 0x0F, 0xF3}};
     song.fourBitDrums = true;
-    std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->getSong().drumCount, 2);
-    EXPECT_EQ(drumBytes(*music, 0), (std::vector<ymu8>{0, 1, 2, 2, 4, 6, 9, 12, 17, 24, 35, 48,
+    std::unique_ptr<Parse> parsed = parsedOk(song);
+    ASSERT_EQ(parsed->song.drumCount, 2);
+    EXPECT_EQ(drumBytes(parsed->song, 0), (std::vector<ymu8>{0, 1, 2, 2, 4, 6, 9, 12, 17, 24, 35, 48,
                                                        72, 103, 165, 255}));
-    EXPECT_EQ(drumBytes(*music, 1), (std::vector<ymu8>{0, 255, 2}));  // high half ignored
-    EXPECT_EQ(music->getSong().attributes & attrFourBitDrums, 0u);
+    EXPECT_EQ(drumBytes(parsed->song, 1), (std::vector<ymu8>{0, 255, 2}));  // high half ignored
+    EXPECT_EQ(parsed->song.attributes & attrFourBitDrums, 0u);
 }
 
 TEST(Ym5AndYm6, EightBitDrumsAreCopiedAndTheFourBitFlagOfADrumlessSongStays)
 {
     RegisterSong song = blankSong(RegisterFormat::ym6, 1);
     song.drums = {{0x00, 0x0F, 0xF3}};
-    std::unique_ptr<YmMusic> music = loadedMusic(song);
-    EXPECT_EQ(drumBytes(*music, 0), (std::vector<ymu8>{0x00, 0x0F, 0xF3}));
+    std::unique_ptr<Parse> parsed = parsedOk(song);
+    EXPECT_EQ(drumBytes(parsed->song, 0), (std::vector<ymu8>{0x00, 0x0F, 0xF3}));
 
     RegisterSong drumless = blankSong(RegisterFormat::ym6, 1);
     drumless.fourBitDrums = true;
-    std::unique_ptr<YmMusic> kept = loadedMusic(drumless);
-    EXPECT_EQ(kept->getSong().drumCount, 0);
-    EXPECT_EQ(kept->getSong().drums, nullptr);
-    EXPECT_EQ(kept->getSong().attributes, ymu32(attrFourBitDrums | attrSeekable));
+    std::unique_ptr<Parse> kept = parsedOk(drumless);
+    EXPECT_EQ(kept->song.drumCount, 0);
+    EXPECT_EQ(kept->song.drums, nullptr);
+    EXPECT_EQ(kept->song.attributes, ymu32(attrFourBitDrums | attrSeekable));
 }
 
 TEST(Ym5AndYm6, DrumOfLengthZeroHasNoDataAndUsesOnlyItsLengthBytes)
@@ -324,13 +347,13 @@ TEST(Ym5AndYm6, DrumOfLengthZeroHasNoDataAndUsesOnlyItsLengthBytes)
     song.drums = {{}, {7, 8, 9}};
     song.title = "T";
     setFrameBytes(song, 1, {{0, 0x42}});
-    std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->getSong().drumCount, 2);
-    EXPECT_EQ(music->getSong().drums[0].size, 0u);
-    EXPECT_EQ(music->getSong().drums[0].data, nullptr);
-    EXPECT_EQ(drumBytes(*music, 1), (std::vector<ymu8>{7, 8, 9}));
-    EXPECT_STREQ(music->getSong().title, "T");
-    EXPECT_EQ(music->getSong().frameData[16], 0x42);
+    std::unique_ptr<Parse> parsed = parsedOk(song);
+    ASSERT_EQ(parsed->song.drumCount, 2);
+    EXPECT_EQ(parsed->song.drums[0].size, 0u);
+    EXPECT_EQ(parsed->song.drums[0].data, nullptr);
+    EXPECT_EQ(drumBytes(parsed->song, 1), (std::vector<ymu8>{7, 8, 9}));
+    EXPECT_STREQ(parsed->song.title, "T");
+    EXPECT_EQ(parsed->song.frameData[16], 0x42);
 }
 
 TEST(Ym5AndYm6, AdditionalDataIsSkippedUnread)
@@ -338,10 +361,10 @@ TEST(Ym5AndYm6, AdditionalDataIsSkippedUnread)
     RegisterSong song = blankSong(RegisterFormat::ym6, 1);
     song.additionalData = {0, 0, 0, 9, 1, 2, 3};  // would read as a drum of 9 bytes
     song.drums = {{0x55, 0x66}};
-    std::unique_ptr<YmMusic> music = loadedMusic(song);
-    ASSERT_EQ(music->getSong().drumCount, 1);
-    EXPECT_EQ(drumBytes(*music, 0), (std::vector<ymu8>{0x55, 0x66}));
-    EXPECT_STREQ(music->getSong().title, "title");
+    std::unique_ptr<Parse> parsed = parsedOk(song);
+    ASSERT_EQ(parsed->song.drumCount, 1);
+    EXPECT_EQ(drumBytes(parsed->song, 0), (std::vector<ymu8>{0x55, 0x66}));
+    EXPECT_STREQ(parsed->song.title, "title");
 }
 
 TEST(Ym5AndYm6, DrumsAndTextsAreCopiesThatOutliveTheFileBuffer)
@@ -349,20 +372,20 @@ TEST(Ym5AndYm6, DrumsAndTextsAreCopiesThatOutliveTheFileBuffer)
     RegisterSong song = blankSong(RegisterFormat::ym6, 2);
     song.drums = {{1, 2, 3}};
     std::vector<ymu8> file = writeRegisterSong(song);
-    std::unique_ptr<YmMusic> music = attempt(file);
-    ASSERT_EQ(music->isReady(), 1);
-    // The caller's block and the music's song buffer may both go: nothing points into them.
+    std::unique_ptr<Parse> parsed = parse(file);
+    ASSERT_EQ(parsed->error, nullptr);
+    // The caller's block and the parsed's song buffer may both go: nothing points into them.
     const ymu8* begin = file.data();
     const ymu8* end = begin + file.size();
-    for (const void* p : {static_cast<const void*>(music->getSong().title),
-                          static_cast<const void*>(music->getSong().comment),
-                          static_cast<const void*>(music->getSong().drums[0].data)}) {
+    for (const void* p : {static_cast<const void*>(parsed->song.title),
+                          static_cast<const void*>(parsed->song.comment),
+                          static_cast<const void*>(parsed->song.drums[0].data)}) {
         const ymu8* q = static_cast<const ymu8*>(p);
         EXPECT_FALSE(q >= begin && q < end);
     }
     memset(file.data(), 0, file.size());
-    EXPECT_STREQ(music->getSong().author, "author");
-    EXPECT_EQ(drumBytes(*music, 0), (std::vector<ymu8>{1, 2, 3}));
+    EXPECT_STREQ(parsed->song.author, "author");
+    EXPECT_EQ(drumBytes(parsed->song, 0), (std::vector<ymu8>{1, 2, 3}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -447,8 +470,8 @@ TEST(Ym5AndYm6, AFrameRateEqualToTheOutputRateIsPlayable)
 {
     RegisterSong song = blankSong(RegisterFormat::ym5, 1);
     song.frameRate = 44100;  // a period of one sample
-    std::unique_ptr<YmMusic> music = loadedMusic(song);
-    EXPECT_EQ(music->getSong().frameRate, 44100);
+    std::unique_ptr<Parse> parsed = parsedOk(song);
+    EXPECT_EQ(parsed->song.frameRate, 44100);
 }
 
 // ---------------------------------------------------------------------------------------------
