@@ -161,7 +161,10 @@ class PlayTest(unittest.TestCase):
         # Every song kind, and every archive the song layer reads (header levels 0 to 2, methods
         # -lh0- to -lh7-, one song or several: each song of an archive of several as a subtune).
         archives = [a for a in sorted(glob.glob(os.path.join(LHA, "*.lzh"))) if "planes" not in a and "far" not in a]
-        for path in sorted(glob.glob(song("*.ym"))) + archives:
+        # A song of another name is known by its first bytes.
+        renamed = os.path.join(WORK, "renamed.bin")
+        shutil.copy(song("ym6-effects.ym"), renamed)
+        for path in sorted(glob.glob(song("*.ym"))) + archives + [renamed]:
             with self.subTest(os.path.basename(path)):
                 written, result = AUDACIOUS.play(path)
                 out = os.path.join(WORK, "reference", "")
