@@ -186,15 +186,27 @@ class PlayTest(unittest.TestCase):
         end = samples_of_ms(facts(path)["durationMs"])
         self.assertEqual(float_wav_samples(written[0]), ENGINE.seek_reference(path, start, end - start))
 
-    def test_a_broken_file_is_reported_without_a_crash(self):
-        broken = os.path.join(WORK, "broken.ym")
-        with open(broken, "wb") as f:
-            f.write(read(song("ym6-effects.ym"))[:40])
-        written, result = AUDACIOUS.play(broken, song("ym3-song.ym"))
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn(ENGINE.load_error(read(broken)), result.stderr.decode())
-        # The next file still plays.
-        self.assertEqual(len(written), 1)
+    def test_a_file_that_cannot_play_is_reported_without_a_crash(self):
+        cut = read(song("ym6-effects.ym"))[:40]
+        cases = {
+            "cut.ym": (cut, ENGINE.load_error(cut)),
+            "text.lzh": (read(os.path.join(LHA, "jlha-l0-planes.lzh")), "the archive holds no song"),
+            # Past the song layer's limit: refused by its size, before it is read.
+            "huge.ym": (None, "larger than the limit of 256 MiB"),
+        }
+        for name, (data, message) in cases.items():
+            path = os.path.join(WORK, name)
+            with open(path, "wb") as f:
+                if data is None:
+                    f.truncate((256 << 20) + 1)
+                else:
+                    f.write(data)
+            with self.subTest(name):
+                written, result = AUDACIOUS.play(path, song("ym3-song.ym"))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(message, result.stderr.decode())
+                # The next file still plays.
+                self.assertEqual(len(written), 1)
 
 
 class InstalledTest(unittest.TestCase):
