@@ -345,6 +345,36 @@ TEST_F(YmtoolShow, ArchiveMembersDrawAsTheirSongs)
 
 // A digi-mix song draws its waveform with a line where each block begins; a tracker song a lane
 // per voice whose bar is the sample's colour while the voice plays.
+// A digi-mix song of 35 days is drawn from samples of its windows (rendered whole it took ten
+// minutes): its waveform fills the lane from its start to its end, and so does a view of one
+// day in its middle.
+TEST_F(YmtoolShow, ASongOfDaysIsDrawnWholeFromSamplesOfItsWindows)
+{
+    write("days.ym", mixSongOfDays(1));
+    const uint32_t days35 = 3024000000;
+    struct Case {
+        const char* view;
+        uint32_t fromMs, toMs;
+    };
+    const Case cases[] = {{"", 0, days35}, {" --from 240:00:00 --to 264:00:00", 864000000, 950400000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        ToolRun r = show(std::string("days.ym -o days.png --force") + c.view);
+        ASSERT_EQ(r.code, 0) << r.err;
+        Picture p(path("days.png"));
+        ASSERT_TRUE(p.ok());
+        ShowSong m;
+        m.kind = ShowKind::mix;
+        const ShowBox wave = layoutShow(m, width, height, c.fromMs, c.toMs).lanes[0];
+        for (double x = wave.x + 2; x < wave.right() - 2; x += 20) {
+            bool drawn = false;
+            for (double y = wave.y + 1; y < wave.bottom() - 1 && !drawn; y += 1)
+                drawn = p.at(x, y) == palette::skyBlue;
+            EXPECT_TRUE(drawn) << "no waveform at x " << x;
+        }
+    }
+}
+
 TEST_F(YmtoolShow, SampleSongsDrawTheirBlocksAndVoices)
 {
     // The fixture's mix.ym: blocks {0, 2000, 2, 11025} and {2000, 2000, 1, 8000}.

@@ -214,6 +214,48 @@ TEST_F(Ymtool, InfoJsonHoldsTheSongsFacts)
     EXPECT_EQ(t["durationMs"], 800);
 }
 
+// Digi-mix songs of a megabyte can declare days, past the interface's 32-bit milliseconds
+// (49.7 days): info gives their true length, in text and JSON, and says when the interface's
+// value does not hold it. A render of more than a day of sound is refused unless --length says
+// how much, rather than rendering what a wrapped length gives and exiting 0.
+TEST_F(Ymtool, SongsOfManyDaysKeepTheirLengthAndALongRenderIsAskedFor)
+{
+    writeFile(path("days35.ym"), mixSongOfDays(1));
+    writeFile(path("days70.ym"), mixSongOfDays(2));
+    writeFile(path("years.ym"), mixSongOfDays(65535));
+    struct Case {
+        const char* file;
+        uint64_t ms;
+        const char* text; // the duration line's value
+    };
+    const Case cases[] = {
+        {"days35.ym", 3024000000, "840:00:00 (3024000000 ms)"},
+        {"days70.ym", 6048000000, "1680:00:00 (6048000000 ms, more than the interface's 32-bit milliseconds hold)"},
+        {"years.ym", 198177840000000, "55049400:00:00 (198177840000000 ms, more than the interface's 32-bit milliseconds hold)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ToolRun r = run(std::string("info --json --loop 1 ") + c.file);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const nlohmann::json song = nlohmann::json::parse(r.out)[0];
+        EXPECT_EQ(song["durationMs"], c.ms);
+        EXPECT_EQ(song["durationFitsInterface"], c.ms <= UINT32_MAX);
+        EXPECT_EQ(song["loopedLengthMs"], 2 * c.ms);
+        r = run(std::string("info ") + c.file);
+        EXPECT_NE(r.out.find(std::string("duration:      ") + c.text + "\n"), std::string::npos) << r.out;
+
+        r = run(std::string("render -o long.wav ") + c.file);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(", more than 24 hours: give --length to render that much (or less)"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(exists(path("long.wav")));
+    }
+    // Asked for, a day is rendered: the song's first samples, not silence.
+    ToolRun r = run("render --length 1 --format raw -o - days35.ym");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(rawSamples(r.out), reference(mixSongOfDays(1), samplesOf(1000), false));
+}
+
 TEST_F(Ymtool, InfoTextNamesEveryField)
 {
     ToolRun r = run("info song.ym");

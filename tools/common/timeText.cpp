@@ -99,14 +99,14 @@ std::optional<uint32_t> parseTimeMs(const std::string& text)
     return uint32_t(ms);
 }
 
-std::string formatTimeMs(uint32_t ms, bool tenths)
+std::string formatTimeMs(uint64_t ms, bool tenths)
 {
-    uint32_t s = ms / 1000;
-    char text[32];
+    const unsigned long long s = ms / 1000;
+    char text[48];
     if (s >= 3600)
-        std::snprintf(text, sizeof text, "%u:%02u:%02u", s / 3600, s / 60 % 60, s % 60);
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", s / 3600, s / 60 % 60, s % 60);
     else
-        std::snprintf(text, sizeof text, "%u:%02u", s / 60, s % 60);
+        std::snprintf(text, sizeof text, "%llu:%02llu", s / 60, s % 60);
     std::string out = text;
     if (tenths)
         out += "." + std::to_string(ms / 100 % 10);

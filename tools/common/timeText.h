@@ -16,7 +16,7 @@ std::optional<uint32_t> parseTimeMs(const std::string& text);
 
 // "m:ss", or "h:mm:ss" from an hour on, truncated to whole seconds, or with tenths to tenths
 // of a second ("m:ss.t").
-std::string formatTimeMs(uint32_t ms, bool tenths = false);
+std::string formatTimeMs(uint64_t ms, bool tenths = false);
 
 // The number of output samples in ms milliseconds at rate samples per second, rounded down;
 // the largest number for times beyond any that could be rendered.

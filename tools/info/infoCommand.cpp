@@ -68,6 +68,12 @@ std::string escapedFileName(const std::string& name)
     return out;
 }
 
+// Whether ymMusicGetInfo's 32-bit durationMs holds a length: it wraps past 49.7 days.
+bool fitsInterface(uint64_t ms)
+{
+    return ms <= UINT32_MAX;
+}
+
 Json toJson(const ListedFile& input, const ym::SongFacts& f, const std::optional<int>& loop)
 {
     Json attributes = Json::array();
@@ -83,6 +89,7 @@ Json toJson(const ListedFile& input, const ym::SongFacts& f, const std::optional
         {"family", ym::familyName(f.family)},
         {"durationMs", f.durationMs},
         {"durationSamples", f.durationSamples},
+        {"durationFitsInterface", fitsInterface(f.durationMs)},
         {"frames", frameNumber(f, f.frames)},
         {"frameRate", frameNumber(f, f.frameRate)},
         {"storedFrameRate", frameNumber(f, f.storedFrameRate)},
@@ -147,7 +154,7 @@ std::string loopText(const ym::SongFacts& f, int loop)
 {
     uint64_t ms = ym::loopedLengthMs(f, uint64_t(loop));
     std::string passes = std::to_string(loop + 1) + (loop ? " passes" : " pass");
-    std::string text = formatTimeMs(uint32_t(std::min<uint64_t>(ms, UINT32_MAX))) + " (" + std::to_string(ms) + " ms), ";
+    std::string text = formatTimeMs(ms) + " (" + std::to_string(ms) + " ms), ";
     if (registerFrames(f) && f.loopFrame)
         return text + passes + " of the loop from frame " + std::to_string(f.loopFrame);
     return text + passes + " of the whole song";
@@ -167,8 +174,8 @@ void printText(const std::string& file, const ym::SongFacts& f, const std::optio
     line("comment:", f.comment);
     line("format:", f.format);
     line("driver:", f.driver);
-    line("duration:", formatTimeMs(uint32_t(std::min<uint64_t>(f.durationMs, UINT32_MAX))) + " (" +
-                          std::to_string(f.durationMs) + " ms)");
+    line("duration:", formatTimeMs(f.durationMs) + " (" + std::to_string(f.durationMs) + " ms" +
+                          (fitsInterface(f.durationMs) ? ")" : ", more than the interface's 32-bit milliseconds hold)"));
     line("frames:", frameText(f, f.frames));
     line("frame rate:", frameRateText(f));
     line("loop frame:", loopFrameText(f));

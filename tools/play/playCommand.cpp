@@ -255,7 +255,7 @@ void tellNowPlaying(size_t index, size_t count, const std::string& name, const y
         line += ": " + printable(facts.displayTitle);
     if (!facts.author.empty())
         line += " by " + printable(facts.author);
-    line += " (" + formatTimeMs(uint32_t(std::min<uint64_t>(facts.durationMs, UINT32_MAX))) + ")";
+    line += " (" + formatTimeMs(facts.durationMs) + ")";
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 

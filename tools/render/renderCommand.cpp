@@ -36,6 +36,9 @@ namespace {
 
 const uint32_t renderRequest = ym::playbackRequest;
 
+// The longest render that needs no --length: 24 hours of sound.
+const uint64_t longestUnaskedMs = uint64_t(24) * 3600 * 1000;
+
 struct RenderJob {
     ListedFile input;
     OutputPlace output;
@@ -153,7 +156,7 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
         playback.setLength(ym::samplesOfMs(*s.lengthMs));
         if (s.loop == 0 && *s.lengthMs > facts.durationMs)
             job.notes = "--length is longer than the song (" +
-                        formatTimeMs(uint32_t(std::min<uint64_t>(facts.durationMs, UINT32_MAX)), true) +
+                        formatTimeMs(facts.durationMs, true) +
                         "), cut at its end: --loop repeats it";
     } else {
         playback.setLoops(s.loop < 0 ? ym::noEnd : uint64_t(s.loop));
@@ -161,6 +164,12 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
     playback.setFade(ym::samplesOfMs(s.fadeMs));
     playback.setFilter(s.filter);
     const uint64_t total = playback.endOfRender();
+    // A song can declare days, or years, of sound: a day of it is rendered only when asked for.
+    if (!s.lengthMs && total > ym::samplesOfMs(longestUnaskedMs)) {
+        error = "the song with its loops lasts " + formatTimeMs(ym::msOfSamples(total)) +
+                ", more than 24 hours: give --length to render that much (or less)";
+        return false;
+    }
 
     // A folder of the output is made only now that there is something to write into it.
     if (!makeFolderOf(job.output, error))

@@ -94,9 +94,10 @@ struct ShowView {
 bool showOne(const ShowJob& job, const ShowView& v, std::string& error)
 {
     ShowSong song;
-    if (!readShowSong(job.input, v.toMs.value_or(UINT32_MAX), song, error))
+    const ShowSpan span{v.fromMs.value_or(0), v.toMs.value_or(UINT32_MAX), v.thumbnail ? v.thumbnail : v.width};
+    if (!readShowSong(job.input, span, song, error))
         return false;
-    uint32_t end = std::max<uint32_t>(song.durationMs, 1);
+    uint32_t end = uint32_t(std::clamp<uint64_t>(song.durationMs, 1, UINT32_MAX));
     uint32_t from = v.fromMs.value_or(0), to = std::min(v.toMs.value_or(end), end);
     if (from >= to) {
         error = "--from " + formatTimeMs(from, true) + " is not before the end of the view, " +

@@ -29,9 +29,9 @@ void drawHeader(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     std::string facts = (song.author.empty() ? "unknown author" : song.author) + "   \u00b7   " + song.format +
                         "   \u00b7   " + formatTimeMs(song.durationMs, true);
     if (song.kind != ShowKind::mix) {
-        facts += "   \u00b7   " + std::to_string(song.frameRate) + " frames/s, " + std::to_string(song.frameCount) +
+        facts += "   \u00b7   " + std::to_string(uint32_t(song.frameRate)) + " frames/s, " + std::to_string(song.frameCount) +
                  " frames";
-        facts += "   \u00b7   loop at " + formatTimeMs(uint32_t(song.loopFrame * 1000ull / song.frameRate), true) +
+        facts += "   \u00b7   loop at " + formatTimeMs(uint64_t(song.loopFrame * 1000.0 / song.frameRate), true) +
                  " (frame " + std::to_string(song.loopFrame) + ")";
     }
     if (song.kind == ShowKind::registers)
@@ -77,12 +77,14 @@ void drawLoudness(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     cairo_restore(cr);
 }
 
-// Ticks every 0.1 s to 10 minutes, the first step that leaves room for the labels.
+// Ticks every 0.1 s to 30 days, the first step that leaves room for the labels.
 void drawTimeAxis(cairo_t* cr, const ShowLayout& l)
 {
     const ShowBox& b = l.axis;
     const double s = l.scale;
-    static const double stepsMs[] = {100, 200, 500, 1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000, 600000};
+    static const double stepsMs[] = {100,     200,     500,      1000,     2000,     5000,      10000,     15000,
+                                     30000,   60000,   120000,   300000,   600000,   1800000,   3600000,   7200000,
+                                     21600000, 43200000, 86400000, 172800000, 604800000, 1209600000, 2592000000};
     double step = stepsMs[sizeof stepsMs / sizeof stepsMs[0] - 1];
     for (double candidate : stepsMs)
         if ((l.xOfMs(candidate) - l.xOfMs(0)) >= 70 * s) {
@@ -93,7 +95,7 @@ void drawTimeAxis(cairo_t* cr, const ShowLayout& l)
     for (double t = std::ceil(l.fromMs / step) * step; t <= l.toMs; t += step) {
         double x = l.xOfMs(t);
         fillBox(cr, {x - 0.5, b.y, 1, 5 * s}, palette::dimText);
-        drawText(cr, x, b.y + 17 * s, formatTimeMs(uint32_t(t), step < 1000), 11 * s, palette::text, Align::centre);
+        drawText(cr, x, b.y + 17 * s, formatTimeMs(uint64_t(t), step < 1000), 11 * s, palette::text, Align::centre);
     }
 }
 

@@ -10,24 +10,48 @@
 
 namespace {
 
-// Digi-mix songs have no frames: their loudness is measured over windows of this many per
-// second, fewer for a song so long that it would need more than maxMixWindows of them (a few
-// bytes of blocks can repeat the same samples for days).
-const uint32_t mixWindowRate = 100;
-const uint64_t maxMixWindows = 1000000;
+// Digi-mix songs have no frames: their loudness and waveform are measured over windows, 100 a
+// second, fewer where the view would hold more than windowsPerColumn of them in each pixel
+// column or the song up to the end of the view more than maxMixWindows (a few bytes of blocks
+// can repeat the same samples for days). Windows of up to probes * probeSamples samples are
+// rendered whole, one after the other from the view's first; a longer window is sampled: probes
+// stretches of probeSamples spread over it, each reached by a seek. Either way a picture renders
+// at most about columns * windowsPerColumn * probes * probeSamples samples (26 million, ten
+// minutes of sound, for 1,600 pixels), whatever the song lasts.
+const double mixWindowRate = 100;
+const double windowsPerColumn = 4;
+const double maxMixWindows = 1000000;
+const uint32_t probes = 4, probeSamples = 1024;
+
+// Whether a digi-mix song's windows at rate are sampled rather than rendered whole.
+bool sampledWindows(double rate)
+{
+    return outputRate / rate > probes * probeSamples;
+}
+
+// The rate of a digi-mix song's windows for a view.
+double mixWindowsPerSecond(uint64_t durationMs, const ShowSpan& span)
+{
+    const double end = double(std::max<uint64_t>(std::min<uint64_t>(span.toMs, durationMs), 1));
+    const double view = end > span.fromMs ? end - span.fromMs : end;
+    const double rate = std::min({mixWindowRate, windowsPerColumn * std::max(span.columns, 1) * 1000.0 / view,
+                                  maxMixWindows * 1000.0 / end});
+    // Windows rendered whole are whole periods of samples, as many a second as there are.
+    return sampledWindows(rate) ? rate : std::floor(rate);
+}
 
 // Frame rate, loop frame, clock, effects, blocks and voices, as the song layer tells them.
-void readSongFacts(const std::vector<uint8_t>& bytes, const ym::SongFacts& f, ShowSong& song)
+void readSongFacts(const std::vector<uint8_t>& bytes, const ym::SongFacts& f, const ShowSpan& span, ShowSong& song)
 {
     song.title = f.displayTitle;
     song.author = f.author;
     song.format = f.format;
-    song.durationMs = uint32_t(std::min<uint64_t>(f.durationMs, UINT32_MAX));
+    song.durationMs = f.durationMs;
     if (f.family == ym::SongFamily::digiMix) {
         song.kind = ShowKind::mix;
-        song.frameRate = uint32_t(std::clamp<uint64_t>(maxMixWindows * 1000 / std::max<uint64_t>(f.durationMs, 1), 1,
-                                                       mixWindowRate));
-        song.frameCount = uint32_t((f.durationMs * song.frameRate + 999) / 1000);
+        const uint64_t shownMs = std::min<uint64_t>(f.durationMs, UINT32_MAX);
+        song.frameRate = mixWindowsPerSecond(shownMs, span);
+        song.frameCount = uint32_t(std::ceil(shownMs * song.frameRate / 1000.0));
         for (uint64_t ms : f.blockStartsMs)
             song.blockStartsMs.push_back(uint32_t(ms));
         return;
@@ -45,16 +69,58 @@ void readSongFacts(const std::vector<uint8_t>& bytes, const ym::SongFacts& f, Sh
     song.effects = ym::frameEffectsOf(bytes);
 }
 
-// Renders the song through the interface, one frame (or window) per request, keeping the
-// registers after each request and the loudness of its samples.
-void renderFrames(YmMusic* music, uint32_t untilMs, ShowSong& song)
+// The loudness of samples, and their extremes, as the window's entry.
+void measure(const int16_t* samples, size_t count, ShowSong& song)
 {
-    const uint32_t period = outputRate / song.frameRate;
-    uint64_t frames = std::min<uint64_t>(song.frameCount,
-                                         (uint64_t(untilMs) * song.frameRate + 999) / 1000);
-    std::vector<int16_t> block(std::max<uint32_t>(period, 1));
+    int peak = 0, low = 0, high = 0;
+    double energy = 0;
+    for (size_t i = 0; i < count; i++) {
+        const int s = samples[i];
+        peak = std::max(peak, std::abs(s));
+        low = std::min(low, s);
+        high = std::max(high, s);
+        energy += double(s) * double(s);
+    }
+    song.peak.push_back(float(peak / 32768.0));
+    song.rms.push_back(float(std::sqrt(energy / double(std::max<size_t>(count, 1))) / 32768.0));
+    song.low.push_back(float(low / 32768.0));
+    song.high.push_back(float(high / 32768.0));
+}
+
+// Renders the song through the interface, one frame (or window) per request, keeping the
+// registers after each request and the loudness of its samples. A digi-mix song starts at the
+// window the view starts in (the ones before are left silent), and a window too long to render
+// whole is sampled; the interface seeks no further than the duration it reports.
+void renderFrames(YmMusic* music, const ShowSpan& span, ShowSong& song)
+{
+    const bool mix = song.kind == ShowKind::mix;
+    const uint64_t frames = std::min<uint64_t>(song.frameCount, uint64_t(std::ceil(span.toMs * song.frameRate / 1000.0)));
+    const uint64_t first = mix ? std::min<uint64_t>(uint64_t(span.fromMs * song.frameRate / 1000.0), frames) : 0;
+    const bool sampled = mix && sampledWindows(song.frameRate);
+    const double windowMs = 1000.0 / song.frameRate;
+    YmMusicInfo info{};
+    ymMusicGetInfo(music, &info);
     ymMusicSetLoopMode(music, 0);
-    for (uint64_t f = 0; f < frames; f++) {
+    for (uint64_t f = 0; f < first; f++)
+        measure(nullptr, 0, song);
+    if (first > 0 && !sampled)
+        ymMusicSeek(music, uint32_t(first * windowMs));
+    std::vector<int16_t> block(sampled ? probeSamples : std::max<uint32_t>(uint32_t(outputRate / song.frameRate), 1));
+    std::vector<int16_t> probed;
+    for (uint64_t f = first; f < frames; f++) {
+        if (sampled) {
+            probed.clear();
+            for (uint32_t k = 0; k < probes; k++) {
+                const double at = (double(f) + double(k) / probes) * windowMs;
+                if (at >= info.durationMs)
+                    break;
+                ymMusicSeek(music, uint32_t(at));
+                ymMusicCompute(music, block.data(), int32_t(block.size()));
+                probed.insert(probed.end(), block.begin(), block.end());
+            }
+            measure(probed.data(), probed.size(), song);
+            continue;
+        }
         ymMusicCompute(music, block.data(), int32_t(block.size()));  // silence once the song has ended
         if (song.kind == ShowKind::registers) {
             std::array<uint8_t, 14> r{};
@@ -62,24 +128,13 @@ void renderFrames(YmMusic* music, uint32_t untilMs, ShowSong& song)
                 r[size_t(i)] = uint8_t(ymMusicGetRegister(music, i));
             song.registers.push_back(r);
         }
-        int peak = 0, low = 0, high = 0;
-        double energy = 0;
-        for (int16_t s : block) {
-            peak = std::max(peak, std::abs(int(s)));
-            low = std::min(low, int(s));
-            high = std::max(high, int(s));
-            energy += double(s) * double(s);
-        }
-        song.peak.push_back(float(peak / 32768.0));
-        song.rms.push_back(float(std::sqrt(energy / double(block.size())) / 32768.0));
-        song.low.push_back(float(low / 32768.0));
-        song.high.push_back(float(high / 32768.0));
+        measure(block.data(), block.size(), song);
     }
 }
 
 } // namespace
 
-bool readShowSong(const ListedFile& input, uint32_t untilMs, ShowSong& song, std::string& error)
+bool readShowSong(const ListedFile& input, const ShowSpan& span, ShowSong& song, std::string& error)
 {
     std::unique_ptr<YmMusic, void (*)(YmMusic*)> owned(ymMusicCreate(), ymMusicDestroy);
     YmMusic* music = owned.get();
@@ -97,8 +152,8 @@ bool readShowSong(const ListedFile& input, uint32_t untilMs, ShowSong& song, std
         error = ymMusicGetLastError(music);
         return false;
     }
-    readSongFacts(file, facts, song);
-    renderFrames(music, untilMs, song);
+    readSongFacts(file, facts, span, song);
+    renderFrames(music, span, song);
     // A SID voice flips its channel's volume register between its volume and 0 within the
     // frame, so the register read after the frame holds either; the picture shows the volume.
     for (const ShowEffect& e : song.effects)

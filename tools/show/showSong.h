@@ -21,15 +21,17 @@ using ShowVoice = ym::TrackerVoiceState;
 struct ShowSong {
     std::string title, author, format;
     ShowKind kind = ShowKind::registers;
-    uint32_t durationMs = 0;
+    uint64_t durationMs = 0;  // a view ends at 49.7 days at the latest (32-bit milliseconds)
     // Register-frame and tracker songs: frames per second, frames, the frame the song loops to.
-    // For a digi-mix song frameRate is the rate of the loudness windows and frames their count.
-    uint32_t frameRate = 50;
+    // For a digi-mix song frameRate is the rate of the loudness windows (below one a second for
+    // a song of days) and frames their count.
+    double frameRate = 50;
     uint32_t frameCount = 0;
     uint32_t loopFrame = 0;
     uint32_t chipClock = 2000000;  // Hz, register-frame songs
 
-    // One entry per rendered frame (or window), from the song's start to the end of the view.
+    // One entry per rendered frame (or window), from the song's start to the end of the view;
+    // a digi-mix song's windows before the view are left silent.
     std::vector<std::array<uint8_t, 14>> registers;  // register-frame songs
     std::vector<float> peak, rms;                    // of the output, 0..1 of full scale
     std::vector<float> low, high;                    // digi-mix: the waveform's extremes, -1..1
@@ -40,9 +42,19 @@ struct ShowSong {
     std::vector<ShowVoice> voices;        // tracker: voiceCount per frame
 };
 
+// What a picture shows of its song: the view from fromMs to toMs (or the song's end, whichever
+// comes first), over columns pixels.
+struct ShowSpan {
+    uint32_t fromMs = 0;
+    uint32_t toMs = UINT32_MAX;
+    int columns = 1600;
+};
+
 // Reads, loads and renders the song of input (a file, or a member of an archive, read as play,
-// render and info read them) up to untilMs (or its end, whichever comes first). False with the
+// render and info read them) up to the end of the view. Register-frame and tracker songs are
+// rendered frame by frame from their start; a digi-mix song only where the view lies, in a time
+// bounded by the view's columns, not by the song's length (see showSong.cpp). False with the
 // reader's or the loader's message when it does not load.
-bool readShowSong(const ListedFile& input, uint32_t untilMs, ShowSong& song, std::string& error);
+bool readShowSong(const ListedFile& input, const ShowSpan& span, ShowSong& song, std::string& error);
 
 #endif
