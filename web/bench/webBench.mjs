@@ -3,10 +3,10 @@
 //   node web/bench/webBench.mjs     (after the wasm preset and the release build's webReference)
 //   YM_BASE_WASM_DIR=OTHER/build/wasm node web/bench/webBench.mjs   (also an older build, side by side)
 //
-// - The worklet's path as the page runs it: the five-minute song in 128-sample render quanta,
-//   cut from the worklet's batches (sampleBatch.mjs), under node; with YM_BASE_WASM_DIR, an
-//   older module (which the worklet asked for each quantum) measured in the same run, rounds
-//   taken in turn.
+// - The worklet's path as the page runs it: the five-minute song in 128-sample render quanta
+//   from the song layer's player (which computes in larger requests), under node; with
+//   YM_BASE_WASM_DIR, an older module (whose worklet called compute for each quantum) measured
+//   in the same run, rounds taken in turn.
 // - The five-minute register-frame song of bench/loadAndPlayBench.cpp, loaded and rendered to
 //   its end in requests of 11,025 samples, under node and in headless Chromium: times real time.
 // - The size of ymmusic.wasm and ymmusic.mjs, raw and gzipped, and of the page's own code.
@@ -48,29 +48,38 @@ const renderSource = `async (createYmMusic, song, rounds) => {
 const { createYmMusic } = await import(path.join(playerDir, 'ymmusic.mjs'));
 const nodeMs = await eval(renderSource)(createYmMusic, new Uint8Array(song), rounds);
 
-// The worklet's path: quanta of 128, from batches (batch 0: one compute call a quantum).
-const { SampleBatch, batchSamples } = await import(path.join(playerDir, 'sampleBatch.mjs'));
-async function workletPath(dir, batch) {
+// The worklet's path: quanta of 128 from the layer's player, or (layer false) a compute call
+// a quantum.
+async function workletPath(dir, layer) {
   const engine = await (await import(path.join(dir, 'ymmusic.mjs'))).createYmMusic();
   const quantum = new Int16Array(128);
   return () => {
     const t = performance.now();
-    const music = engine.load(new Uint8Array(song));
-    const batches = batch && new SampleBatch(batch);
-    for (let done = 0; done < seconds * 44100; done += 128) {
-      if (batches)
-        batches.take(music, quantum);
-      else
+    if (layer) {
+      const file = engine.read(new Uint8Array(song));
+      const player = file.play(0);
+      file.free();
+      // As ymWorklet.mjs does: batches of 2,048 from the player, cut into quanta.
+      const batch = new Int16Array(2048);
+      for (let done = 0; done < seconds * 44100; done += batch.length) {
+        player.render(batch);
+        for (let at = 0; at < batch.length; at += 128)
+          quantum.set(batch.subarray(at, at + 128));
+      }
+      player.destroy();
+    } else {
+      const music = engine.load(new Uint8Array(song));
+      for (let done = 0; done < seconds * 44100; done += 128)
         music.compute(128, quantum);
+      music.destroy();
     }
-    music.destroy();
     return performance.now() - t;
   };
 }
-const paths = [['this build, batches of ' + batchSamples, await workletPath(playerDir, batchSamples)],
-  ['this build, a call a quantum', await workletPath(playerDir, 0)]];
+const paths = [['this build, through the layer', await workletPath(playerDir, true)],
+  ['this build, a call a quantum', await workletPath(playerDir, false)]];
 if (process.env.YM_BASE_WASM_DIR)
-  paths.push(['base build, a call a quantum', await workletPath(path.resolve(process.env.YM_BASE_WASM_DIR, 'player'), 0)]);
+  paths.push(['base build, a call a quantum', await workletPath(path.resolve(process.env.YM_BASE_WASM_DIR, 'player'), false)]);
 const pathMs = paths.map(() => Infinity);
 for (let r = 0; r < rounds; r++)
   paths.forEach(([, run], i) => { pathMs[i] = Math.min(pathMs[i], run()); });

@@ -3,7 +3,10 @@
 // tells the load message a file causes, and writes the five-minute benchmark song.
 //
 //   webReference render SONG REQUEST TOTAL LOOP FILTER OUT.s16   (prints the results, 1 or 0)
+//   webReference play SONG INDEX TOTAL OUT.s16   (song INDEX of the file as every front plays it,
+//                                                 through the song layer; prints the title)
 //   webReference message SONG                                   (prints the load message)
+//   webReference archive OUT.lzh NAME FILE...   (a level-0 -lh5- archive of the files as NAME...)
 //   webReference five-minute-song OUT.ym
 //   webReference fixtures DIR                                    (songs that fail to load)
 #include <cstdio>
@@ -19,6 +22,8 @@
 #include "formats/sampleSongWriter.h"
 #include "formats/songWriter.h"
 #include "lh5/Lh5Packer.h"
+#include "songs/songFile.h"
+#include "songs/songPlayback.h"
 #include "ymMusic.h"
 
 using namespace ym;
@@ -149,6 +154,41 @@ int fixtures(const std::string& dir)
     return 0;
 }
 
+int play(const char* path, int index, long total, const char* out)
+{
+    std::vector<char> raw = readFile(path);
+    FileSongs file = readFileSongs(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+    if (!file.error.empty() || index < 0 || size_t(index) >= file.songs.size()) {
+        std::fprintf(stderr, "%s: %s\n", path, file.error.c_str());
+        return 1;
+    }
+    SongPlayback playback;
+    std::string error;
+    if (!playback.load(file.songs[size_t(index)], path, file.fileSize, error)) {
+        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return 1;
+    }
+    std::vector<int16_t> samples(size_t(total), 0);
+    playback.render(samples.data(), uint32_t(total));
+    std::printf("%s\n", playback.facts().displayTitle.c_str());
+    return writeFile(out, samples.data(), samples.size() * 2) ? 0 : 1;
+}
+
+// Level-0 members follow one another; one end mark closes the archive.
+int archive(int count, char** pairs, const char* out)
+{
+    std::vector<ymu8> all;
+    for (int i = 0; i + 1 < count; i += 2) {
+        std::vector<char> data = readFile(pairs[i + 1]);
+        std::vector<ymu8> one = Lh5Packer::packArchive(reinterpret_cast<const ymu8*>(data.data()), data.size(), pairs[i]);
+        if (one.empty())
+            return 1;
+        all.insert(all.end(), one.begin(), one.end() - 1);
+    }
+    all.push_back(0);
+    return writeFile(out, all.data(), all.size()) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,6 +196,10 @@ int main(int argc, char** argv)
     if (argc == 8 && !std::strcmp(argv[1], "render"))
         return render(argv[2], std::atoi(argv[3]), std::atol(argv[4]), std::atoi(argv[5]) != 0,
                       std::atoi(argv[6]) != 0, argv[7]);
+    if (argc == 6 && !std::strcmp(argv[1], "play"))
+        return play(argv[2], std::atoi(argv[3]), std::atol(argv[4]), argv[5]);
+    if (argc >= 5 && argc % 2 == 1 && !std::strcmp(argv[1], "archive"))
+        return archive(argc - 3, argv + 3, argv[2]);
     if (argc == 3 && !std::strcmp(argv[1], "message"))
         return message(argv[2]);
     if (argc == 3 && !std::strcmp(argv[1], "five-minute-song"))
@@ -163,7 +207,9 @@ int main(int argc, char** argv)
     if (argc == 3 && !std::strcmp(argv[1], "fixtures"))
         return fixtures(argv[2]);
     std::fprintf(stderr, "usage: webReference render SONG REQUEST TOTAL LOOP FILTER OUT.s16\n"
+                         "       webReference play SONG INDEX TOTAL OUT.s16\n"
                          "       webReference message SONG\n"
+                         "       webReference archive OUT.lzh NAME FILE...\n"
                          "       webReference five-minute-song OUT.ym\n"
                          "       webReference fixtures DIR\n");
     return 2;

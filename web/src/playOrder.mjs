@@ -25,6 +25,16 @@ export class PlayOrder {
     }
   }
 
+  // Entry index became extra + 1 entries (an archive's songs): the new ones follow it in turn.
+  expand(index, extra) {
+    this.count += extra;
+    const added = Array.from({ length: extra }, (_, i) => index + 1 + i);
+    const shifted = this.sequence.map((i) => (i > index ? i + extra : i));
+    const at = shifted.indexOf(index) + 1;
+    shifted.splice(at, 0, ...added);
+    this.sequence = shifted;
+  }
+
   remove(index) {
     this.count--;
     this.sequence = this.sequence.filter((i) => i !== index).map((i) => (i > index ? i - 1 : i));

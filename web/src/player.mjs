@@ -16,7 +16,9 @@ const volumeKey = 'ymmusic-player-volume';
 
 class Player {
   constructor() {
-    this.playlist = [];       // {name, bytes: () => Promise<ArrayBuffer>, url?, failed}
+    // {name, source: () => Promise<ArrayBuffer>, url?, failed}; once read, also bytes (the
+    // whole file), index (its song) and fileName.
+    this.playlist = [];
     this.order = new PlayOrder();
     this.current = -1;
     this.loadId = 0;
@@ -29,6 +31,50 @@ class Player {
     this.tap = [];
     this.firstSampleMs = [];  // click to first sample out, per song started
     this.link = '';
+  }
+
+  // The page's own engine, which reads files (what they hold, which songs) before they play.
+  reader() {
+    if (!this.readerReady)
+      this.readerReady = Promise.all([import('./ymmusic.mjs'), fetchBytes('ymmusic.wasm')])
+        .then(([m, wasmBinary]) => m.createYmMusic({ wasmBinary }));
+    return this.readerReady;
+  }
+
+  // Reads entry index once: an archive of several songs becomes one entry per song, named by
+  // its member, in its place. Throws the file's message.
+  async readEntry(index) {
+    const entry = this.playlist[index];
+    if (entry.bytes)
+      return;
+    const bytes = await entry.source();
+    const file = (await this.reader()).read(new Uint8Array(bytes), entry.name);
+    const { error, songs } = file;
+    file.free();
+    if (error)
+      throw new Error(error);
+    const entries = songs.map((song, k) => ({ ...entry, bytes, index: k, fileName: entry.name,
+      name: songs.length > 1 ? song.member : entry.name }));
+    this.playlist.splice(index, 1, ...entries);
+    this.order.expand(index, entries.length - 1);
+    if (this.current > index)
+      this.current += entries.length - 1;
+    this.drawPlaylist();
+  }
+
+  // Files opened or dropped join the list read (archives shown by their songs at once).
+  async addFiles(entries, playFirst) {
+    const first = this.playlist.length;
+    this.add(entries, false);
+    for (let i = this.playlist.length - 1; i >= first; i--) {
+      try {
+        await this.readEntry(i);
+      } catch {
+        // its message comes when it is played
+      }
+    }
+    if (playFirst && this.playlist.length > first)
+      this.playIndex(first);
   }
 
   // The audio context, its worklet and the engine are made when the page opens; browsers let
@@ -117,16 +163,17 @@ class Player {
     } catch {
       return;  // its message is shown
     }
-    let bytes;
     try {
-      bytes = await this.playlist[index].bytes();
+      await this.readEntry(index);
     } catch (err) {
       this.onLoadError({ id, message: err.message });
       return;
     }
     if (id === this.loadId) {
-      audio.load(bytes, id, this.startMs);
+      const entry = this.playlist[index];
+      audio.load(entry.bytes.slice(0), { id, index: entry.index, name: entry.fileName, startMs: this.startMs });
       this.startMs = 0;
+      this.drawPlaylist();
     }
   }
 
@@ -144,16 +191,16 @@ class Player {
   }
 
   titleLine(i) {
-    return i.author ? `${i.title} — ${i.author}` : i.title;
+    return i.author ? `${i.displayTitle} — ${i.author}` : i.displayTitle;
   }
 
   showInfo(i) {
-    $('title').textContent = i ? i.title : '';
+    $('title').textContent = i ? i.displayTitle : '';
     $('author').textContent = i ? i.author : '';
     $('comment').textContent = i ? i.comment : '';
     $('format').textContent = i ? `${i.formatName} (${i.driverName})` : '';
     $('duration').textContent = i ? timeText(i.durationMs) : '';
-    $('nowTitle').textContent = i ? i.title : 'No song';
+    $('nowTitle').textContent = i ? i.displayTitle : 'No song';
     $('nowAuthor').textContent = i ? i.author : '';
     $('seek').max = String(i ? Math.max(0, i.durationMs - 1) : 0);
     $('seek').disabled = !i || !i.seekable;
@@ -197,7 +244,7 @@ class Player {
     this.showTime(s.position);
     const meters = [$('levelA'), $('levelB'), $('levelC')];
     // A channel that follows the envelope (bit 4) is shown at full level.
-    s.levels.forEach((v, c) => { meters[c].value = v & 16 ? 15 : v & 15; });
+    s.registers.slice(8, 11).forEach((v, c) => { meters[c].value = v & 16 ? 15 : v & 15; });
     const playing = s.loaded && !s.paused && !s.finished;
     $('play').classList.toggle('playing', playing);
     $('play').setAttribute('aria-label', playing ? 'Pause' : 'Play');
@@ -379,7 +426,7 @@ class Player {
     if (!('mediaSession' in navigator))
       return;
     if (typeof MediaMetadata === 'function')
-      navigator.mediaSession.metadata = new MediaMetadata({ title: i.title, artist: i.author });
+      navigator.mediaSession.metadata = new MediaMetadata({ title: i.displayTitle, artist: i.author });
   }
 
   updateMediaPosition(s, playing) {
@@ -399,18 +446,18 @@ class Player {
 }
 
 function fileEntry(file) {
-  return { name: file.webkitRelativePath || file.name, bytes: () => file.arrayBuffer() };
+  return { name: file.webkitRelativePath || file.name, source: () => file.arrayBuffer() };
 }
 
 function addressEntry({ url, name }) {
-  return { name, url, bytes: () => fetchBytes(url) };
+  return { name, url, source: () => fetchBytes(url) };
 }
 
 // Every file of a dropped item, folders walked in name order.
 async function droppedFiles(entry, path = '') {
   if (entry.isFile)
     return [await new Promise((resolve, reject) => entry.file(resolve, reject))]
-      .map((f) => ({ name: path + f.name, bytes: () => f.arrayBuffer() }));
+      .map((f) => ({ name: path + f.name, source: () => f.arrayBuffer() }));
   const reader = entry.createReader();
   const children = [];
   for (;;) {
@@ -426,6 +473,22 @@ async function droppedFiles(entry, path = '') {
   return files;
 }
 
+// The songs of a dropped folder: its files that hold a song or an archive, by the song layer's
+// test (a text or a playlist beside them is left out); one line says what was left out.
+async function folderSongs(folder) {
+  const files = await droppedFiles(folder);
+  const reader = await player.reader();
+  const songs = [], left = [];
+  for (const f of files) {
+    const bytes = await f.source();
+    (reader.holdsSong(new Uint8Array(bytes)) ? songs : left).push({ ...f, source: async () => bytes });
+  }
+  $('summary').textContent = left.length
+    ? `Left out of ${folder.name}/: ${left.length} ${left.length === 1 ? 'file' : 'files'} that hold no song (${
+      left.map((f) => f.name.slice(folder.name.length + 1)).join(', ')}).` : '';
+  return songs;
+}
+
 const player = new Player();
 window.ymPlayer = player;
 
@@ -435,11 +498,11 @@ if (stored >= 0 && stored <= 100)
 
 $('openButton').addEventListener('click', () => $('open').click());
 $('open').addEventListener('change', (e) => {
-  player.add([...e.target.files].map(fileEntry), true);
+  player.addFiles([...e.target.files].map(fileEntry), true);
   e.target.value = '';
 });
 $('builtin').addEventListener('click', () => {
-  player.add([{ name: 'Built-in song', bytes: () => fetchBytes('embeddedSong.lzh') }], true);
+  player.add([{ name: 'Built-in song', source: () => fetchBytes('embeddedSong.lzh') }], true);
 });
 $('play').addEventListener('click', () => player.togglePause());
 $('next').addEventListener('click', () => player.next());
@@ -523,11 +586,11 @@ document.addEventListener('drop', async (e) => {
   const files = entries.length ? [] : [...e.dataTransfer.files].map(fileEntry);
   try {
     for (const entry of entries)
-      files.push(...await droppedFiles(entry));
+      files.push(...await (entry.isFile ? droppedFiles(entry) : folderSongs(entry)));
   } catch (err) {
     player.showMessage(`The dropped files could not be read: ${err.message}`);
   }
-  player.add(files, true);
+  player.addFiles(files, true);
 });
 
 // Songs by address join the playlist at once and play from the first action on the page

@@ -84,9 +84,10 @@ export class YmAudio extends EventTarget {
     this.node.port.postMessage({ type, ...fields });
   }
 
-  // bytes: an ArrayBuffer, handed over to the worklet; startMs: where the song starts.
-  load(bytes, id, startMs = 0) {
-    this.node.port.postMessage({ type: 'load', bytes, id, startMs }, [bytes]);
+  // bytes: an ArrayBuffer of a file, handed over to the worklet, which plays its song index
+  // (name: the file's); startMs: where the song starts.
+  load(bytes, { id, index = 0, name = '', startMs = 0 }) {
+    this.node.port.postMessage({ type: 'load', bytes, id, index, name, startMs }, [bytes]);
   }
 
   // Performance time (ms) at which the context frame leaves for the device.

@@ -1,28 +1,31 @@
 // The audio side of the player: the engine runs here, inside the AudioWorklet, so that nothing
-// on the page's thread can stall the sound. The engine's output goes out as it is when the
-// context runs at the engine's rate, else through the resampler. Render quanta are cut from
-// batches of the engine's samples (sampleBatch.mjs).
+// on the page's thread can stall the sound. A song plays through the song layer's player
+// (YmSongPlayer of ymmusic.mjs), which computes in the layer's request sizes, so the page gives
+// the samples every other front gives. The player is asked for batchSamples at a time (fewer
+// calls into the module cost less than one a 128-frame quantum) and quanta are cut from that. The output
+// goes out as it is when the context runs at the engine's rate, else through the resampler.
 //
-// Messages in (port): load {bytes, id, startMs}, play, pause, stop, restart, seek {ms}, seekBy {ms},
-// loop {on}, lowpass {on}, unload. Messages out: ready, loaded {id, info}, error {id, message},
-// started {id, frame} (the context frame of the song's first sample), ended {id} (once its last
-// sample went out),
-// status {...} about twenty times a second, tap {samples} when processorOptions.tap is set.
+// Messages in (port): load {bytes, index, name, id, startMs} (song index of the file in bytes),
+// play, pause, stop, restart, seek {ms}, seekBy {ms}, loop {on}, lowpass {on}, unload. Messages
+// out: ready, loaded {id, info}, error {id, message}, started {id, frame} (the context frame of
+// the song's first sample), ended {id} (once its last sample went out), status {...} about
+// twenty times a second, tap {samples} when processorOptions.tap is set.
 import { createYmMusic } from './ymmusic.mjs';
 import { Resampler } from './resampler.mjs';
-import { SampleBatch, batchSamples } from './sampleBatch.mjs';
 
+const batchSamples = 2048;
 
 class YmPlayerProcessor extends AudioWorkletProcessor {
   constructor(options) {
     super();
     const opts = options.processorOptions || {};
     this.tap = !!opts.tap;
-    this.music = null;
-    this.loaded = false;
-    this.ownClock = false;
+    this.player = null;
+    this.loop = false;
+    this.lowpass = true;
     this.quantum = new Int16Array(128);
-    this.batch = new SampleBatch();
+    this.batch = new Int16Array(batchSamples);
+    this.emptyBatch();
     this.scopeFill = 0;
     this.sinceStatus = 0;
     this.resetFigures();
@@ -36,25 +39,25 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       this.scope = new Int16Array(this.statusEvery * 2);
       if (sampleRate !== this.rate)
         this.resampler = new Resampler(this.rate, sampleRate, (block) => this.pullFloat(block));
-      this.music = engine.create();
       // The browser compiles the engine's functions when they first run: a song played here
       // for a moment has that done before any song is heard (else its first render quantum
       // can come too late).
       if (opts.warmUpSong) {
-        const warm = engine.load(new Uint8Array(opts.warmUpSong));
+        const file = engine.read(new Uint8Array(opts.warmUpSong));
+        const warm = file.play(0);
+        file.free();
         for (let i = 0; i < 8; i++)
-          warm.compute(4096, this.scope.subarray(0, 4096));
+          warm.render(this.scope.subarray(0, 4096));
         warm.destroy();
       }
       this.announceReady();
     }).catch((err) => this.port.postMessage({ type: 'fatal', message: err.message || String(err) }));
   }
 
-
   // Ready once the engine is and the context renders steadily: at its start the browser can
   // skip ahead by a few thousand frames, which must not cut into the first song.
   announceReady() {
-    if (this.announced || !this.music || this.steadyQuanta < 8)
+    if (this.announced || !this.engine || this.steadyQuanta < 8)
       return;
     this.announced = true;
     this.port.postMessage({ type: 'ready', sampleRate, engineRate: this.rate, batchSamples,
@@ -77,139 +80,150 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
         this.pending = msg;
       return;
     }
-    const m = this.music;
+    const p = this.player;
     switch (msg.type) {
     case 'load':
       this.loadSong(msg);
       break;
     case 'unload':
-      this.loaded = false;
-      this.batch.empty();
+      this.unload();
       break;
     case 'play':
       this.resetFigures();
-      m.play();
       this.paused = false;
       break;
     case 'pause':
-      m.pause();
       this.paused = true;
       break;
     case 'stop':
-      m.stop();
       this.paused = true;
-      this.batch.empty();
-      this.clock = { baseMs: 0, samples: 0 };
+      this.seekTo(0);
       break;
     case 'restart':
-      m.restart();
-      this.finishedSent = false;
-      this.batch.empty();
-      this.clock = { baseMs: 0, samples: 0 };
+      this.seekTo(0);
       break;
     case 'seek':
       this.seekTo(msg.ms);
       break;
-    case 'seekBy': {
-      if (!this.loaded)
-        break;
-      const last = this.info.durationMs ? this.info.durationMs - 1 : 0;
-      this.seekTo(Math.min(Math.max(this.positionMs() + msg.ms, 0), last));
+    case 'seekBy':
+      if (p)
+        this.seekTo(Math.min(Math.max(this.positionMs() + msg.ms, 0), Math.max(0, p.facts.durationMs - 1)));
       break;
-    }
     case 'loop':
-      m.loop = msg.on;
+      this.loop = msg.on;
+      if (p)
+        p.loop = msg.on;
       break;
     case 'lowpass':
-      m.lowpass = msg.on;
+      this.lowpass = msg.on;
+      if (p)
+        p.filter = msg.on;
       break;
     }
     this.sendStatus();
   }
 
-  // Every song gets a music of its own, so that it plays exactly as it does alone (a music
-  // carries the frame phase of its last song into the next).
+  unload() {
+    this.player?.destroy();
+    this.player = null;
+    this.emptyBatch();
+  }
+
+  // Drops the samples rendered ahead (after a seek or a load).
+  emptyBatch() {
+    this.batchAt = this.batchFill = 0;
+    this.batchLast = false;
+  }
+
+  // Copies the player's next samples into samples; how many there were (fewer only at the end).
+  takeSamples(samples) {
+    let done = 0;
+    while (done < samples.length) {
+      if (this.batchAt === this.batchFill) {
+        if (this.batchLast)
+          break;
+        this.batchFill = this.player.render(this.batch);
+        this.batchAt = 0;
+        this.batchLast = this.batchFill < this.batch.length;
+      }
+      const n = Math.min(samples.length - done, this.batchFill - this.batchAt);
+      samples.set(this.batch.subarray(this.batchAt, this.batchAt + n), done);
+      this.batchAt += n;
+      done += n;
+    }
+    return done;
+  }
+
+  // The position of the sample going out now: the player is ahead by what the batch holds.
+  positionMs() {
+    const ahead = this.batchFill - this.batchAt;
+    return Math.max(0, this.player.positionMs - Math.floor(ahead * 1000 / this.rate));
+  }
+
+  // Every song gets a player of its own, so that it plays exactly as it does alone.
   loadSong(msg) {
     this.id = msg.id;
-    const { loop, lowpass } = this.music;
-    this.music.destroy();
-    this.loaded = false;
-    this.batch.empty();
+    this.unload();
     try {
-      this.music = this.engine.load(new Uint8Array(msg.bytes));
+      const file = this.engine.read(new Uint8Array(msg.bytes), msg.name || '');
+      try {
+        if (file.error)
+          throw new Error(file.error);
+        this.player = file.play(msg.index || 0);
+      } finally {
+        file.free();
+      }
     } catch (err) {
-      this.music = this.engine.create();
       this.port.postMessage({ type: 'error', id: msg.id, message: err.message });
       return;
-    } finally {
-      this.music.loop = loop;
-      this.music.lowpass = lowpass;
     }
-    this.info = this.music.info;
-    // The interface reports no position for digi-mix songs: their time is counted here from
-    // the samples played, as ymtool does.
-    this.ownClock = !this.info.seekable || this.info.driverName === 'Digi-Mix driver';
-    this.clock = { baseMs: 0, samples: 0 };
-    this.loaded = true;
+    const p = this.player;
+    p.loop = this.loop;
+    p.filter = this.lowpass;
     this.paused = false;
     this.started = false;
     this.finishedSent = false;
     this.resetFigures();
     if (msg.startMs > 0)
-      this.seekTo(Math.min(msg.startMs, Math.max(0, this.info.durationMs - 1)));
-    this.port.postMessage({ type: 'loaded', id: msg.id, info: this.info });
+      p.seekMs(Math.min(msg.startMs, Math.max(0, p.facts.durationMs - 1)));
+    this.port.postMessage({ type: 'loaded', id: msg.id, info: p.facts });
   }
 
-  // A seek plays from there, also after the song has ended (restart clears the end, which the
-  // engine may have reached in the last request without saying so yet).
+  // A seek plays from there, also after the song has ended.
   seekTo(ms) {
-    if (!this.loaded || !this.info.seekable)
-      return;
-    this.music.restart();
-    this.finishedSent = false;
-    this.batch.empty();
-    const set = this.music.seek(ms);
-    this.clock = { baseMs: ms >= this.info.durationMs ? 0 : this.ownClock ? ms : set, samples: 0 };
-  }
-
-  positionMs() {
-    if (!this.loaded)
-      return 0;
-    if (!this.ownClock) {
-      // The engine is ahead by the samples of the batch not yet out.
-      const ahead = Math.floor(this.batch.ahead * 1000 / this.rate);
-      return Math.max(0, this.music.position - ahead);
+    if (this.player?.seekMs(ms)) {
+      this.finishedSent = false;
+      this.emptyBatch();
     }
-    const ms = this.clock.baseMs + Math.floor(this.clock.samples * 1000 / this.rate);
-    return this.info.durationMs ? ms % this.info.durationMs : 0;
   }
 
-  // The next engine samples (Int16, at the engine's rate) into this.quantum's first n: cut
-  // from the batch, which is computed again once used up. Paused, nothing is taken.
+  // The next samples (Int16, at the engine's rate) into this.quantum's first n. Paused, or
+  // after the end, silence.
   computeSamples(n) {
     const samples = n === this.quantum.length ? this.quantum : this.quantum.subarray(0, n);
-    if (!this.loaded || this.paused) {
+    const p = this.player;
+    if (!p || this.paused || this.finishedSent) {
       samples.fill(0);
       return samples;
     }
-    if (this.batch.take(this.music, samples) && !this.finishedSent) {
-      this.finishedSent = true;
-      this.port.postMessage({ type: 'ended', id: this.id });
-    }
-    if (!this.finishedSent)
-      this.clock.samples += n;
+    const got = this.takeSamples(samples);
+    samples.fill(0, got);
     this.figures.samples += n;
     if (!this.started) {
       this.started = true;
       this.port.postMessage({ type: 'started', id: this.id, frame: currentFrame });
     }
+    if (got < n || (this.batchLast && this.batchAt === this.batchFill)) {
+      this.finishedSent = true;
+      this.port.postMessage({ type: 'ended', id: this.id });
+    }
     if (this.tap)
-      this.tapSamples(samples);
+      this.tapSamples(samples.subarray(0, got));
     this.keepForScope(samples);
     return samples;
   }
 
-  // The next engine samples into block as floats: the resampler's input, or the output itself.
+  // The next samples into block as floats: the resampler's input, or the output itself.
   pullFloat(block) {
     const samples = this.computeSamples(block.length);
     for (let i = 0; i < block.length; i++)
@@ -251,18 +265,19 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     const scope = this.scope ? this.scope.slice(0, this.scopeFill) : new Int16Array(0);
     this.scopeFill = 0;
     this.sinceStatus = 0;
-    const m = this.music;
-    const levels = [8, 9, 10].map((r) => (m && this.loaded ? m.register(r) : 0));
+    const p = this.player;
+    // The chip's registers, for the levels and the notes roll.
+    const registers = Array.from({ length: 14 }, (_, r) => (p ? p.register(r) : 0));
     this.port.postMessage({
       type: 'status',
       id: this.id,
-      loaded: this.loaded,
-      position: this.positionMs(),
+      loaded: !!p,
+      position: p ? this.positionMs() : 0,
       paused: !!this.paused,
-      finished: !!(this.loaded && this.finishedSent),
-      loop: !!(m && m.loop),
-      lowpass: !!(m && m.lowpass),
-      levels,
+      finished: !!(p && this.finishedSent),
+      loop: this.loop,
+      lowpass: this.lowpass,
+      registers,
       samples: this.figures.samples,
       quanta: this.figures.quanta,
       underruns: this.figures.underruns,
@@ -291,7 +306,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     }
     f.lastFrame = currentFrame;
     f.quanta++;
-    if (this.resampler && this.loaded)
+    if (this.resampler && this.player)
       this.resampler.process(channel);
     else
       this.pullFloat(channel);

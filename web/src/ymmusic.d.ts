@@ -43,7 +43,61 @@ export interface YmMusic {
   destroy(): void;
 }
 
+/** A song's description by the song layer (texts in UTF-8 by its one rule). */
+export interface YmSongFacts {
+  title: string; author: string; comment: string;
+  /** The title to show: the file's or member's name where the song has none. */
+  displayTitle: string;
+  formatName: string; driverName: string; tag: string;
+  /** "register frames", "digi-mix" or "tracker" */
+  family: string;
+  frames: number; frameRate: number; framePeriod: number; loopFrame: number;
+  chipClock: number; trackerVoices: number;
+  durationMs: number; durationSamples: number; loopStartSample: number;
+  seekable: boolean;
+  archived: boolean; archiveMethod: string; archiveLevel: number;
+  /** The member's path in the archive; empty for a raw song. */
+  member: string;
+  /** SHA-256 of the song's bytes, in hex. */
+  hash: string;
+}
+
+/** What a file holds: its songs (a description each, or {member, error}), or its message. */
+export interface YmSongFile {
+  readonly error: string;
+  readonly songs: Array<YmSongFacts | { member: string; error: string }>;
+  /** A player of song index; throws Error(load message) when it does not load. */
+  play(index?: number): YmSongPlayer;
+  /** Frees what the module holds for the file (players made stay valid). */
+  free(): void;
+}
+
+/** One song playing in time through the song layer: the samples every front gives. */
+export interface YmSongPlayer {
+  readonly facts: YmSongFacts;
+  /** Fills out; returns how many samples there were (fewer only at the end, 0 after it). */
+  render(out: Int16Array): number;
+  readonly ended: boolean;
+  /** The next sample's place, in samples and in milliseconds, from the song's start. */
+  readonly position: number;
+  readonly positionMs: number;
+  /** Moves to the sample (or millisecond); false for a song that does not seek or past its end. */
+  seek(sample: number): boolean;
+  seekMs(ms: number): boolean;
+  /** Loop passes without end (off: the render ends with the song). */
+  loop: boolean;
+  filter: boolean;
+  register(r: number): number;
+  destroy(): void;
+}
+
 export interface YmMusicEngine {
+  /** What the file in bytes holds (name: the file's); refused above inputLimit. */
+  read(bytes: Uint8Array | ArrayBuffer, name?: string): YmSongFile;
+  /** Whether bytes start as a song or an archive. */
+  holdsSong(bytes: Uint8Array | ArrayBuffer): boolean;
+  /** The largest input read or loaded (256 MiB); a larger one throws the song layer's message. */
+  readonly inputLimit: number;
   /** A new music holding the song; throws Error(load message) when it does not load. */
   load(bytes: Uint8Array | ArrayBuffer): YmMusic;
   /** A new, empty music (silence until a load). */

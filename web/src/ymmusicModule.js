@@ -1,45 +1,13 @@
 // The JavaScript side of ymmusic.mjs, appended after the compiler's glue (which defines
-// createYmMusicCore). Every method is one call of the C interface of ymMusic.h; samples pass
-// through unchanged (computeFloat32 only divides them by 32768).
-
-const infoBytes = 28; // YmMusicInfo in wasm32: five text pointers, durationSeconds, durationMs
+// createYmMusicCore). A music's methods are calls of the C interface of ymMusic.h; samples pass
+// through unchanged (computeFloat32 only divides them by 32768). What a file holds, what a song
+// is and playing it in time come from the song layer compiled in (webSongs.cpp): its texts
+// arrive as UTF-8 by the layer's rule and its descriptions as JSON, so nothing here knows a
+// record layout, a text rule or a time rule.
 
 function isNode() {
   return typeof process === 'object' && typeof process.versions === 'object' &&
     typeof process.versions.node === 'string';
-}
-
-function latin1(bytes) {
-  let s = '';
-  for (const b of bytes)
-    s += String.fromCharCode(b);
-  return s;
-}
-
-// Song texts are 8-bit with no declared character set: the text as it is when it is valid
-// UTF-8, else read as Latin-1 (as ymtool shows them).
-function decodeText(bytes) {
-  let utf8 = '';
-  for (let i = 0; i < bytes.length;) {
-    const b = bytes[i];
-    const more = b < 0x80 ? 0 : (b & 0xe0) === 0xc0 ? 1 : (b & 0xf0) === 0xe0 ? 2 :
-      (b & 0xf8) === 0xf0 ? 3 : -1;
-    if (more < 0 || i + more >= bytes.length)
-      return latin1(bytes);
-    let code = more ? b & (0x3f >> more) : b;
-    for (let k = 1; k <= more; k++) {
-      const c = bytes[i + k];
-      if ((c & 0xc0) !== 0x80)
-        return latin1(bytes);
-      code = (code << 6) | (c & 0x3f);
-    }
-    const least = [0, 0x80, 0x800, 0x10000][more];
-    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-      return latin1(bytes);
-    utf8 += String.fromCodePoint(code);
-    i += more + 1;
-  }
-  return utf8;
 }
 
 class YmMusicSong {
@@ -62,36 +30,34 @@ class YmMusicSong {
   load(bytes) {
     const core = this._engine._core;
     const handle = this._live();
-    const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-    const block = core._malloc(Math.max(1, data.length));
-    if (!block)
-      throw new Error('MALLOC Error');
-    core.HEAPU8.set(data, block);
+    const data = this._engine._checked(bytes);
+    const block = this._engine._block(data);
     const ok = core._ymMusicLoadMemory(handle, block, data.length);
     core._free(block);
     this.finished = false;
+    this._info = null;
     if (!ok)
       throw new Error(this._engine._text(core._ymMusicGetLastError(handle)));
+    this._bytes = data;
     core._ymMusicSetLoopMode(handle, this._loop ? 1 : 0);
     core._ymMusicSetLowpassFiler(handle, this._lowpass ? 1 : 0);
     return this;
   }
 
+  // The song's description by the song layer (its first song, for an archive).
   get info() {
-    const core = this._engine._core;
-    const record = this._engine._scratchInfo;
-    core._ymMusicGetInfo(this._live(), record);
-    const words = new Uint32Array(core.HEAPU8.buffer, record, infoBytes / 4);
-    const text = (p) => (p ? this._engine._text(p) : '');
-    return {
-      title: text(words[0]),
-      author: text(words[1]),
-      comment: text(words[2]),
-      formatName: text(words[3]),
-      driverName: text(words[4]),
-      durationMs: words[6],
-      seekable: core._ymMusicIsSeekable(this._handle) !== 0,
-    };
+    this._live();
+    if (!this._info) {
+      const file = this._engine.read(this._bytes);
+      const f = file.songs[0] || {};
+      file.free();
+      this._info = {
+        title: f.title ?? '', author: f.author ?? '', comment: f.comment ?? '',
+        formatName: f.formatName ?? '', driverName: f.driverName ?? '',
+        durationMs: f.durationMs ?? 0, seekable: !!f.seekable,
+      };
+    }
+    return this._info;
   }
 
   // The engine's next n samples, in a view of the module's memory valid until the next call.
@@ -149,12 +115,135 @@ class YmMusicSong {
   }
 }
 
+// What a file holds (engine.read): songs, one description each, and the file's own message.
+class YmSongFile {
+  constructor(engine, handle) {
+    this._engine = engine;
+    this._handle = handle;
+    const core = engine._core;
+    this.error = engine._text(core._ymWebFileError(handle));
+    this.songs = [];
+    for (let i = 0, n = core._ymWebFileSongCount(handle); i < n; i++)
+      this.songs.push(JSON.parse(engine._text(core._ymWebFileSong(handle, i))));
+  }
+
+  // A player of song index (see YmSongPlayer); throws Error(load message) when it does not load.
+  play(index = 0) {
+    const core = this._engine._core;
+    const handle = core._ymWebPlaybackCreate();
+    if (!core._ymWebPlaybackLoad(handle, this._live(), index)) {
+      const message = this._engine._text(core._ymWebPlaybackError(handle));
+      core._ymWebPlaybackDestroy(handle);
+      throw new Error(message);
+    }
+    return new YmSongPlayer(this._engine, handle);
+  }
+
+  _live() {
+    if (!this._handle)
+      throw new Error('the file is freed');
+    return this._handle;
+  }
+
+  free() {
+    if (this._handle)
+      this._engine._core._ymWebFileFree(this._handle);
+    this._handle = 0;
+  }
+}
+
+// One song playing in time through the song layer: renders in the layer's request sizes (the
+// same samples as every other front), positions and seeks to the sample, loops and the end.
+class YmSongPlayer {
+  constructor(engine, handle) {
+    this._engine = engine;
+    this._handle = handle;
+    this.facts = JSON.parse(engine._text(engine._core._ymWebPlaybackFacts(handle)));
+  }
+
+  _live() {
+    if (!this._handle)
+      throw new Error('the player is destroyed');
+    return this._handle;
+  }
+
+  // Writes up to out.length samples into out (an Int16Array); returns how many (fewer only
+  // where the song ends, 0 after it).
+  render(out) {
+    const core = this._engine._core;
+    const buffer = this._engine._samples(out.length);
+    const n = core._ymWebPlaybackRender(this._live(), buffer, out.length) >>> 0;
+    out.set(this._engine._sampleView(out.length).subarray(0, n));
+    return n;
+  }
+
+  get ended() { return this._engine._core._ymWebPlaybackEnded(this._live()) !== 0; }
+  get position() { return this._engine._core._ymWebPlaybackPosition(this._live()); }
+  get positionMs() { return this._engine._core._ymWebPlaybackPositionMs(this._live()); }
+  // False (and nothing changes) for a song that does not seek or a time at or past its end.
+  seek(sample) { return this._engine._core._ymWebPlaybackSeek(this._live(), sample) !== 0; }
+  seekMs(ms) { return this._engine._core._ymWebPlaybackSeekMs(this._live(), ms) !== 0; }
+  set loop(on) { this._engine._core._ymWebPlaybackSetLoop(this._live(), on ? 1 : 0); }
+  set filter(on) { this._engine._core._ymWebPlaybackSetFilter(this._live(), on ? 1 : 0); }
+  register(r) { return this._engine._core._ymWebPlaybackRegister(this._live(), r | 0); }
+
+  destroy() {
+    if (this._handle)
+      this._engine._core._ymWebPlaybackDestroy(this._handle);
+    this._handle = 0;
+  }
+}
+
 class YmMusicEngine {
   constructor(core) {
     this._core = core;
-    this._scratchInfo = core._malloc(infoBytes);
     this._scratch = 0;
     this._scratchCount = 0;
+    this.inputLimit = core._ymWebInputLimit();
+  }
+
+  // What the file in bytes holds (name: the file's, for display titles where a song has none).
+  read(bytes, name = '') {
+    const core = this._core;
+    const data = this._checked(bytes);
+    const block = this._block(data);
+    const nameBytes = core.lengthBytesUTF8(name) + 1;
+    const namePointer = core._malloc(nameBytes);
+    if (!namePointer) {
+      core._free(block);
+      throw new Error(this._text(core._ymWebOutOfMemoryMessage()));
+    }
+    core.stringToUTF8(name, namePointer, nameBytes);
+    const handle = core._ymWebFileRead(block, data.length, namePointer);
+    core._free(block);
+    core._free(namePointer);
+    return new YmSongFile(this, handle);
+  }
+
+  // Whether bytes start as a song or an archive.
+  holdsSong(bytes) {
+    const data = this._checked(bytes);
+    const block = this._block(data);
+    const yes = this._core._ymWebHoldsSong(block, data.length) !== 0;
+    this._core._free(block);
+    return yes;
+  }
+
+  // The bytes as a Uint8Array, refused (before anything is held) above the layer's limit.
+  _checked(bytes) {
+    const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+    if (data.length > this.inputLimit)
+      throw new Error(this._text(this._core._ymWebInputLimitMessage()));
+    return data;
+  }
+
+  // A copy of data in the module's memory (free it), or Error("MALLOC Error").
+  _block(data) {
+    const block = this._core._malloc(Math.max(1, data.length));
+    if (!block)
+      throw new Error(this._text(this._core._ymWebOutOfMemoryMessage()));
+    this._core.HEAPU8.set(data, block);
+    return block;
   }
 
   // A new music holding the song in bytes; throws Error(load message) when it does not load.
@@ -172,7 +261,7 @@ class YmMusicEngine {
   create() {
     const handle = this._core._ymMusicCreate();
     if (!handle)
-      throw new Error('MALLOC Error');
+      throw new Error(this._text(this._core._ymWebOutOfMemoryMessage()));
     return new YmMusicSong(this, handle);
   }
 
@@ -182,12 +271,9 @@ class YmMusicEngine {
   // Bytes of the module's memory: it grows when needed and never shrinks.
   get heapBytes() { return this._core.HEAPU8.length; }
 
+  // A text of the module's memory, UTF-8 (the layer's texts are, the engine's messages are ASCII).
   _text(pointer) {
-    const heap = this._core.HEAPU8;
-    let end = pointer;
-    while (heap[end])
-      end++;
-    return decodeText(heap.subarray(pointer, end));
+    return this._core.UTF8ToString(pointer);
   }
 
   _samples(n) {
@@ -197,7 +283,7 @@ class YmMusicEngine {
       this._view = null;
       if (!this._scratch) {
         this._scratchCount = 0;
-        throw new Error('MALLOC Error');
+        throw new Error(this._text(this._core._ymWebOutOfMemoryMessage()));
       }
       this._scratchCount = n;
     }

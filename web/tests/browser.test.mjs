@@ -3,6 +3,7 @@
 // says so; it works by keyboard alone, passes axe-core at WCAG 2.1 AA, reloads offline; the
 // README's embedding example works. Screenshots land beside the player folder.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -11,7 +12,8 @@ import { after, before, describe, test } from 'node:test';
 import { serve, types } from '../tools/serve.mjs';
 import { browserNames, launch, openPage, waitFor } from './browsers.mjs';
 import {
-  builtinSong, firstDifference, goldenDir, goldenSongs, nativeRender, playerDir, repo, tmp,
+  builtinSong, firstDifference, goldenDir, goldenSongs, nativePlay, nativeRender, playerDir, repo, tmp,
+  webReference,
 } from './support.mjs';
 
 const readme = fs.readFileSync(path.join(repo, 'README.md'), 'utf8');
@@ -86,11 +88,11 @@ async function upload(page, ...files) {
   await input.uploadFile(...files);
 }
 
-// The worklet's first count samples of the song equal the native render in its batches.
-async function assertNativeSamples(page, song, count, what) {
+// The worklet's first count samples of the song equal the native ones, played as every front
+// plays it.
+async function assertNativeSamples(page, song, count, what, index = 0) {
   await waitFor(page, (n) => window.ymPlayer.tap.reduce((s, b) => s + b.length, 0) >= n, count, `${what}: output`);
-  const { batch } = await state(page);
-  const want = nativeRender(song, batch, count, { loop: false });
+  const want = nativePlay(song, count, index);
   assert.equal(firstDifference(Int16Array.from(await tapped(page, count)), want.samples), -1, what);
 }
 
@@ -160,24 +162,63 @@ for (const name of browserNames) {
       await page.close();
     });
 
+    test('an archive of several songs gives one entry each, named by its member; a dropped folder leaves out what holds no song', async () => {
+      const text = path.join(tmp, 'readme.txt');
+      fs.writeFileSync(text, 'just words\n');
+      const archive = path.join(tmp, 'several.lzh');
+      execFileSync(webReference, ['archive', archive, 'first.ym', golden('ym6-effects'), 'readme.txt', text,
+        'second.ym', golden('mix-signed')]);
+      const page = await open('/?tap=1&rate=44100&nosw');
+      await upload(page, archive);
+      await waitFor(page, () => window.ymPlayer.info, null, 'the first song of the archive');
+      assert.deepEqual((await state(page)).entries, ['first.ym', 'second.ym']);
+      await page.click('#next');
+      await waitFor(page, () => window.ymPlayer.info?.member === 'second.ym' && window.ymPlayer.tap.length, null, 'its second song');
+      await assertNativeSamples(page, archive, 20000, 'the second song', 1);
+      if (chromium) {
+        // A folder dropped on the page: its songs, subfolders included, in name order; a
+        // playlist and a text left out, and said so.
+        const folder = path.join(tmp, 'dropped');
+        fs.mkdirSync(path.join(folder, 'inner'), { recursive: true });
+        fs.copyFileSync(builtinSong, path.join(folder, 'a.lzh'));
+        fs.copyFileSync(golden('ym2-sweep'), path.join(folder, 'inner', 'b.ym'));
+        fs.copyFileSync(archive, path.join(folder, 'c.lzh'));
+        fs.writeFileSync(path.join(folder, 'list.m3u'), 'a.lzh\n');
+        fs.copyFileSync(text, path.join(folder, 'readme.txt'));
+        const box = await (await page.$('main')).boundingBox();
+        const cdp = await page.createCDPSession();
+        const data = { items: [], files: [folder], dragOperationsMask: 1 };
+        for (const type of ['dragEnter', 'dragOver', 'drop'])
+          await cdp.send('Input.dispatchDragEvent', { type, x: box.x + 50, y: box.y + 50, data });
+        await waitFor(page, () => window.ymPlayer.info?.title === 'Orchard of Glass', null, 'the dropped song');
+        const s = await state(page);
+        assert.deepEqual(s.entries.slice(2), ['dropped/a.lzh', 'first.ym', 'second.ym', 'dropped/inner/b.ym']);
+        assert.equal(s.current, 'dropped/a.lzh');
+        assert.equal(await page.$eval('#summary', (p) => p.textContent),
+          'Left out of dropped/: 2 files that hold no song (list.m3u, readme.txt).');
+      }
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
     test('seek bar, pause, loop and filter switches, volume and the keys act on the playing song', async () => {
       const page = await open('/?rate=44100&nosw');
       await page.click('#builtin');
       await waitFor(page, () => window.ymPlayer.status?.position > 0, null, 'playing');
       const settled = (cond) => waitFor(page, cond, null, cond.toString(), 5000);
       await page.$eval('#seek', (s) => {
-        s.value = '30000';
+        s.value = '10000';
         s.dispatchEvent(new Event('change'));
       });
-      await settled(() => window.ymPlayer.status.position >= 30000);
+      await settled(() => window.ymPlayer.status.position >= 10000);
       // The page's keys, with the focus on no control.
       await page.evaluate(() => document.activeElement.blur());
       for (const [key, cond] of [
-        ['ArrowRight', () => window.ymPlayer.status.position >= 35000],
-        ['ArrowLeft', () => window.ymPlayer.status.position < 35000],
-        ['ArrowUp', () => window.ymPlayer.status.position >= 60000],
-        ['ArrowDown', () => window.ymPlayer.status.position < 30000],
         ['l', () => window.ymPlayer.status.loop],
+        ['ArrowRight', () => window.ymPlayer.status.position >= 15000],
+        ['ArrowLeft', () => window.ymPlayer.status.position < 15000],
+        ['ArrowUp', () => window.ymPlayer.status.position >= 70000],
+        ['ArrowDown', () => window.ymPlayer.status.position < 15000],
         ['f', () => !window.ymPlayer.status.lowpass],
         [' ', () => window.ymPlayer.status.paused],
       ]) {

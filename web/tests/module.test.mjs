@@ -7,7 +7,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import {
-  builtinSong, firstDifference, goldenDir, goldenSongs, moduleRender, nativeMessage,
+  builtinSong, firstDifference, goldenDir, goldenSongs, moduleRender, nativeMessage, nativePlay,
   nativeRender, playerDir, readS16, repo, tmp, webReference,
 } from './support.mjs';
 
@@ -203,4 +203,47 @@ test('loading and destroying 10,000 musics leaves the heap as it was', () => {
     cycle(i);
   assert.equal(engine.heapBytes, heap);
   assert.equal(engine._core._sbrk(0), top, 'the allocator took no more memory');
+});
+
+test('what a file holds comes from the song layer: an archive of several songs, each by its member, as the native layer plays it', () => {
+  const text = path.join(tmp, 'readme.txt');
+  fs.writeFileSync(text, 'just words\n');
+  const archive = path.join(tmp, 'several.lzh');
+  execFileSync(webReference, ['archive', archive, 'first.ym', golden('ym6-effects'), 'readme.txt', text,
+    'second.ym', golden('mix-signed')]);
+  const file = engine.read(bytesOf(archive), 'several.lzh');
+  assert.equal(file.error, '');
+  assert.deepEqual(file.songs.map((s) => [s.member, s.displayTitle, s.family]),
+    [['first.ym', 'YM6 effects', 'register frames'], ['second.ym', 'Mix signed', 'digi-mix']]);
+  file.songs.forEach((song, index) => {
+    const player = file.play(index);
+    const got = new Int16Array(Math.min(30000, song.durationSamples));
+    assert.equal(player.render(got), got.length);
+    assert.equal(player.position, got.length);
+    const want = nativePlay(archive, got.length, index);
+    assert.equal(firstDifference(got, want.samples), -1, song.member);
+    assert.equal(player.facts.displayTitle, want.title);
+    // A seek lands on the sample asked for.
+    assert.equal(player.seek(12345), true);
+    assert.equal(player.position, 12345);
+    player.destroy();
+  });
+  file.free();
+  for (const [bytes, message] of [[new Uint8Array(0), 'empty file'], [bytesOf(text), 'Unknow YM format !']]) {
+    const other = engine.read(bytes, 'x');
+    assert.equal(other.error || other.songs[0]?.error, message);
+    other.free();
+  }
+});
+
+test('an input above the layer\'s limit is refused before the module holds any of it', () => {
+  const heap = engine.heapBytes;
+  const top = engine._core._sbrk(0);
+  const huge = new Uint8Array(engine.inputLimit + 1);
+  const message = 'larger than the limit of 256 MiB';
+  assert.throws(() => engine.read(huge), { message });
+  assert.throws(() => engine.load(huge), { message });
+  assert.throws(() => engine.holdsSong(huge), { message });
+  assert.equal(engine.heapBytes, heap);
+  assert.equal(engine._core._sbrk(0), top);
 });

@@ -60,6 +60,9 @@ test('the play order: in turn, with repeat, shuffled around the song playing, af
   assert.deepEqual(shuffled.sequence, [2, 3, 1, 4, 0, 5]);
   shuffled.remove(3);
   assert.deepEqual(shuffled.sequence, [2, 1, 3, 0, 4]);
+  // An archive's songs follow its entry, wherever it is in the order.
+  shuffled.expand(1, 2);
+  assert.deepEqual(shuffled.sequence, [2 + 2, 1, 2, 3, 3 + 2, 0, 4 + 2]);
   shuffled.setShuffle(false);
-  assert.deepEqual(shuffled.sequence, [0, 1, 2, 3, 4]);
+  assert.deepEqual(shuffled.sequence, [0, 1, 2, 3, 4, 5, 6]);
 });

@@ -28,6 +28,15 @@ export function nativeRender(song, request, total, { loop = true, lowpass = true
   return { samples: readS16(out), results };
 }
 
+// Song index of a file as every front plays it (through the song layer), its first total
+// samples: {samples, title}.
+export function nativePlay(song, total, index = 0) {
+  const out = path.join(tmp, `play-${path.basename(song)}-${index}-${total}.s16`);
+  const title = execFileSync(webReference, ['play', song, String(index), String(total), out],
+    { encoding: 'utf8' }).replace(/\n$/, '');
+  return { samples: readS16(out), title };
+}
+
 export function nativeMessage(song) {
   return execFileSync(webReference, ['message', song], { encoding: 'latin1' }).replace(/\n$/, '');
 }
