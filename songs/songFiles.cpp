@@ -59,12 +59,17 @@ bool SongFiles::songOf(const std::string& name, const std::string& member, FileS
         error = file->error.empty() ? "no member " + member : file->error;
         return false;
     }
+    // A build without exceptions (the WebAssembly one) has no handler here.
+#if defined(__cpp_exceptions)
     try {
+#endif
         song = *found;
+#if defined(__cpp_exceptions)
     } catch (const std::bad_alloc&) {
         error = "out of memory";
         return false;
     }
+#endif
     error = song.error;
     return error.empty();
 }
