@@ -400,6 +400,20 @@ std::vector<Seed> depackSeeds(const std::vector<Seed>& songs)
     return seeds;
 }
 
+// A file of tests/data/lha/, empty when it cannot be read.
+Bytes lhaFixture(const char* name)
+{
+    Bytes bytes;
+    FILE* in = fopen((std::string(YM_LHA_FIXTURES "/") + name).c_str(), "rb");
+    if (!in)
+        return bytes;
+    ymu8 buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(in);
+    return bytes;
+}
+
 // The wider windows' seeds: every member of the method in the archives that another archiver
 // wrote from the test suites' songs (tests/data/lha/, read with the engine's header reader),
 // as a seed of fuzzDepack's layout. Our packer writes -lh5- only.
@@ -407,14 +421,7 @@ std::vector<Seed> otherArchiverSeeds(const char* method, std::initializer_list<c
 {
     std::vector<Seed> seeds;
     for (const char* name : archives) {
-        FILE* in = fopen((std::string(YM_LHA_FIXTURES "/") + name).c_str(), "rb");
-        if (!in)
-            continue;
-        Bytes archive;
-        ymu8 buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
-            archive.insert(archive.end(), buffer, buffer + n);
-        fclose(in);
+        const Bytes archive = lhaFixture(name);
         size_t at = 0;
         LhaHeader h;
         for (int member = 0; readLhaHeader(archive.data() + at, archive.size() - at, 2, h) == LhaRead::ok; member++) {
@@ -505,7 +512,12 @@ int main(int argc, char** argv)
         addParseSeed(mix, s, mixTags, 1, 12);
         addParseSeed(tracker, s, trackerTags, 2, 12);
     }
-    bool ok = writeSeeds(dir, "fuzzLoad", loads) && writeSeeds(dir, "fuzzArchive", songs) &&
+    // The song layer reads what the engine loads, and archives of every level and method with
+    // several members.
+    std::vector<Seed> files = loads;
+    for (const char* name : {"jlha-l0-lh5-members.lzh", "jlha-l1-lh6-members.lzh", "jlha-l2-lh7-members.lzh"})
+        files.push_back({name, lhaFixture(name)});
+    bool ok = writeSeeds(dir, "fuzzLoad", loads) && writeSeeds(dir, "fuzzSongs", files) && writeSeeds(dir, "fuzzArchive", songs) &&
               writeSeeds(dir, "fuzzDepack", depackSeeds(songs)) &&
               writeSeeds(dir, "fuzzDepackLh6",
                          otherArchiverSeeds("-lh6-", {"jlha-l0-lh6-members.lzh", "jlha-l1-lh6-far.lzh"})) &&

@@ -173,7 +173,8 @@ bool describeSong(const FileSong& file, const std::string& fileName, uint64_t fi
     f.driver = text(s.driverName);
     // The formats without texts name their title "Unknown".
     const bool noTexts = s.songKind == songYm2 || s.songKind == songYm3;
-    const std::string name = lastPart(file.member.empty() ? fileName : file.member);
+    // Names are bytes as the archive or the file system stores them: the same rule.
+    const std::string name = songTextToUtf8(lastPart(file.member.empty() ? fileName : file.member));
     f.displayTitle = (f.title.empty() || (noTexts && f.title == "Unknown")) && !name.empty() ? name : f.title;
     readTimes(s, f);
     const yms32 kind = s.songKind;

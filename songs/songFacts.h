@@ -28,8 +28,9 @@ struct SongFacts {
     // UTF-8. The formats without texts ("YM2!", "YM3!", "YM3b") hold none: their title and
     // author read "Unknown", as the engine names them.
     std::string title, author, comment;
-    // The title to show: the title, or the file's or member's name (its last part) where the
-    // title is empty or the placeholder "Unknown" of a format without texts.
+    // The title to show: the title, or the file's or member's name (its last part, in UTF-8 by
+    // the same rule) where the title is empty or the placeholder "Unknown" of a format without
+    // texts.
     std::string displayTitle;
     std::string format, driver;  // as the engine names them: "YM 6", "YM-Chip driver"
 

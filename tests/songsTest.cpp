@@ -396,6 +396,7 @@ TEST(SongFacts, DisplayTitleKindAndArchive)
     EXPECT_EQ(f.displayTitle, "old song.ym");
     EXPECT_EQ(f.tag, "YM3!");
     EXPECT_EQ(describe(registerSong("", 5)).displayTitle, "song.ym");
+    EXPECT_EQ(describe(registerSong("", 5), "caf\xe9.ym").displayTitle, "caf\xc3\xa9.ym");  // names by the text rule
     EXPECT_EQ(describe(registerSong("Unknown", 5)).displayTitle, "Unknown");  // a format with texts
     EXPECT_EQ(describe(registerSong("Real", 5)).displayTitle, "Real");
 
