@@ -90,8 +90,11 @@ void readTimes(const Song& song, SongFacts& f)
     f.framePeriod = uint32_t(std::max(playedFramePeriod(song), 0));
     f.loopFrame = uint32_t(playedLoopFrame(song));
     f.storedLoopFrame = uint32_t(song.loopStartFrame);
+    // A loop point that the rounding of fast frame rates puts at the end plays from the start.
     if (f.frameRate)
-        f.loopStartSample = std::min(samplesOfMs(uint64_t(f.loopFrame) * 1000 / f.frameRate), f.durationSamples);
+        f.loopStartSample = samplesOfMs(uint64_t(f.loopFrame) * 1000 / f.frameRate);
+    if (f.loopStartSample >= f.durationSamples)
+        f.loopStartSample = 0;
 }
 
 } // namespace

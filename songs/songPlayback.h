@@ -9,8 +9,9 @@
 // seek lands exactly on the sample asked for and renders what a new music handled the same way
 // renders.
 //
-// Threads: every call takes the object's lock, so a seek, a setting or a position query from
-// one thread is safe while another renders; position() reads an atomic and takes no lock.
+// Threads: every call but facts() takes the object's lock, so a seek, a setting or a position
+// query from one thread is safe while another renders; position() reads an atomic. facts() is
+// read without the lock: it must not overlap a load or an unload.
 #ifndef YM_SONGS_SONG_PLAYBACK_H
 #define YM_SONGS_SONG_PLAYBACK_H
 

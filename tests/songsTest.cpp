@@ -517,6 +517,14 @@ TEST(SongPlayback, LoopPassesLengthAndFade)
     EXPECT_EQ(total, loopedLengthSamples(f, 2));
     EXPECT_TRUE(p.ended());
 
+    // At 44,100 frames a second the loop frame's time rounds to the end: the loop plays from
+    // the start, and the passes still end.
+    SongPlayback fast;
+    ASSERT_TRUE(fast.load(registerSong("t", 50, 49, 44100), "song", error)) << error;
+    EXPECT_EQ(fast.facts().loopStartSample, 0u);
+    fast.setLoops(3);
+    EXPECT_EQ(renderAll(fast).size(), loopedLengthSamples(fast.facts(), 3));
+
     // A length before the loops' end ends the render; the fade reaches silence there.
     SongPlayback faded;
     ASSERT_TRUE(faded.load(registerSong("t", 50, 20), "song", error)) << error;
