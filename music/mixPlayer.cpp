@@ -129,27 +129,38 @@ void MixPlayer::renderSamples(ymsample* buffer, yms32 count)
         mixRepeatLeft = -1;
         nextBlock();
     }
+    // The pass's values in locals for the loop, so that they stay in registers whatever the
+    // compiler makes of the stores into buffer; nextBlock reads and sets the members.
+    const ymu8* samples = mixSamplePtr;
+    ymu32 pos = mixPos;
+    ymu32 step = mixStep;
+    ymu32 length = mixSampleLength;
     for (yms32 n = 0; n < count; n++) {
-        const ymu32 i = mixPos >> 12;
-        const yms32 frac = yms32(mixPos & 0xFFF);
-        const yms32 cur = yms32(yms8(mixSamplePtr[i])) * 256;
-        const yms32 next =
-            (i + 1 < (mixSampleLength >> 12)) ? yms32(yms8(mixSamplePtr[i + 1])) * 256 : cur;
+        const ymu32 i = pos >> 12;
+        const yms32 frac = yms32(pos & 0xFFF);
+        const yms32 cur = yms32(yms8(samples[i])) * 256;
+        const yms32 next = (i + 1 < (length >> 12)) ? yms32(yms8(samples[i + 1])) * 256 : cur;
         // The shift rounds toward minus infinity; the result lies in -32,768..32,512.
         buffer[n] = ymsample(cur + (((next - cur) * frac) >> 12));
-        // mixPos is below mixSampleLength here; comparing the room left keeps a block of
-        // nearly 2^20 samples from wrapping past its end. A wrap keeps the low 12 bits, which
-        // is all that nextBlock keeps.
-        const bool passEnds = mixStep >= mixSampleLength - mixPos;
-        mixPos += mixStep;
+        // pos is below length here; comparing the room left keeps a block of nearly 2^20
+        // samples from wrapping past its end. A wrap keeps the low 12 bits, which is all that
+        // nextBlock keeps.
+        const bool passEnds = step >= length - pos;
+        pos += step;
         if (passEnds) {
+            mixPos = pos;
             nextBlock();
             if (ended) {
                 fillSilence(buffer + n + 1, count - n - 1);
                 return;
             }
+            samples = mixSamplePtr;
+            pos = mixPos;
+            step = mixStep;
+            length = mixSampleLength;
         }
     }
+    mixPos = pos;
 }
 
 void MixPlayer::place(yms32 index, ymu32 pos, yms32 repeatsLeft)
