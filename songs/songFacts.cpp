@@ -99,6 +99,16 @@ void readTimes(const Song& song, SongFacts& f)
 
 } // namespace
 
+int voiceCount(const SongFacts& facts)
+{
+    switch (facts.family) {
+    case SongFamily::registerFrames: return 3;
+    case SongFamily::digiMix: return 1;
+    case SongFamily::tracker: return std::clamp(facts.trackerVoices, 0, 8);
+    }
+    return 0;
+}
+
 const char* familyName(SongFamily family)
 {
     switch (family) {

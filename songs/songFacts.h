@@ -77,6 +77,10 @@ struct SongFacts {
     std::string hashHex() const;
 };
 
+// The voices the engine plays the song with (ymMusicGetVoiceCount): the channels A, B and C of
+// a register-frame song, one for a digi-mix song, the tracker song's voices (at most 8).
+int voiceCount(const SongFacts& facts);
+
 // The names of the attribute bits set in facts.attributes ("interleaved", "signed samples",
 // "4-bit drums"), in bit order.
 std::vector<std::string> attributeNames(const SongFacts& facts);

@@ -8,8 +8,16 @@ namespace ym {
 
 namespace {
 
+// What a new music is set to beside its loop mode.
+struct MusicSettings {
+    bool filter;
+    uint32_t voiceMask;
+    int32_t layout, separation;
+};
+
 // A new music with the song loaded and the settings applied, or null with the load message.
-YmMusic* newMusic(const std::vector<uint8_t>& bytes, bool loop, bool filter, std::string& error)
+YmMusic* newMusic(const std::vector<uint8_t>& bytes, bool loop, const MusicSettings& s,
+                  std::string& error)
 {
     YmMusic* m = ymMusicCreate();
     if (!m) {
@@ -30,7 +38,9 @@ YmMusic* newMusic(const std::vector<uint8_t>& bytes, bool loop, bool filter, std
         return nullptr;
     }
     ymMusicSetLoopMode(m, loop);
-    ymMusicSetLowpassFiler(m, filter);
+    ymMusicSetLowpassFiler(m, s.filter);
+    ymMusicSetVoiceMask(m, s.voiceMask);
+    ymMusicSetStereo(m, s.layout, s.separation);
     return m;
 }
 
@@ -99,7 +109,7 @@ bool SongPlayback::load(const FileSong& song, const std::string& fileName, uint6
     if (!describeSong(song, fileName, fileSize, f, error))
         return false;
     std::lock_guard<std::mutex> guard(lock);
-    YmMusic* m = newMusic(song.bytes, loops != 0, filter, error);
+    YmMusic* m = newMusic(song.bytes, loops != 0, {filter, voiceMask, stereoLayout, stereoSeparation}, error);
     if (!m)
         return false;
     YmMusicInfo info{};
@@ -148,6 +158,48 @@ void SongPlayback::setFilter(bool on)
         ymMusicSetLowpassFiler(music, on);
 }
 
+void SongPlayback::setVoiceMask(uint32_t mask)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    voiceMask = mask;
+    if (music)
+        ymMusicSetVoiceMask(music, mask);
+}
+
+void SongPlayback::setStereo(int32_t layout, int32_t separation)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (layout < YMMUSIC_STEREO_MONO || layout > YMMUSIC_STEREO_CBA)
+        return;
+    // The samples computed and not yet rendered keep their place in time: at a change of the
+    // channel count they are turned into pairs of equal samples, or each pair into its mean.
+    const bool wasStereo = stereoLayout != YMMUSIC_STEREO_MONO;
+    const bool stereo = layout != YMMUSIC_STEREO_MONO;
+    if (stereo && !wasStereo) {
+        for (uint32_t i = blockFilled; i-- > 0;)
+            block[2 * i] = block[2 * i + 1] = block[i];
+    } else if (!stereo && wasStereo) {
+        for (uint32_t i = 0; i < blockFilled; i++)
+            block[i] = int16_t((int32_t(block[2 * i]) + block[2 * i + 1]) / 2);
+    }
+    stereoLayout = layout;
+    stereoSeparation = separation;
+    if (music)
+        ymMusicSetStereo(music, layout, separation);
+}
+
+int SongPlayback::voiceCount() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return music ? int(ymMusicGetVoiceCount(music)) : 0;
+}
+
+uint32_t SongPlayback::channels() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return stereoLayout != YMMUSIC_STEREO_MONO ? 2 : 1;
+}
+
 uint64_t SongPlayback::played() const
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -182,7 +234,10 @@ int SongPlayback::chipRegister(int reg) const
 bool SongPlayback::computeBlock()
 {
     blockUsed = blockFilled = 0;
-    if (finished || !ymMusicCompute(music, block.data(), int32_t(playbackRequest))) {
+    const bool more = !finished && (stereoLayout != YMMUSIC_STEREO_MONO
+                                   ? ymMusicComputeStereo(music, block.data(), int32_t(playbackRequest))
+                                   : ymMusicCompute(music, block.data(), int32_t(playbackRequest)));
+    if (!more) {
         finished = true;
         return false;
     }
@@ -196,7 +251,7 @@ bool SongPlayback::seekTo(uint64_t sample)
     if (!music || !songFacts.seekable || sample >= songFacts.durationSamples)
         return false;
     std::string error;
-    YmMusic* m = newMusic(bytes, loops != 0, filter, error);
+    YmMusic* m = newMusic(bytes, loops != 0, {filter, voiceMask, stereoLayout, stereoSeparation}, error);
     if (!m)
         return false;
     const SeekPoint at = seekPointBefore(songFacts, engineDurationMs, sample);
@@ -236,12 +291,13 @@ uint32_t SongPlayback::render(int16_t* out, uint32_t count)
             break;
         const uint32_t n = uint32_t(std::min<uint64_t>(
             {uint64_t(count - done), uint64_t(blockFilled - blockUsed), end - playedSamples, songEnd - at}));
-        int16_t* to = out + done;
-        std::copy(block.begin() + blockUsed, block.begin() + blockUsed + n, to);
+        const uint32_t ch = stereoLayout != YMMUSIC_STEREO_MONO ? 2 : 1;
+        int16_t* to = out + size_t(done) * ch;
+        std::copy(block.begin() + blockUsed * ch, block.begin() + (blockUsed + n) * ch, to);
         if (fadeLength) {
             const uint64_t fadeStart = end - fadeLength;
-            for (uint32_t i = 0; i < n; i++) {
-                const uint64_t pos = playedSamples + i;
+            for (uint32_t i = 0; i < n * ch; i++) {
+                const uint64_t pos = playedSamples + i / ch;
                 if (pos >= fadeStart)
                     to[i] = int16_t(int64_t(to[i]) * int64_t(end - pos) / int64_t(fadeLength));
             }

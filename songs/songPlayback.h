@@ -63,6 +63,15 @@ public:
     void setFade(uint64_t samples);
     // The chip's low-pass filter (on unless told).
     void setFilter(bool on);
+    // The voices that sound (ymMusicSetVoiceMask; all unless told).
+    void setVoiceMask(uint32_t mask);
+    // The stereo layout and separation (ymMusicSetStereo; mono unless told). Any layout but
+    // YMMUSIC_STEREO_MONO makes the render give pairs of samples, left then right.
+    void setStereo(int32_t layout, int32_t separation);
+    // 2 while a stereo layout is set, else 1: the values render writes per sample.
+    uint32_t channels() const;
+    // The loaded song's voices (ymMusicGetVoiceCount), 0 before a load.
+    int voiceCount() const;
 
     // The sample that render gives next, counted from the song's start; after a loop pass,
     // from the loop point again.
@@ -78,8 +87,9 @@ public:
     bool seekTo(uint64_t sample);
     bool seekToMs(uint64_t ms) { return seekTo(samplesOfMs(ms)); }
 
-    // Writes up to count samples at out (signed 16-bit, native order) and returns how many:
-    // fewer than count only where the render ends; 0 once it has.
+    // Writes up to count samples at out (signed 16-bit, native order; count pairs, left then
+    // right, in stereo) and returns how many: fewer than count only where the render ends; 0
+    // once it has.
     uint32_t render(int16_t* out, uint32_t count);
     bool ended() const;
 
@@ -98,10 +108,12 @@ private:
     uint32_t engineDurationMs = 0;
     uint64_t loops = 0, length = noEnd, fade = 0;
     bool filter = true;
+    uint32_t voiceMask = YMMUSIC_ALL_VOICES;
+    int32_t stereoLayout = YMMUSIC_STEREO_MONO, stereoSeparation = 50;
     bool finished = false;
     std::atomic<uint64_t> next{0};
     uint64_t playedSamples = 0;
-    std::vector<int16_t> block = std::vector<int16_t>(playbackRequest);
+    std::vector<int16_t> block = std::vector<int16_t>(2 * playbackRequest);
     uint32_t blockUsed = 0, blockFilled = 0;
 };
 

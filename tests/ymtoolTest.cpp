@@ -183,6 +183,7 @@ TEST_F(Ymtool, InfoJsonHoldsTheSongsFacts)
     EXPECT_EQ(song["frameRate"], 50);
     EXPECT_EQ(song["loopFrame"], 4);
     EXPECT_EQ(song["seekable"], true);
+    EXPECT_EQ(song["voices"], 3);
     EXPECT_EQ(song["archived"], false);
     EXPECT_EQ(song["packedSize"], ym6.size());
     EXPECT_EQ(song["unpackedSize"], ym6.size());
@@ -207,11 +208,13 @@ TEST_F(Ymtool, InfoJsonHoldsTheSongsFacts)
     EXPECT_EQ(m["format"], "MIX1");
     EXPECT_EQ(m["driver"], "Digi-Mix driver");
     EXPECT_TRUE(m["frames"].is_null() && m["frameRate"].is_null() && m["loopFrame"].is_null());
+    EXPECT_EQ(m["voices"], 1);
 
     const nlohmann::json& t = objects[4];
     EXPECT_EQ(t["format"], "YM-T2");
     EXPECT_EQ(t["frames"], 40);
     EXPECT_EQ(t["durationMs"], 800);
+    EXPECT_EQ(t["voices"], 2);
 }
 
 // Digi-mix songs of a megabyte can declare days, past the interface's 32-bit milliseconds

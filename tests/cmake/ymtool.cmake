@@ -1,6 +1,7 @@
 # ymtool's suites (ymtool*Test.cpp, show's among them) run the tool as a process and read what it writes with
 # libsndfile and a JSON parser; they need the tool built first.
-foreach(suite ymtoolTest ymtoolCollectionTest ymtoolArchiveTest ymtoolOutputTest ymtoolShowTest)
+foreach(suite ymtoolTest ymtoolCollectionTest ymtoolArchiveTest ymtoolOutputTest ymtoolShowTest
+              ymtoolVoicesTest)
   if(TARGET ${suite} AND TARGET ymtool)
     target_link_libraries(${suite} PRIVATE PkgConfig::SNDFILE nlohmann_json::nlohmann_json)
     target_compile_definitions(${suite} PRIVATE YMTOOL_PATH="$<TARGET_FILE:ymtool>")

@@ -9,8 +9,10 @@ SampleConverter::~SampleConverter()
         soxr_delete(resampler);
 }
 
-bool SampleConverter::init(int inputRate, int outputRate, double gainDb, std::string& error)
+bool SampleConverter::init(int inputRate, int outputRate, double gainDb, std::string& error,
+                           int channelCount)
 {
+    channels = size_t(channelCount);
     gained = gainDb != 0;
     factor = float(std::pow(10.0, gainDb / 20.0));
     if (inputRate == outputRate)
@@ -18,7 +20,7 @@ bool SampleConverter::init(int inputRate, int outputRate, double gainDb, std::st
     soxr_error_t problem = nullptr;
     soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
     soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
-    resampler = soxr_create(inputRate, outputRate, 1, &problem, &io, &quality, nullptr);
+    resampler = soxr_create(inputRate, outputRate, unsigned(channels), &problem, &io, &quality, nullptr);
     if (!resampler) {
         error = std::string("cannot resample: ") + (problem ? problem : "unknown error");
         return false;
@@ -46,20 +48,21 @@ void SampleConverter::putScaled(const float* in, size_t count, float scale, std:
 void SampleConverter::convert(const int16_t* in, size_t count, std::vector<int16_t>& out)
 {
     if (!resampler) {
-        scratch.resize(count);
-        for (size_t i = 0; i < count; ++i)
+        scratch.resize(count * channels);
+        for (size_t i = 0; i < count * channels; ++i)
             scratch[i] = float(in[i]);
-        putScaled(scratch.data(), count, factor, out);
+        putScaled(scratch.data(), count * channels, factor, out);
         return;
     }
-    // libsoxr reads 16-bit samples as fractions of full scale.
+    // libsoxr reads 16-bit samples as fractions of full scale, and counts in frames (a sample
+    // of every channel).
     const float scale = 32768.0f * factor;
-    scratch.resize(count * 5 + 256);
+    scratch.resize((count * 5 + 256) * channels);
     while (count > 0) {
         size_t used = 0, made = 0;
-        soxr_process(resampler, in, count, &used, scratch.data(), scratch.size(), &made);
-        putScaled(scratch.data(), made, scale, out);
-        in += used;
+        soxr_process(resampler, in, count, &used, scratch.data(), scratch.size() / channels, &made);
+        putScaled(scratch.data(), made * channels, scale, out);
+        in += used * channels;
         count -= used;
     }
 }
@@ -69,13 +72,13 @@ void SampleConverter::finish(std::vector<int16_t>& out)
     if (!resampler)
         return;
     const float scale = 32768.0f * factor;
-    scratch.resize(4096);
+    scratch.resize(4096 * channels);
     for (;;) {
         size_t made = 0;
-        soxr_process(resampler, nullptr, 0, nullptr, scratch.data(), scratch.size(), &made);
+        soxr_process(resampler, nullptr, 0, nullptr, scratch.data(), 4096, &made);
         if (made == 0)
             break;
-        putScaled(scratch.data(), made, scale, out);
+        putScaled(scratch.data(), made * channels, scale, out);
     }
 }
 
@@ -88,14 +91,16 @@ void SampleConverter::clear()
 void ConvertingPull::pull(int16_t* samples, int count)
 {
     const int inputBlock = 1024;
-    input.resize(inputBlock);
+    const size_t channels = converter.channelCount();
+    input.resize(inputBlock * channels);
     if (unsigned now = jumps(); now != seen) {
         seen = now;
         converter.clear();
         ready.clear();
         taken = 0;
     }
-    while (ready.size() - taken < size_t(count)) {
+    const size_t wanted = size_t(count) * channels;
+    while (ready.size() - taken < wanted) {
         if (taken > 0) {
             ready.erase(ready.begin(), ready.begin() + long(taken));
             taken = 0;
@@ -103,6 +108,6 @@ void ConvertingPull::pull(int16_t* samples, int count)
         source(input.data(), inputBlock);
         converter.convert(input.data(), inputBlock, ready);
     }
-    std::copy(ready.begin() + long(taken), ready.begin() + long(taken) + count, samples);
-    taken += size_t(count);
+    std::copy(ready.begin() + long(taken), ready.begin() + long(taken + wanted), samples);
+    taken += wanted;
 }

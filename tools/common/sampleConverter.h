@@ -20,8 +20,9 @@ public:
     SampleConverter(const SampleConverter&) = delete;
     SampleConverter& operator=(const SampleConverter&) = delete;
 
-    // False with the library's message when the resampler cannot be made.
-    bool init(int inputRate, int outputRate, double gainDb, std::string& error);
+    // False with the library's message when the resampler cannot be made. channels 2: the
+    // samples come and go as pairs, left then right, and every count is of pairs.
+    bool init(int inputRate, int outputRate, double gainDb, std::string& error, int channels = 1);
     // Whether it changes anything: a rate other than the input's, or a gain other than 0 dB.
     bool active() const { return resampler != nullptr || gained; }
 
@@ -32,6 +33,8 @@ public:
     // Forgets the samples held back, as after a seek.
     void clear();
 
+    // 1, or 2 for pairs.
+    size_t channelCount() const { return channels; }
     // Samples that passed full scale and were clipped, so far.
     uint64_t clipped() const { return clips; }
 
@@ -45,6 +48,7 @@ private:
     bool gained = false;
     float factor = 1;
     std::vector<float> scratch;
+    size_t channels = 1;
     uint64_t clips = 0;
 };
 

@@ -100,6 +100,7 @@ Json toJson(const ListedFile& input, const ym::SongFacts& f, const std::optional
         {"drumCount", f.drumSizes.size()},
         {"drumSizes", f.drumSizes},
         {"builtinDrums", f.builtinDrums},
+        {"voices", ym::voiceCount(f)},
         {"seekable", f.seekable},
         {"archived", f.archived},
         {"member", input.member.empty() ? Json(nullptr) : Json(escapedFileName(input.member))},
@@ -184,6 +185,7 @@ void printText(const std::string& file, const ym::SongFacts& f, const std::optio
     line("chip clock:", registerFrames(f) ? std::to_string(f.chipClock) + " Hz" : "-");
     line("attributes:", !f.attributes ? "-" : attributes.empty() ? "none" : attributes);
     line("drums:", drumsText(f));
+    line("voices:", std::to_string(ym::voiceCount(f)) + (registerFrames(f) ? " (A, B, C)" : ""));
     line("seekable:", f.seekable ? "yes" : "no");
     line("archived:", f.archived ? "yes (" + f.archiveMethod + ", header level " +
                                        std::to_string(f.archiveLevel) + ")"

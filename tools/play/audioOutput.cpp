@@ -46,8 +46,9 @@ private:
 
 } // namespace
 
-bool AudioOutput::openDevice(Pull p, std::string& error, int samplesPerSecond)
+bool AudioOutput::openDevice(Pull p, std::string& error, int samplesPerSecond, int channelCount)
 {
+    channels = channelCount;
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
@@ -59,7 +60,7 @@ bool AudioOutput::openDevice(Pull p, std::string& error, int samplesPerSecond)
     rate = samplesPerSecond;
     want.freq = rate;
     want.format = AUDIO_S16SYS;
-    want.channels = 1;
+    want.channels = Uint8(channelCount);
     want.samples = deviceSamples;
     want.callback = deviceCallback;
     want.userdata = this;
@@ -76,9 +77,10 @@ bool AudioOutput::openDevice(Pull p, std::string& error, int samplesPerSecond)
     return true;
 }
 
-void AudioOutput::startMuted(Pull p, int samplesPerSecond)
+void AudioOutput::startMuted(Pull p, int samplesPerSecond, int channelCount)
 {
     rate = samplesPerSecond;
+    channels = channelCount;
     pull = std::move(p);
     mutedRunning = true;
     mutedThread = std::thread([this] { mutedLoop(); });
@@ -102,12 +104,13 @@ void AudioOutput::close()
 
 void SDLCALL AudioOutput::deviceCallback(void* self, Uint8* stream, int bytes)
 {
-    static_cast<AudioOutput*>(self)->pull(reinterpret_cast<int16_t*>(stream), bytes / 2);
+    AudioOutput* output = static_cast<AudioOutput*>(self);
+    output->pull(reinterpret_cast<int16_t*>(stream), bytes / (2 * output->channels));
 }
 
 void AudioOutput::mutedLoop()
 {
-    std::vector<int16_t> scratch(deviceSamples);
+    std::vector<int16_t> scratch(size_t(deviceSamples) * size_t(channels));
     auto start = std::chrono::steady_clock::now();
     uint64_t pulled = 0;
     while (mutedRunning) {
@@ -116,7 +119,7 @@ void AudioOutput::mutedLoop()
         uint64_t due = uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) *
                        uint64_t(rate) / 1000000;
         while (pulled < due && mutedRunning) {
-            int n = int(std::min<uint64_t>(due - pulled, scratch.size()));
+            int n = int(std::min<uint64_t>(due - pulled, uint64_t(deviceSamples)));
             pull(scratch.data(), n);
             pulled += uint64_t(n);
         }

@@ -15,7 +15,8 @@
 
 class AudioOutput {
 public:
-    // Fills count samples; runs on the output's own thread.
+    // Fills count samples (pairs of samples, left then right, on a stereo output); runs on the
+    // output's own thread.
     using Pull = std::function<void(int16_t* samples, int count)>;
 
     AudioOutput() = default;
@@ -23,11 +24,11 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Opens the default device at rate samples per second, signed 16-bit mono, and starts
-    // pulling. False with SDL's message when no device opens.
-    bool openDevice(Pull pull, std::string& error, int rate = YMMUSIC_SAMPLE_RATE);
+    // Opens the default device at rate samples per second, signed 16-bit, mono or stereo
+    // (channels 2), and starts pulling. False with SDL's message when no device opens.
+    bool openDevice(Pull pull, std::string& error, int rate = YMMUSIC_SAMPLE_RATE, int channels = 1);
     // Starts pulling in real time, rate samples per second, without a device.
-    void startMuted(Pull pull, int rate = YMMUSIC_SAMPLE_RATE);
+    void startMuted(Pull pull, int rate = YMMUSIC_SAMPLE_RATE, int channels = 1);
     // Stops pulling; when it returns no pull runs any more.
     void close();
 
@@ -37,6 +38,7 @@ private:
 
     Pull pull;
     int rate = YMMUSIC_SAMPLE_RATE;
+    int channels = 1;
     SDL_AudioDeviceID device = 0;
     bool sdlStarted = false;
     std::thread mutedThread;

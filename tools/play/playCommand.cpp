@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -40,6 +42,7 @@
 #include "terminal.h"
 #include "textCodec.h"
 #include "timeText.h"
+#include "voiceOptions.h"
 
 namespace {
 
@@ -63,17 +66,35 @@ std::vector<int> voiceVolumesAt(const ym::SongFacts& facts, const std::vector<ym
 
 class Player {
 public:
-    // Runs on the output's thread.
+    explicit Player(const VoiceOptions& voiceOptions) : voiceOptions(voiceOptions)
+    {
+        layout = stereoLayoutOf(voiceOptions.stereo);
+        separation = voiceOptions.separation;
+        playback.setStereo(layout, separation);
+    }
+
+    // Runs on the output's thread: count samples, or pairs on a stereo output. While the
+    // playback's channels and the output's differ (the output is being opened anew for a new
+    // layout), pairs are heard as their mean or a sample on both sides.
     void pull(int16_t* samples, int count)
     {
         std::lock_guard<std::mutex> guard(lock);
+        const size_t out = size_t(outputChannels), have = playback.channels();
+        int16_t* to = have == out ? samples : (scratch.resize(size_t(count) * have), scratch.data());
         uint32_t heard = 0;
         if (loaded && !ended && !paused)
-            heard = playback.render(samples, uint32_t(count));
+            heard = playback.render(to, uint32_t(count));
+        if (have == 2 && out == 1) {
+            for (uint32_t i = 0; i < heard; ++i)
+                samples[i] = int16_t((int32_t(to[2 * i]) + to[2 * i + 1]) / 2);
+        } else if (have == 1 && out == 2) {
+            for (uint32_t i = 0; i < heard; ++i)
+                samples[2 * i] = samples[2 * i + 1] = to[i];
+        }
         // Past the end, and while paused: silence.
-        std::memset(samples + heard, 0, (size_t(count) - heard) * sizeof(int16_t));
+        std::memset(samples + heard * out, 0, (size_t(count) - heard) * out * sizeof(int16_t));
         int peak = 0;
-        for (uint32_t i = 0; i < heard; ++i)
+        for (uint32_t i = 0; i < heard * out; ++i)
             peak = std::max(peak, std::abs(int(samples[i])));
         outputPeak.store(std::max(outputPeak.load(std::memory_order_relaxed), peak), std::memory_order_relaxed);
         if (loaded && !paused && playback.ended())
@@ -96,6 +117,13 @@ public:
         loaded = playback.load(song.song, input.path, song.fileSize, error);
         if (!loaded)
             return false;
+        lettered = playback.facts().chipClock != 0;
+        if (!voiceMaskOf(voiceOptions, playback.voiceCount(), lettered, voiceMask, error)) {
+            playback.unload();
+            loaded = false;
+            return false;
+        }
+        playback.setVoiceMask(voiceMask);
         playback.setFilter(filterOn);
         trackerVoices = std::move(voices);
         ended = false;
@@ -152,6 +180,36 @@ public:
         playback.setFilter(on);
     }
 
+    // Keys 1 to 8: a voice of the song on or off; others do nothing.
+    void toggleVoice(int voice)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!loaded || voice >= playback.voiceCount())
+            return;
+        voiceMask ^= 1u << voice;
+        playback.setVoiceMask(voiceMask);
+    }
+
+    // The next layout: mono, abc, acb ... cba, mono again.
+    void stepLayout()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        layout = (layout + 1) % 7;
+        playback.setStereo(layout, separation);
+    }
+
+    // What the playback gives, and what the output takes: 1 or 2.
+    int channels() const
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return int(playback.channels());
+    }
+    void setOutputChannels(int n)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        outputChannels = n;
+    }
+
     uint64_t positionMs() const { return playback.positionMs(); }
 
     bool hasEnded()
@@ -178,6 +236,11 @@ public:
             view.volume[c] = std::max(0, playback.chipRegister(8 + c));
         view.outputLevel = outputPeak.exchange(0, std::memory_order_relaxed) * 1000 / 32768;
         view.voiceVolumes = voiceVolumesAt(facts, trackerVoices, playback.position());
+        view.voices.clear();
+        for (int v = 0; v < playback.voiceCount(); ++v)
+            view.voices.emplace_back(voiceName(v, lettered), ((voiceMask >> v) & 1) != 0);
+        view.layout = stereoLayoutNames[layout];
+        view.separation = separation;
     }
 
     const ym::SongFacts& songFacts() const { return playback.facts(); }
@@ -187,6 +250,13 @@ public:
 
 private:
     ym::SongPlayback playback;
+    const VoiceOptions& voiceOptions;
+    uint32_t voiceMask = YMMUSIC_ALL_VOICES;
+    bool lettered = true;   // a register song: voices named A, B, C
+    int32_t layout = YMMUSIC_STEREO_MONO;
+    int32_t separation = 50;
+    int outputChannels = 1;
+    std::vector<int16_t> scratch;   // a pull while the channels change
     mutable std::mutex lock;
     bool loaded = false;
     bool ended = false;
@@ -202,7 +272,8 @@ enum class Step { next, previous, quit };
 
 // Plays the loaded song until it ends or a key moves on. The view is drawn and keys are read
 // only while the program is the terminal's foreground job; in the background it plays on.
-Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& drawn)
+Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& drawn,
+               const int& outputChannels, const std::function<void(int)>& reopen)
 {
     for (;;) {
         Key key = Key::none;
@@ -219,11 +290,18 @@ Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& dra
         case Key::up: player.seekBy(longSeekMs); break;
         case Key::loop: player.toggleLoop(); break;
         case Key::filter: player.toggleFilter(); break;
+        case Key::stereo: player.stepLayout(); break;
+        case Key::voice1: case Key::voice2: case Key::voice3: case Key::voice4:
+        case Key::voice5: case Key::voice6: case Key::voice7: case Key::voice8:
+            player.toggleVoice(int(key) - int(Key::voice1));
+            break;
         case Key::next: return Step::next;
         case Key::previous: return Step::previous;
         case Key::quit: return Step::quit;
         case Key::none: case Key::other: break;
         }
+        if (player.channels() != outputChannels)
+            reopen(player.channels());
         if (player.hasEnded())
             return Step::next;
         // Asked again: a stop may have come meanwhile, and a background job draws nothing.
@@ -266,7 +344,8 @@ void addPlay(CLI::App& app, PlayOptions& o)
     CLI::App* c = app.add_subcommand("play", "Play songs in turn, with a live view in a terminal");
     c->footer("Plays the songs in turn, the built-in song when none is given. In a terminal a "
               "live view shows the song, its progress and levels. Keys: space pause, left/right "
-              "5 s, up/down 60 s, l loop, f filter, n/p next/previous file, q or Escape quit. "
+              "5 s, up/down 60 s, l loop, f filter, 1 to 8 a voice on or off, s the next stereo "
+              "layout, n/p next/previous file, q or Escape quit. "
               "Without a terminal one \"now playing\" line per file goes to standard error.");
     c->add_option("files", o.files, "Song files, folders (every song under them) or .m3u/.m3u8 "
                                     "playlists");
@@ -285,6 +364,7 @@ void addPlay(CLI::App& app, PlayOptions& o)
                                                    "instead of playing muted");
     addRateAndGain(*c, o.rate, o.gainDb, "Samples per second of the device, resampled from 44,100 at "
                                          "very high quality; by default 44,100 untouched");
+    addVoiceOptions(*c, o.voices);
 }
 
 int runPlay(const PlayOptions& o)
@@ -301,36 +381,58 @@ int runPlay(const PlayOptions& o)
         shuffleFiles(inputs, o.seed);
     uint32_t seekMs = parseTimeMs(o.seek).value_or(0);
 
-    Player player;
+    Player player(o.voices);
     player.setFilter(!o.noFilter);
     AudioOutput output;
-    // --rate and --gain convert what the player gives on the output's thread.
+    // --rate and --gain convert what the player gives on the output's thread. The output is
+    // opened anew, with a converter of its own, when a layout changes the channel count.
     int rate = o.rate ? int(o.rate) : outputRate;
-    SampleConverter converter;
-    std::string converterError;
-    if (!converter.init(outputRate, rate, o.gainDb, converterError)) {
-        std::fprintf(stderr, "ymtool: %s\n", converterError.c_str());
-        return exitFailure;
-    }
-    ConvertingPull converted(converter, [&player](int16_t* s, int n) { player.pull(s, n); },
-                             [&player] { return player.jumpCount(); });
-    AudioOutput::Pull pull = [&player](int16_t* s, int n) { player.pull(s, n); };
-    if (converter.active())
-        pull = [&converted](int16_t* s, int n) { converted.pull(s, n); };
+    std::unique_ptr<SampleConverter> converter;
+    std::unique_ptr<ConvertingPull> converted;
+    uint64_t clipped = 0;
     bool muted = o.muted;
-    if (!muted) {
-        std::string error;
-        if (!output.openDevice(pull, error, rate)) {
+    int channels = 0;
+    auto openOutput = [&](int n, std::string& error) {
+        output.close();
+        if (converter)
+            clipped += converter->clipped();
+        converter = std::make_unique<SampleConverter>();
+        if (!converter->init(outputRate, rate, o.gainDb, error, n))
+            return false;
+        converted = std::make_unique<ConvertingPull>(
+            *converter, [&player](int16_t* s, int count) { player.pull(s, count); },
+            [&player] { return player.jumpCount(); });
+        AudioOutput::Pull pull = [&player](int16_t* s, int count) { player.pull(s, count); };
+        if (converter->active())
+            pull = [&converted](int16_t* s, int count) { converted->pull(s, count); };
+        channels = n;
+        player.setOutputChannels(n);
+        if (!muted) {
+            std::string deviceError;
+            if (output.openDevice(pull, deviceError, rate, n))
+                return true;
             if (o.requireAudio) {
-                std::fprintf(stderr, "ymtool: no audio device: %s\n", error.c_str());
-                        return exitFailure;
+                error = "no audio device: " + deviceError;
+                return false;
             }
-            std::fprintf(stderr, "ymtool: no audio device (%s), playing muted\n", error.c_str());
+            std::fprintf(stderr, "ymtool: no audio device (%s), playing muted\n", deviceError.c_str());
             muted = true;
         }
+        output.startMuted(pull, rate, n);
+        return true;
+    };
+    {
+        std::string error;
+        if (!openOutput(player.channels(), error)) {
+            std::fprintf(stderr, "ymtool: %s\n", error.c_str());
+            return exitFailure;
+        }
     }
-    if (muted)
-        output.startMuted(pull, rate);
+    auto reopen = [&](int n) {
+        std::string error;
+        if (!openOutput(n, error))
+            std::fprintf(stderr, "ymtool: %s\n", error.c_str());
+    };
 
     std::optional<RawTerminal> terminal;
     if (haveTerminal())
@@ -369,7 +471,7 @@ int runPlay(const PlayOptions& o)
             tellNowPlaying(i, inputs.size(), name, player.songFacts());
         view.index = i;
         view.name = name;
-        Step step = playLoaded(player, terminal ? &*terminal : nullptr, view, drawn);
+        Step step = playLoaded(player, terminal ? &*terminal : nullptr, view, drawn, channels, reopen);
         view.status.clear();
         if (step == Step::quit)
             break;
@@ -387,8 +489,9 @@ int runPlay(const PlayOptions& o)
     terminal.reset();
     for (const auto& [index, line] : failures)
         std::fprintf(stderr, "%s\n", line.c_str());
-    if (converter.clipped() > 0)
+    clipped += converter->clipped();
+    if (clipped > 0)
         std::fprintf(stderr, "ymtool: %llu samples clipped at full scale\n",
-                     static_cast<unsigned long long>(converter.clipped()));
+                     static_cast<unsigned long long>(clipped));
     return failed ? exitFailure : exitOk;
 }

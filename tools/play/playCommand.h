@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "songs/songFile.h"
+#include "voiceOptions.h"
 
 namespace CLI {
 class App;
@@ -25,6 +26,7 @@ struct PlayOptions {
     unsigned rate = 0;       // of the device, resampled; 0: the engine's 44,100
     double gainDb = 0;
     uint64_t maxSize = ym::defaultInputLimit; // the largest input, and song unpacked
+    VoiceOptions voices;
 };
 
 void addPlay(CLI::App& app, PlayOptions& options);

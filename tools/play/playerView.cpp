@@ -54,6 +54,20 @@ std::vector<std::string> viewLines(const ViewState& s, int width, int height)
     flags += s.filter ? "  filter on" : "  filter off";
     if (s.muted)
         flags += "  muted";
+    // The voices that sound by name, a muted one as "-"; the layout in capitals.
+    if (!s.voices.empty()) {
+        flags += "  voices";
+        for (const auto& [name, heard] : s.voices)
+            flags += " " + (heard ? name : std::string("-"));
+    }
+    if (s.layout == "mono") {
+        flags += "  mono";
+    } else {
+        std::string upper = s.layout;
+        for (char& c : upper)
+            c = char(c - 'a' + 'A');
+        flags += "  stereo " + upper + " " + std::to_string(s.separation) + "%";
+    }
     if (!s.status.empty())
         flags += "  " + s.status;
 
@@ -70,7 +84,8 @@ std::vector<std::string> viewLines(const ViewState& s, int width, int height)
         {0, progress},
         {4, levels(s, width)},
         {3, flags},
-        {7, "space pause  <-/-> 5 s  up/down 60 s  l loop  f filter  n/p next/previous  q quit"},
+        {7, "space pause  <-/-> 5 s  up/down 60 s  l loop  f filter  1-8 voices  s stereo  "
+            "n/p next/previous  q quit"},
     };
     int keep = std::max(1, height - 1);
     std::vector<std::string> lines;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ViewState {
@@ -19,6 +20,11 @@ struct ViewState {
     int volume[3] = {0, 0, 0};
     std::vector<int> voiceVolumes; // tracker voices, 0..63
     int outputLevel = 0;           // the output's peak over the last tenth of a second, 0..1000
+    // The voices, each by its name ("A", "1"), and whether it sounds; the stereo layout
+    // ("mono", "abc" ...) and separation in percent.
+    std::vector<std::pair<std::string, bool>> voices;
+    std::string layout = "mono";
+    int separation = 50;
     std::string status;          // a short message under the bar
 };
 

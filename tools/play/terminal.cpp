@@ -136,6 +136,9 @@ Key RawTerminal::readKey(int timeoutMs)
     case 'n': case 'N': return Key::next;
     case 'p': case 'P': return Key::previous;
     case 'q': case 'Q': return Key::quit;
+    case 's': case 'S': return Key::stereo;
+    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8':
+        return Key(int(Key::voice1) + (c - '1'));
     case 0x1b: break;
     default: return Key::other;
     }

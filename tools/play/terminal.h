@@ -6,7 +6,11 @@
 
 #include <termios.h>
 
-enum class Key { none, space, left, right, up, down, loop, filter, next, previous, quit, other };
+// voice1 to voice8 in order: the digit keys 1 to 8.
+enum class Key {
+    none, space, left, right, up, down, loop, filter, next, previous, quit, stereo,
+    voice1, voice2, voice3, voice4, voice5, voice6, voice7, voice8, other
+};
 
 // The standard input terminal in non-canonical mode without echo, with the cursor hidden,
 // while the program is the terminal's foreground job. As a background job it touches

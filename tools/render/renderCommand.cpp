@@ -29,6 +29,7 @@
 #include "songInput.h"
 #include "soundFileWriter.h"
 #include "timeText.h"
+#include "voiceOptions.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +45,7 @@ struct RenderJob {
     OutputPlace output;
     std::string error; // set before rendering when the job cannot run
     std::string notes; // said on stderr once the job is done
+    int voice = -1;    // a stem: the one voice heard; -1 for the voices the options give
 };
 
 struct RenderSettings {
@@ -56,6 +58,8 @@ struct RenderSettings {
     int rate = outputRate;
     double gainDb = 0;
     double quality = defaultQuality;
+    VoiceOptions voices;
+    int32_t layout = YMMUSIC_STEREO_MONO;
 };
 
 // Progress of every job in thousandths, for the bar on a terminal.
@@ -97,10 +101,11 @@ std::string shownName(const ListedFile& input)
 }
 
 // Writes samples through the converter when there is one; stops at limit output samples.
+// Counts are of samples, or of pairs in stereo.
 class SampleSink {
 public:
-    SampleSink(SoundFileWriter& writer, SampleConverter& converter, uint64_t limit)
-        : writer(writer), converter(converter), limit(limit) {}
+    SampleSink(SoundFileWriter& writer, SampleConverter& converter, uint64_t limit, size_t channels)
+        : writer(writer), converter(converter), limit(limit), channels(channels) {}
 
     bool put(const int16_t* samples, size_t count, std::string& error)
     {
@@ -108,7 +113,7 @@ public:
             return send(samples, count, error);
         converted.clear();
         converter.convert(samples, count, converted);
-        return send(converted.data(), converted.size(), error);
+        return send(converted.data(), converted.size() / channels, error);
     }
 
     // The converter's last samples, then silence up to the limit when a song ended early.
@@ -118,11 +123,12 @@ public:
             return true;
         converted.clear();
         converter.finish(converted);
-        if (!send(converted.data(), converted.size(), error))
+        if (!send(converted.data(), converted.size() / channels, error))
             return false;
-        converted.assign(size_t(std::min<uint64_t>(limit - sent, renderRequest)), 0);
+        const size_t gap = size_t(std::min<uint64_t>(limit - sent, renderRequest));
+        converted.assign(gap * channels, 0);
         while (sent < limit)
-            if (!send(converted.data(), size_t(std::min<uint64_t>(converted.size(), limit - sent)), error))
+            if (!send(converted.data(), size_t(std::min<uint64_t>(gap, limit - sent)), error))
                 return false;
         return true;
     }
@@ -138,6 +144,7 @@ private:
     SoundFileWriter& writer;
     SampleConverter& converter;
     uint64_t limit;
+    size_t channels;
     uint64_t sent = 0;
     std::vector<int16_t> converted;
 };
@@ -163,6 +170,12 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
     }
     playback.setFade(ym::samplesOfMs(s.fadeMs));
     playback.setFilter(s.filter);
+    uint32_t mask = job.voice >= 0 ? 1u << job.voice : 0;
+    if (job.voice < 0 && !voiceMaskOf(s.voices, playback.voiceCount(), facts.chipClock != 0, mask, error))
+        return false;
+    playback.setVoiceMask(mask);
+    playback.setStereo(s.layout, s.voices.separation);
+    const size_t channels = playback.channels();
     const uint64_t total = playback.endOfRender();
     // A song can declare days, or years, of sound: a day of it is rendered only when asked for.
     if (!s.lengthMs && total > ym::samplesOfMs(longestUnaskedMs)) {
@@ -175,11 +188,12 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
     if (!makeFolderOf(job.output, error))
         return false;
     SampleConverter converter;
-    if (!converter.init(outputRate, s.rate, s.gainDb, error))
+    if (!converter.init(outputRate, s.rate, s.gainDb, error, int(channels)))
         return false;
     OutputSettings settings;
     settings.format = s.format;
     settings.rate = s.rate;
+    settings.channels = int(channels);
     settings.samples = SampleConverter::outputCount(total, outputRate, s.rate);
     settings.quality = s.quality;
     settings.tags = tagsOf(facts);
@@ -189,8 +203,8 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
         error = shownOutput + ": " + error;
         return false;
     }
-    SampleSink sink(writer, converter, settings.samples);
-    std::vector<int16_t> block(renderRequest);
+    SampleSink sink(writer, converter, settings.samples, channels);
+    std::vector<int16_t> block(renderRequest * channels);
     uint64_t written = 0;
     while (written < total) {
         uint32_t n = playback.render(block.data(), uint32_t(std::min<uint64_t>(renderRequest, total - written)));
@@ -227,6 +241,39 @@ void drawProgress(const Progress& progress)
     std::fflush(stderr);
 }
 
+// NAME.EXT as NAME.VOICE.EXT: the output of one stem.
+std::string stemPath(const std::string& path, const std::string& voice)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + "." + voice;
+    return path.substr(0, dot) + "." + voice + path.substr(dot);
+}
+
+// One job per voice of every input (an input that cannot be read: one job that says so).
+void planStems(const std::vector<ListedFile>& inputs, const std::vector<FolderOutput>& outputs,
+               const std::string& folder, std::vector<RenderJob>& jobs)
+{
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        ym::SongPlayback probe;
+        std::string error = outputs[i].error;
+        if (error.empty() && !loadInput(probe, inputs[i], error))
+            error = error.empty() ? "cannot be read" : error;
+        if (!error.empty()) {
+            jobs.push_back({inputs[i], {outputs[i].path, folder, outputs[i].below}, error, ""});
+            continue;
+        }
+        const bool lettered = probe.facts().chipClock != 0;
+        for (int v = 0; v < probe.voiceCount(); v++) {
+            const std::string name = voiceName(v, lettered);
+            jobs.push_back({inputs[i],
+                            {stemPath(outputs[i].path, name), folder, stemPath(outputs[i].below, name)},
+                            "", "", v});
+        }
+    }
+}
+
 // Works out the output of every file and the settings they share; exitOk, or the exit code
 // after a message. Into a folder, each output lies where its input lies under the folder it
 // was found in.
@@ -249,6 +296,8 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
     std::error_code ec;
     bool toStandardOutput = o.output == "-";
     bool toDirectory = !toStandardOutput && (o.output.back() == '/' || fs::is_directory(o.output, ec));
+    if (o.stems && !toDirectory)
+        return stop(exitUsage, "--stems writes one file per voice into a directory: give -o DIR/");
     if (toStandardOutput) {
         if (inputs.size() != 1)
             return stop(exitUsage, "only one file can be rendered to standard output");
@@ -287,6 +336,10 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
         return exitOk;
 
     std::vector<FolderOutput> outputs = folderOutputs(inputs, o.output, extensionOf(s.format));
+    if (o.stems) {
+        planStems(inputs, outputs, o.output, jobs);
+        return exitOk;
+    }
     for (size_t i = 0; i < inputs.size(); ++i)
         jobs.push_back({inputs[i], {outputs[i].path, o.output, outputs[i].below}, outputs[i].error, ""});
     return exitOk;
@@ -297,7 +350,8 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
 void addRender(CLI::App& app, RenderOptions& o)
 {
     CLI::App* c = app.add_subcommand("render", "Render songs to sound files or standard output");
-    c->footer("Renders 44,100 samples per second, mono (48,000 for Opus), to WAV, FLAC, Ogg Vorbis, "
+    c->footer("Renders 44,100 samples per second, mono or with --stereo stereo (48,000 for Opus), "
+              "to WAV, FLAC, Ogg Vorbis, "
               "Opus or MP3 files tagged with the song's texts, or raw signed 16-bit little-endian "
               "samples. Several files, or a folder, render in parallel into a folder given as "
               "-o DIR/, which mirrors the folders of the inputs. Each file is written under a "
@@ -329,6 +383,12 @@ void addRender(CLI::App& app, RenderOptions& o)
     addJobs(*c, o.jobs, "Files rendered");
     addRateAndGain(*c, o.rate, o.gainDb, "Samples per second of the output, resampled from 44,100 at "
                                          "very high quality; by default 44,100 untouched (48,000 for Opus)");
+    addVoiceOptions(*c, o.voices);
+    c->add_flag("--stems", o.stems, "One file per voice into -o DIR/, each the song with that voice "
+                                    "alone: NAME.A.wav, NAME.B.wav, NAME.C.wav (NAME.1.wav ... for "
+                                    "tracker and digi-mix songs)")
+        ->excludes("--voices")
+        ->excludes("--solo");
     c->add_option("--quality", o.quality, "Quality of ogg, opus and mp3, 0 (smallest) to 10 (best); "
                                           "default " + std::to_string(int(defaultQuality)))
         ->check(CLI::Range(0.0, 10.0));
@@ -349,6 +409,8 @@ int runRender(const RenderOptions& o)
     s.filter = !o.noFilter;
     s.force = o.force;
     s.gainDb = o.gainDb;
+    s.voices = o.voices;
+    s.layout = stereoLayoutOf(o.voices.stereo);
     bool listFailed;
     std::vector<ListedFile> inputs = listFilesSayingFailures(o.files, listFailed);
     if (inputs.empty())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "songs/songFile.h"
+#include "voiceOptions.h"
 
 namespace CLI {
 class App;
@@ -28,6 +29,8 @@ struct RenderOptions {
     double gainDb = 0;
     std::optional<double> quality; // lossy formats, 0 to 10; none: defaultQuality
     uint64_t maxSize = ym::defaultInputLimit; // the largest input, and song unpacked
+    VoiceOptions voices;
+    bool stems = false;            // one output per voice, that voice alone
 };
 
 void addRender(CLI::App& app, RenderOptions& options);

@@ -144,6 +144,7 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
     const FormatEntry& entry = formats.at(settings.format);
     planned = settings.samples;
     written = 0;
+    channels = settings.channels;
     if (!out.open(place, force, error))
         return false;
     streamed = settings.format == OutputFormat::raw || out.isStandardOutput() || !out.seekable();
@@ -156,9 +157,10 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
             out.discard();
             return false;
         }
-        isRf64 = wavNeedsRf64(planned, settings.tags);
+        isRf64 = wavNeedsRf64(planned * uint64_t(channels), settings.tags);
         padToPlanned = true;
-        std::vector<uint8_t> header = wavStreamHeader(uint32_t(settings.rate), planned, settings.tags);
+        std::vector<uint8_t> header =
+            wavStreamHeader(uint32_t(settings.rate), uint32_t(channels), planned, settings.tags);
         if (!out.write(header.data(), header.size(), error)) {
             out.discard();
             return false;
@@ -168,9 +170,9 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
 
     SF_INFO info{};
     info.samplerate = settings.rate;
-    info.channels = 1;
+    info.channels = channels;
     info.format = entry.libraryFormat;
-    isRf64 = settings.format == OutputFormat::wav && wavNeedsRf64(planned, settings.tags);
+    isRf64 = settings.format == OutputFormat::wav && wavNeedsRf64(planned * uint64_t(channels), settings.tags);
     if (isRf64)
         info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
     io = {virtualLength, virtualSeek, virtualRead, virtualWrite, virtualTell};
@@ -209,6 +211,7 @@ bool SoundFileWriter::write(const int16_t* samples, size_t count, std::string& e
         return false;
     }
     written += count;
+    count *= size_t(channels);
     if (!streamed) {
         sf_count_t n = sf_write_short(file, samples, sf_count_t(count));
         if (!out.firstError().empty()) {
@@ -248,9 +251,9 @@ bool SoundFileWriter::close(std::string& error)
         }
     } else if (padToPlanned && written < planned) {
         // The header announced more: the song ended first, silence makes up the rest.
-        std::vector<int16_t> silence(4096, 0);
+        std::vector<int16_t> silence(4096 * size_t(channels), 0);
         while (written < planned) {
-            size_t n = size_t(std::min<uint64_t>(silence.size(), planned - written));
+            size_t n = size_t(std::min<uint64_t>(4096, planned - written));
             if (!write(silence.data(), n, error)) {
                 out.discard();
                 return false;

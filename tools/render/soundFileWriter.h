@@ -1,4 +1,4 @@
-// Writes 16-bit mono samples to a sound file: WAV (RF64 past 4 GiB), FLAC, Ogg Vorbis, Opus
+// Writes 16-bit samples, mono or interleaved stereo, to a sound file: WAV (RF64 past 4 GiB), FLAC, Ogg Vorbis, Opus
 // and MP3 through libsndfile, and raw little-endian samples straight to the output. Pipes and
 // standard output take raw samples or a WAV file with a header streamed ahead of the samples.
 //
@@ -27,7 +27,8 @@ const double defaultQuality = 7;
 struct OutputSettings {
     OutputFormat format = OutputFormat::wav;
     int rate = YMMUSIC_SAMPLE_RATE;
-    // The samples that will be written, at most: a WAV file of more than 4 GiB is written as
+    int channels = 1;   // 1, or 2 for pairs of samples, left then right
+    // The samples (pairs in stereo) that will be written, at most: a WAV file of more than 4 GiB is written as
     // RF64, and a streamed WAV header announces exactly this many (silence fills up a shorter
     // output).
     uint64_t samples = 0;
@@ -55,6 +56,7 @@ public:
     // Creates the file at place (outputFile.h; "-" is standard output). Without force a file
     // that exists is left alone and the open fails. False with a message.
     bool open(const OutputPlace& place, const OutputSettings& settings, bool force, std::string& error);
+    // count samples, or count pairs in stereo.
     bool write(const int16_t* samples, size_t count, std::string& error);
     // Finishes the file and puts it in place; false with a message (and nothing left behind)
     // when any of it could not be written.
@@ -75,7 +77,8 @@ private:
     bool streamed = false;    // written by hand: raw samples or a streamed WAV header
     bool padToPlanned = false;
     bool isRf64 = false;
-    uint64_t planned = 0, written = 0;
+    uint64_t planned = 0, written = 0;   // samples, pairs in stereo
+    int channels = 1;
 };
 
 #endif

@@ -46,15 +46,15 @@ std::vector<uint8_t> infoChunk(const OutputTags& tags)
     return chunk;
 }
 
-void putFormat(std::vector<uint8_t>& out, uint32_t rate)
+void putFormat(std::vector<uint8_t>& out, uint32_t rate, uint32_t channels)
 {
     put(out, "fmt ");
     putLe(out, 16, 4);
     putLe(out, 1, 2);        // PCM
-    putLe(out, 1, 2);        // mono
+    putLe(out, channels, 2);
     putLe(out, rate, 4);
-    putLe(out, rate * 2u, 4); // bytes per second
-    putLe(out, 2, 2);        // bytes per frame
+    putLe(out, rate * 2u * channels, 4); // bytes per second
+    putLe(out, 2 * channels, 2);         // bytes per frame
     putLe(out, 16, 2);       // bits per sample
 }
 
@@ -72,16 +72,18 @@ bool wavNeedsRf64(uint64_t samples, const OutputTags& tags)
     return samples > (riffLimit - riffOverhead(tags)) / 2;
 }
 
-std::vector<uint8_t> wavStreamHeader(uint32_t rate, uint64_t samples, const OutputTags& tags)
+std::vector<uint8_t> wavStreamHeader(uint32_t rate, uint32_t channels, uint64_t frames,
+                                     const OutputTags& tags)
 {
     std::vector<uint8_t> info = infoChunk(tags);
+    const uint64_t samples = frames * channels;
     uint64_t dataBytes = samples * 2;
     std::vector<uint8_t> out;
     if (!wavNeedsRf64(samples, tags)) {
         put(out, "RIFF");
         putLe(out, riffOverhead(tags) + dataBytes, 4);
         put(out, "WAVE");
-        putFormat(out, rate);
+        putFormat(out, rate, channels);
         out.insert(out.end(), info.begin(), info.end());
         put(out, "data");
         putLe(out, dataBytes, 4);
@@ -94,9 +96,9 @@ std::vector<uint8_t> wavStreamHeader(uint32_t rate, uint64_t samples, const Outp
     putLe(out, 28, 4);
     putLe(out, riffOverhead(tags) + 36 + dataBytes, 8); // the RIFF size, ds64 chunk included
     putLe(out, dataBytes, 8);
-    putLe(out, samples, 8); // frames: one sample each
+    putLe(out, frames, 8);
     putLe(out, 0, 4);       // no further 64-bit chunk sizes
-    putFormat(out, rate);
+    putFormat(out, rate, channels);
     out.insert(out.end(), info.begin(), info.end());
     put(out, "data");
     putLe(out, riffLimit, 4);
