@@ -531,8 +531,9 @@ TEST_F(YmtoolArchive, LinksPlantedInTheOutputFolderAreNotFollowed)
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(shell("test -z \"$(ls -A outside)\"").code, 0) << "written through the link";
-        if (c.written)
+        if (c.written) {
             EXPECT_TRUE(exists(path(c.written))) << c.written;
+        }
     }
 }
 

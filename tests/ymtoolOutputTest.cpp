@@ -527,10 +527,12 @@ TEST_F(YmtoolOutput, AFailedRunRemovesTheFoldersItMadeAndLeftEmpty)
             std::system(("mkdir -p '" + path(c.before) + "'").c_str());
         ToolRun r = run(c.command);
         EXPECT_EQ(r.code, 1) << r.err;
-        if (c.gone)
+        if (c.gone) {
             EXPECT_FALSE(exists(path(c.gone)));
-        if (c.kept)
+        }
+        if (c.kept) {
             EXPECT_TRUE(exists(path(c.kept)));
+        }
     }
 }
 

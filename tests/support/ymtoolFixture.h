@@ -24,6 +24,7 @@
 #include "api/ymMusic.h"
 #include "formats/sampleSongWriter.h"
 #include "formats/songWriter.h"
+#include "support/daysSong.h"
 #include "support/testPaths.h"
 
 
@@ -100,21 +101,6 @@ inline std::vector<ymu8> toolMixSong()
     for (int i = 0; i < 4000; ++i)
         song.samples.push_back(ymu8((i * 7) & 0xff));
     song.blocks = {{0, 2000, 2, 11025}, {2000, 2000, 1, 8000}};
-    return ym::writeMixSong(song);
-}
-
-// A digi-mix song of a megabyte or two that declares days of sound: blocks blocks of the same
-// 1,039,500 samples, each played 32 times (the most a block takes) at 11 Hz (the lowest rate):
-// 35 days a block, 6,280 years for 65,535 blocks (the most a song takes).
-inline std::vector<ymu8> mixSongOfDays(int blocks)
-{
-    ym::MixSongLayout song;
-    song.title = "Days";
-    const ymu32 samples = 1039500;
-    song.samples.resize(samples);
-    for (ymu32 i = 0; i < samples; ++i)
-        song.samples[i] = ymu8(i * 37 % 251);
-    song.blocks.assign(size_t(blocks), {0, samples, 32, 11});
     return ym::writeMixSong(song);
 }
 
