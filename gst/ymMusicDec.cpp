@@ -45,6 +45,12 @@ struct DecoderState {
     // The properties, kept here as well for reading them back (under the object lock).
     bool loop = false, filter = true;
     guint song = 0;
+    // The voices and stereo properties (under the object lock), which the task gives the
+    // stream before each buffer, and the channels of the caps sent last.
+    gint stereo = YMMUSIC_STEREO_MONO;
+    guint separation = 50;
+    guint voiceMask = YMMUSIC_ALL_VOICES;
+    uint32_t channels = 1;
     // A seek without flush that the task takes up next (under the object lock).
     SeekRequest pendingSeek;
 
@@ -70,12 +76,33 @@ struct DecoderState {
         gst_segment_init(&segment, GST_FORMAT_TIME);
         seqnum = gst_util_seqnum_next();
         needStreamStart = needCaps = needSegment = needTags = true;
+        channels = 1;
         discont = true;
         pendingSeek = SeekRequest();
     }
 };
 
-enum { propZero, propLoop, propFilter, propSong };
+enum { propZero, propLoop, propFilter, propSong, propStereo, propSeparation, propVoiceMask };
+
+// The stereo property's values, in the order of the interface's layouts.
+GType stereoType()
+{
+    static GType type = 0;
+    if (g_once_init_enter(&type)) {
+        static const GEnumValue values[] = {
+            {YMMUSIC_STEREO_MONO, "Mono, the engine's own output", "mono"},
+            {YMMUSIC_STEREO_ABC, "A left, B middle, C right", "abc"},
+            {YMMUSIC_STEREO_ACB, "A left, C middle, B right", "acb"},
+            {YMMUSIC_STEREO_BAC, "B left, A middle, C right", "bac"},
+            {YMMUSIC_STEREO_BCA, "B left, C middle, A right", "bca"},
+            {YMMUSIC_STEREO_CAB, "C left, A middle, B right", "cab"},
+            {YMMUSIC_STEREO_CBA, "C left, B middle, A right", "cba"},
+            {0, nullptr, nullptr},
+        };
+        g_once_init_leave(&type, g_enum_register_static("YmMusicStereo", values));
+    }
+    return type;
+}
 
 GstClockTime sampleTime(uint64_t sample)
 {
@@ -99,7 +126,10 @@ GstStaticPadTemplate sinkTemplate =
 GstStaticPadTemplate srcTemplate = GST_STATIC_PAD_TEMPLATE(
     "src", GST_PAD_SRC, GST_PAD_ALWAYS,
     GST_STATIC_CAPS("audio/x-raw, format = (string) S16LE, layout = (string) interleaved, "
-                    "rate = (int) " G_STRINGIFY(YMMUSIC_SAMPLE_RATE) ", channels = (int) 1"));
+                    "rate = (int) " G_STRINGIFY(YMMUSIC_SAMPLE_RATE) ", channels = (int) 1; "
+                    "audio/x-raw, format = (string) S16LE, layout = (string) interleaved, "
+                    "rate = (int) " G_STRINGIFY(YMMUSIC_SAMPLE_RATE) ", channels = (int) 2, "
+                    "channel-mask = (bitmask) 0x3"));
 
 } // namespace
 
@@ -191,7 +221,10 @@ void pushPendingEvents(YmMusicDec* self)
     DecoderState& st = *self->state;
     pushStreamStart(self);
     if (st.needCaps) {
-        GstCaps* caps = gst_static_pad_template_get_caps(&srcTemplate);
+        // The template's first structure is mono, its second stereo.
+        GstCaps* all = gst_static_pad_template_get_caps(&srcTemplate);
+        GstCaps* caps = gst_caps_copy_nth(all, st.channels == 2 ? 1 : 0);
+        gst_caps_unref(all);
         gst_pad_push_event(self->srcpad, gst_event_new_caps(caps));
         gst_caps_unref(caps);
         st.needCaps = false;
@@ -310,6 +343,25 @@ void takePendingSeek(YmMusicDec* self)
         GST_DEBUG_OBJECT(self, "the seek without flush failed");
 }
 
+// The voices and stereo properties as they are now go to the stream, on the streaming thread
+// before a buffer, so that a buffer and its caps always agree: a change of the channel count
+// sends new caps ahead of the next buffer.
+void takeVoiceSettings(YmMusicDec* self)
+{
+    DecoderState& st = *self->state;
+    GST_OBJECT_LOCK(self);
+    const gint stereo = st.stereo;
+    const guint separation = st.separation, mask = st.voiceMask;
+    GST_OBJECT_UNLOCK(self);
+    st.stream.setVoiceMask(mask);
+    st.stream.setStereo(stereo, gint(separation));
+    const uint32_t channels = st.stream.channels();
+    if (channels != st.channels) {
+        st.channels = channels;
+        st.needCaps = true;
+    }
+}
+
 void pushLoop(gpointer data)
 {
     YmMusicDec* self = YM_MUSIC_DEC(data);
@@ -323,9 +375,11 @@ void pushLoop(gpointer data)
         return;
     }
     takePendingSeek(self);
+    takeVoiceSettings(self);
     pushPendingEvents(self);
 
     ym::SongPlayback& stream = st.stream;
+    const uint32_t channels = st.channels;
     const uint64_t songEnd = stream.facts().durationSamples;
     uint64_t first = stream.position();
     // With loop on the playback goes back to the loop point by itself at the song's end; each
@@ -339,13 +393,13 @@ void pushLoop(gpointer data)
         uint64_t stop = sampleAt(st.segment.stop);
         count = stop > first ? std::min<uint64_t>(count, stop - first) : 0;
     }
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, count * sizeof(int16_t), nullptr);
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, count * channels * sizeof(int16_t), nullptr);
     GstMapInfo map;
     gst_buffer_map(buffer, &map, GST_MAP_WRITE);
     int16_t* samples = reinterpret_cast<int16_t*>(map.data);
     uint32_t n = count ? stream.render(samples, uint32_t(count)) : 0;
 #if G_BYTE_ORDER == G_BIG_ENDIAN
-    for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t i = 0; i < n * channels; ++i)
         samples[i] = GUINT16_SWAP_LE_BE(samples[i]);
 #endif
     gst_buffer_unmap(buffer, &map);
@@ -354,7 +408,7 @@ void pushLoop(gpointer data)
         endStream(self);
         return;
     }
-    gst_buffer_set_size(buffer, n * sizeof(int16_t));
+    gst_buffer_set_size(buffer, n * channels * sizeof(int16_t));
     GST_BUFFER_PTS(buffer) = sampleTime(first);
     GST_BUFFER_DURATION(buffer) = sampleTime(first + n) - sampleTime(first);
     GST_BUFFER_OFFSET(buffer) = first;
@@ -626,6 +680,21 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* par
         st.song = g_value_get_uint(value);
         GST_OBJECT_UNLOCK(self);
         break;
+    case propStereo:
+        GST_OBJECT_LOCK(self);
+        st.stereo = g_value_get_enum(value);
+        GST_OBJECT_UNLOCK(self);
+        break;
+    case propSeparation:
+        GST_OBJECT_LOCK(self);
+        st.separation = g_value_get_uint(value);
+        GST_OBJECT_UNLOCK(self);
+        break;
+    case propVoiceMask:
+        GST_OBJECT_LOCK(self);
+        st.voiceMask = g_value_get_uint(value);
+        GST_OBJECT_UNLOCK(self);
+        break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
         break;
@@ -645,6 +714,15 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* param)
         break;
     case propSong:
         g_value_set_uint(value, self->state->song);
+        break;
+    case propStereo:
+        g_value_set_enum(value, self->state->stereo);
+        break;
+    case propSeparation:
+        g_value_set_uint(value, self->state->separation);
+        break;
+    case propVoiceMask:
+        g_value_set_uint(value, self->state->voiceMask);
         break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
@@ -699,6 +777,31 @@ static void ym_music_dec_class_init(YmMusicDecClass* klass)
                           0, G_MAXUINT, 0,
                           GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
                                       GST_PARAM_MUTABLE_READY)));
+
+    g_object_class_install_property(
+        objectClass, propStereo,
+        g_param_spec_enum("stereo", "Stereo",
+                          "Stereo layout: the chip's channels from left to right, or mono; a change "
+                          "while playing takes effect from the next buffer, with new caps when "
+                          "the channel count changes",
+                          stereoType(), YMMUSIC_STEREO_MONO,
+                          GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
+                                      GST_PARAM_MUTABLE_PLAYING)));
+    g_object_class_install_property(
+        objectClass, propSeparation,
+        g_param_spec_uint("separation", "Separation",
+                          "Stereo separation in percent: 0 gives the mono output on both sides",
+                          0, 100, 50,
+                          GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
+                                      GST_PARAM_MUTABLE_PLAYING)));
+    g_object_class_install_property(
+        objectClass, propVoiceMask,
+        g_param_spec_uint("voice-mask", "Voice mask",
+                          "The voices that sound, bit v for voice v: channels A, B, C of a "
+                          "register song (bits 0 to 2), a tracker song's voices (0 to 7)",
+                          0, 0xFF, YMMUSIC_ALL_VOICES,
+                          GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
+                                      GST_PARAM_MUTABLE_PLAYING)));
 
     gst_element_class_add_static_pad_template(elementClass, &sinkTemplate);
     gst_element_class_add_static_pad_template(elementClass, &srcTemplate);

@@ -308,6 +308,67 @@ class RenderTest(unittest.TestCase):
         path = song("ym2-sweep.ym")
         self.assertEqual(self.decode(path, "ymmusicdec filter=false"), self.reference(path, "--no-filter"))
 
+    def test_stereo_and_voices_through_decodebin_equal_ymtool_render(self):
+        # decodebin's decoder takes the properties as it is made; its caps say two channels.
+        path = os.path.join(SOURCE, "data/embeddedSong.lzh")
+        pipeline = Gst.parse_launch(
+            f'filesrc location="{path}" ! decodebin name=d ! appsink name=sink sync=false max-buffers=0'
+        )
+
+        def setup(_bin, _sub, element):
+            if element.get_factory().get_name() == "ymmusicdec":
+                element.set_property("stereo", "abc")
+                element.set_property("separation", 70)
+                element.set_property("voice-mask", 5)
+
+        pipeline.get_by_name("d").connect("deep-element-added", setup)
+        sink = pipeline.get_by_name("sink")
+        pipeline.set_state(Gst.State.PLAYING)
+        got, channels = bytearray(), set()
+        while True:
+            sample = sink.try_pull_sample(5 * Gst.SECOND)
+            if sample is None:
+                break
+            channels.add(sample.get_caps().get_structure(0).get_value("channels"))
+            got += sample.get_buffer().extract_dup(0, sample.get_buffer().get_size())
+        pipeline.set_state(Gst.State.NULL)
+        self.assertEqual(channels, {2})
+        want = self.reference(path, "--stereo", "abc", "--separation", "70", "--voices", "A,C")
+        self.assertEqual(bytes(got), want)
+
+    def test_a_layout_set_while_playing_changes_the_caps_at_the_next_buffer(self):
+        # The sink holds one buffer at a time, so that the decoder waits for the test.
+        path = os.path.join(SOURCE, "data/embeddedSong.lzh")
+        pipeline = Gst.parse_launch(
+            f'filesrc location="{path}" ! ymmusicdec name=dec ! appsink name=sink sync=false max-buffers=1'
+        )
+        sink, dec = pipeline.get_by_name("sink"), pipeline.get_by_name("dec")
+        pipeline.set_state(Gst.State.PLAYING)
+        channels = []
+
+        def pull_buffers(n):
+            frames = 0
+            for _ in range(n):
+                sample = sink.try_pull_sample(5 * Gst.SECOND)
+                if sample is None:
+                    break
+                ch = sample.get_caps().get_structure(0).get_value("channels")
+                channels.append(ch)
+                frames += sample.get_buffer().get_size() // (2 * ch)
+            return frames
+
+        first = pull_buffers(2)
+        dec.set_property("stereo", "cba")
+        rest = pull_buffers(100000)
+        pipeline.set_state(Gst.State.NULL)
+        # Mono by default; the buffers made before the change stay mono, then all are stereo,
+        # and no sample is lost or doubled at the change.
+        self.assertLessEqual(channels.index(2), 5)
+        self.assertEqual(channels[0], 1)
+        self.assertEqual(channels[-1], 2)
+        self.assertEqual(channels, sorted(channels))
+        self.assertEqual(first + rest, samples_of_ms(facts(path)["durationMs"]))
+
     def test_duration_is_known_before_playback(self):
         pipeline = Gst.parse_launch(f'filesrc location="{song("ym5-rate60-clock2000000.ym")}" ! ymmusicdec ! fakesink')
         pipeline.set_state(Gst.State.PAUSED)
