@@ -39,8 +39,6 @@ public:
     ~YmMusic();
 
     // Lifecycle.
-    // Stops, releases the song's data (its description stays) and leaves the music empty.
-    void unload();
     // Takes a parsed song: resets the chip, sets its clock, starts the song's player and plays.
     // The last step of a load; suites and fuzzers hand a song they built over the same way.
     void adopt(ym::Song&& parsed);
@@ -49,7 +47,6 @@ public:
     void stop();
     void setLoopMode(yms32 flag);
     void setLowpass(bool on) { chip.setLowpass(on); }
-    void setLastError(const char* text) { lastError = text; }
     const char* getLastError() const { return lastError; }
     ymu32 getAttributes() const { return song.attributes; }
     ymu32 isSeekable() const { return song.isSeekable(); }
@@ -105,6 +102,10 @@ public:
     YmMusic& operator=(const YmMusic&) = delete;
 
 private:
+    // Stops, releases the song's data (its description stays) and leaves the music empty: the
+    // start of every load attempt.
+    void unload();
+    void setLastError(const char* text) { lastError = text; }
     // The steps of a load around the parse (formats/loader.cpp).
     void beginLoad(ym::Song& parsed);
     yms32 finishLoad(ym::Song& parsed, ymu8* buffer, yms32 size);

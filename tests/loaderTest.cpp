@@ -91,7 +91,9 @@ TEST(Loading, ASuccessfulLoadResetsTheChipAndPlaysAtOnce)
     music->compute(first.data(), 882);
     ASSERT_EQ(music->getChip().getRegister(0), 99);
     ASSERT_EQ(music->getChip().snapshot().voices[0].sidActive, 1);
-    music->setLastError("previous failure");
+    // A failed attempt in between leaves its message and the chip as it was.
+    ASSERT_EQ(music->loadMemory(nullptr, 0), 0);
+    ASSERT_EQ(music->getChip().getRegister(0), 99);
     std::vector<ymu8> bytes = writeRegisterSong(drumSong());
     ASSERT_EQ(music->loadMemory(bytes.data(), yms32(bytes.size())), 1);
     EXPECT_STREQ(music->getLastError(), "");

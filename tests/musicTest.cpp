@@ -98,9 +98,10 @@ TEST(MusicObject, StopPausesAndRewindsButKeepsFinishedAndFramePhase)
     EXPECT_EQ(m->getMixPlayer().blockIndex(), -1);
 }
 
-// Every owned buffer goes back exactly once (the sanitizer builds catch a leak or a double
-// free); the describing fields stay for the next parse to overwrite.
-TEST(MusicObject, UnloadReleasesTheSongAndKeepsItsDescription)
+// A load attempt first unloads the song before: every owned buffer goes back exactly once (the
+// sanitizer builds catch a leak or a double free); the describing fields stay for the next
+// parse to overwrite.
+TEST(MusicObject, AFailedLoadReleasesTheSongAndKeepsItsDescription)
 {
     auto m = newMusic();
     ym::Song song = framesSong(4);
@@ -121,9 +122,8 @@ TEST(MusicObject, UnloadReleasesTheSongAndKeepsItsDescription)
     m->compute(out.data(), yms32(out.size()));
     ASSERT_TRUE(m->isFinished());
     m->setLoopMode(1);
-    m->setLastError("previous");
 
-    m->unload();
+    EXPECT_EQ(m->loadMemory(nullptr, 0), 0);
     EXPECT_EQ(m->isReady(), 0);
     EXPECT_EQ(m->isPaused(), 1);
     EXPECT_FALSE(m->isFinished());
@@ -139,7 +139,8 @@ TEST(MusicObject, UnloadReleasesTheSongAndKeepsItsDescription)
     EXPECT_EQ(m->getSong().frameCount, 4);
     EXPECT_EQ(m->getSong().frameRate, 50);
     EXPECT_EQ(m->getLoopMode(), 1);
-    EXPECT_STREQ(m->getLastError(), "previous");
-    m->unload(); // a second unload finds nothing to release
+    EXPECT_STREQ(m->getLastError(), "Invalid memory block !");
+    EXPECT_EQ(m->loadMemory(nullptr, 0), 0);  // a second attempt finds nothing to release
+    EXPECT_EQ(m->getSong().frameCount, 4);
 }
 
