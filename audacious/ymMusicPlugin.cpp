@@ -6,8 +6,10 @@
 // A file of several songs (an archive) is a file of subtunes, FILE?1 to FILE?N in the order of
 // the archive; each is titled with the song's display title and its member's path.
 //
-// Settings (section "ymmusic" of Audacious's configuration): "loop", off by default; on, a song
-// plays on from its loop point at its end instead of ending.
+// Settings (section "ymmusic" of Audacious's configuration), read when a song starts: "loop",
+// off by default (on, a song plays on from its loop point at its end instead of ending);
+// "stereo", a layout (YMMUSIC_STEREO_MONO, the default, to YMMUSIC_STEREO_CBA) with
+// "separation" (0 to 100 %, 50 by default); "voice1" to "voice8", each voice on unless set off.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -133,6 +135,26 @@ void report(const char* filename, const std::string& error)
     AUDERR("%s: %s\n", filename, error.c_str());
 }
 
+const int voiceSettings = 8;
+
+// The voice mask of the settings "voice1" to "voice8".
+uint32_t voiceMask()
+{
+    uint32_t mask = YMMUSIC_ALL_VOICES;
+    for (int v = 0; v < voiceSettings; ++v) {
+        std::string name = "voice" + std::to_string(v + 1);
+        if (!aud_get_bool(configSection, name.c_str()))
+            mask &= ~(1u << v);
+    }
+    return mask;
+}
+
+// The output's channels by the settings: 2 for a stereo layout.
+int channelsOfSettings()
+{
+    return aud_get_int(configSection, "stereo") == YMMUSIC_STEREO_MONO ? 1 : 2;
+}
+
 } // namespace
 
 class YmMusicPlugin : public InputPlugin {
@@ -187,7 +209,9 @@ public:
         if (!facts.comment.empty())
             tuple.set_str(Tuple::Comment, facts.comment.c_str());
         tuple.set_int(Tuple::Length, int(std::min<uint64_t>(facts.durationMs, INT_MAX)));
-        tuple.set_format(facts.format.c_str(), 1, ym::playbackRate, ym::playbackRate * 16 / 1000);
+        int channels = channelsOfSettings();
+        tuple.set_format(facts.format.c_str(), channels, ym::playbackRate,
+                         channels * ym::playbackRate * 16 / 1000);
         return true;
     }
 
@@ -203,9 +227,12 @@ public:
             return false;
         }
         playback.setLoops(aud_get_bool(configSection, "loop") ? ym::noEnd : 0);
-        set_stream_bitrate(int(ym::playbackRate * 16));
-        open_audio(FMT_S16_NE, int(ym::playbackRate), 1);
-        std::vector<int16_t> block(ym::playbackRequest);
+        playback.setVoiceMask(voiceMask());
+        playback.setStereo(aud_get_int(configSection, "stereo"), aud_get_int(configSection, "separation"));
+        int channels = int(playback.channels());
+        set_stream_bitrate(channels * int(ym::playbackRate * 16));
+        open_audio(FMT_S16_NE, int(ym::playbackRate), channels);
+        std::vector<int16_t> block(size_t(channels) * ym::playbackRequest);
         while (!check_stop()) {
             int seek = check_seek();
             // A seek at or past the end ends the song.
@@ -214,7 +241,7 @@ public:
             uint32_t n = playback.render(block.data(), ym::playbackRequest);
             if (n == 0)
                 break;
-            write_audio(block.data(), int(n * sizeof(int16_t)));
+            write_audio(block.data(), int(n * channels * sizeof(int16_t)));
         }
         return true;
     }
@@ -229,11 +256,38 @@ const char YmMusicPlugin::about[] =
 
 const char* const YmMusicPlugin::exts[] = {"ym", "lzh", "lha", nullptr};
 
-const char* const YmMusicPlugin::defaults[] = {"loop", "FALSE", nullptr};
+const char* const YmMusicPlugin::defaults[] = {
+    "loop", "FALSE", "stereo", "0", "separation", "50",
+    "voice1", "TRUE", "voice2", "TRUE", "voice3", "TRUE", "voice4", "TRUE",
+    "voice5", "TRUE", "voice6", "TRUE", "voice7", "TRUE", "voice8", "TRUE",
+    nullptr};
+
+namespace {
+
+const ComboItem stereoLayouts[] = {
+    ComboItem(N_("Mono"), YMMUSIC_STEREO_MONO), ComboItem("A B C", YMMUSIC_STEREO_ABC),
+    ComboItem("A C B", YMMUSIC_STEREO_ACB),     ComboItem("B A C", YMMUSIC_STEREO_BAC),
+    ComboItem("B C A", YMMUSIC_STEREO_BCA),     ComboItem("C A B", YMMUSIC_STEREO_CAB),
+    ComboItem("C B A", YMMUSIC_STEREO_CBA),
+};
+
+} // namespace
 
 const PreferencesWidget YmMusicPlugin::widgets[] = {
     WidgetCheck(N_("Loop: at its end a song plays on from its loop point"),
                 WidgetBool(configSection, "loop")),
+    WidgetCombo(N_("Stereo, channels from left to right:"), WidgetInt(configSection, "stereo"),
+                {{stereoLayouts}, nullptr}),
+    WidgetSpin(N_("Separation:"), WidgetInt(configSection, "separation"), {0, 100, 1, N_("%")}),
+    WidgetLabel(N_("<b>Voices</b> (channels A, B and C of a register song; a tracker song's voices)")),
+    WidgetCheck(N_("1 (A)"), WidgetBool(configSection, "voice1")),
+    WidgetCheck(N_("2 (B)"), WidgetBool(configSection, "voice2")),
+    WidgetCheck(N_("3 (C)"), WidgetBool(configSection, "voice3")),
+    WidgetCheck(N_("4"), WidgetBool(configSection, "voice4")),
+    WidgetCheck(N_("5"), WidgetBool(configSection, "voice5")),
+    WidgetCheck(N_("6"), WidgetBool(configSection, "voice6")),
+    WidgetCheck(N_("7"), WidgetBool(configSection, "voice7")),
+    WidgetCheck(N_("8"), WidgetBool(configSection, "voice8")),
 };
 
 const PluginPreferences YmMusicPlugin::prefs = {{widgets}, nullptr, nullptr, nullptr};

@@ -82,7 +82,7 @@ class Audacious:
         self.config = os.path.join(WORK, "config", "audacious")
         os.makedirs(self.config)
         self.env = dict(os.environ, HOME=os.path.join(WORK, "home"), XDG_CONFIG_HOME=os.path.join(WORK, "config"))
-        self.set_config(loop=False)
+        self.set_config()
         # The file writer is never chosen on a first run: a first run with a sound output writes
         # the registry of plugins, and then the file writer becomes the one enabled output.
         self.start()
@@ -98,10 +98,11 @@ class Audacious:
         with open(registry, "w") as f:
             f.write("".join(entries))
 
-    def set_config(self, loop):
+    def set_config(self, **settings):
+        """The file writer's settings, and the plugin's (the defaults but those given)."""
         with open(os.path.join(self.config, "config"), "w") as f:
             f.write(f"[filewriter]\nfile_path=file://{self.out}\nfileext=0\nfilenamefromtags=FALSE\n")
-            f.write(f"[ymmusic]\nloop={'TRUE' if loop else 'FALSE'}\n")
+            f.write("[ymmusic]\n" + "".join(f"{k}={v}\n" for k, v in settings.items()))
 
     def start(self, *args):
         self.server = subprocess.Popen(
@@ -247,7 +248,7 @@ class LoopTest(unittest.TestCase):
     def test_loop_setting_plays_past_the_end(self):
         path = song("ym3b-loop16.ym")  # 0.8 s, looping from frame 16
         count = 3 * RATE
-        AUDACIOUS.set_config(loop=True)
+        AUDACIOUS.set_config(loop="TRUE")
         try:
             for old in glob.glob(os.path.join(AUDACIOUS.out, "*")):
                 os.remove(old)
@@ -262,8 +263,29 @@ class LoopTest(unittest.TestCase):
             AUDACIOUS.audtool("shutdown")
             AUDACIOUS.server.wait(30)
         finally:
-            AUDACIOUS.set_config(loop=False)
+            AUDACIOUS.set_config()
         self.assertEqual(float_wav_samples(written[0])[: 2 * count], ENGINE.render(read(path), count, loop=True))
+
+
+class SettingsTest(unittest.TestCase):
+    def test_stereo_and_voices(self):
+        path = song("ym6-effects.ym")
+        count = samples_of_ms(facts(path)["durationMs"])
+        cases = {
+            "A B C at 100 %": ({"stereo": 1, "separation": 100}, dict(stereo=(1, 100))),
+            "C B A at the default separation": ({"stereo": 6}, dict(stereo=(6, 50))),
+            "B off": ({"voice2": "FALSE"}, dict(mask=0xFD)),
+            "B A C, C off": ({"stereo": 3, "separation": 30, "voice3": "FALSE"}, dict(stereo=(3, 30), mask=0xFB)),
+        }
+        try:
+            for name, (settings, reference) in cases.items():
+                with self.subTest(name):
+                    AUDACIOUS.set_config(**settings)
+                    written, result = AUDACIOUS.play(path)
+                    self.assertEqual(len(written), 1, result.stderr)
+                    self.assertEqual(float_wav_samples(written[0]), ENGINE.render(read(path), count, **reference))
+        finally:
+            AUDACIOUS.set_config()
 
 
 if __name__ == "__main__":

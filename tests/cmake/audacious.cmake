@@ -4,7 +4,7 @@
 find_program(YM_DBUS_RUN_SESSION dbus-run-session)
 find_program(YM_AUDTOOL audtool)
 if(TARGET audacious_ymmusic AND TARGET ymtool AND TARGET ymmusic AND YM_DBUS_RUN_SESSION AND YM_AUDTOOL)
-  foreach(group Play Tags Loop)
+  foreach(group Play Tags Loop Settings)
     add_test(NAME audacious.${group} COMMAND ${YM_DBUS_RUN_SESSION} -- /usr/bin/python3
       ${CMAKE_CURRENT_LIST_DIR}/../audacious/audaciousPluginTest.py ${group}Test)
     set_tests_properties(audacious.${group} PROPERTIES LABELS audacious TIMEOUT 300 ENVIRONMENT

@@ -65,6 +65,9 @@ class Engine:
         lib.ymMusicSetLowpassFiler.argtypes = [ctypes.c_void_p, ctypes.c_int32]
         lib.ymMusicSeek.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
         lib.ymMusicCompute.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int16), ctypes.c_int32]
+        lib.ymMusicComputeStereo.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int16), ctypes.c_int32]
+        lib.ymMusicSetStereo.argtypes = [ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32]
+        lib.ymMusicSetVoiceMask.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
         self.lib = lib
 
     def load_error(self, data):
@@ -82,19 +85,27 @@ class Engine:
         self.lib.ymMusicDestroy(m)
         return info.durationMs
 
-    def render(self, data, count, seek_ms=None, drop=0, loop=False):
-        """count samples of a new music after its first drop, computed REQUEST at a time."""
+    def render(self, data, count, seek_ms=None, drop=0, loop=False, stereo=None, mask=None):
+        """count samples of a new music after its first drop, computed REQUEST at a time;
+        with stereo (a layout and a separation), count pairs, left first; with mask, only the
+        voices it names."""
         m = self.lib.ymMusicCreate()
         assert self.lib.ymMusicLoadMemory(m, data, len(data))
         self.lib.ymMusicSetLoopMode(m, int(loop))
+        if mask is not None:
+            self.lib.ymMusicSetVoiceMask(m, mask)
+        compute, width = self.lib.ymMusicCompute, 2
+        if stereo is not None:
+            self.lib.ymMusicSetStereo(m, *stereo)
+            compute, width = self.lib.ymMusicComputeStereo, 4
         if seek_ms is not None:
             self.lib.ymMusicSeek(m, seek_ms)
-        block = (ctypes.c_int16 * REQUEST)()
+        block = (ctypes.c_int16 * (width // 2 * REQUEST))()
         out = bytearray()
-        while len(out) < 2 * (drop + count) and self.lib.ymMusicCompute(m, block, REQUEST):
+        while len(out) < width * (drop + count) and compute(m, block, REQUEST):
             out += bytes(block)
         self.lib.ymMusicDestroy(m)
-        return bytes(out[2 * drop : 2 * (drop + count)])
+        return bytes(out[width * drop : width * (drop + count)])
 
     def seek_reference(self, path, sample, count, loop=False):
         """What the decoder must give from sample on: a new music seeked to the frame at or
