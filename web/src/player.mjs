@@ -6,6 +6,7 @@
 // there; ?rate=N asks for an audio context of N Hz (the device's rate otherwise); ?tap=1 has
 // the worklet hand every sample it computes to window.ymPlayer.tap (for tests).
 import { readAddress, songLink, timeText } from './pageLink.mjs';
+import { NoteRoll, channelNotes } from './noteRoll.mjs';
 import { PlayOrder } from './playOrder.mjs';
 import { YmAudio, fetchBytes } from './playerAudio.mjs';
 
@@ -234,6 +235,8 @@ class Player {
     document.title = pageTitle;
     this.scope.fill(0);
     this.drawScope();
+    this.roll?.clear();
+    $('notes').textContent = 'A – · B – · C –';
     this.sound?.send('unload');
   }
 
@@ -250,6 +253,20 @@ class Player {
     $('play').setAttribute('aria-label', playing ? 'Pause' : 'Play');
     this.updateMediaPosition(s, playing);
     this.pushScope(s.scope);
+    this.pushNotes(s.registers);
+  }
+
+  // The notes roll and its text, once the note view is there.
+  pushNotes(registers) {
+    if (!this.roll || !this.info)
+      return;
+    if (!this.info.chipClock) {
+      $('notes').textContent = `No notes to show for a ${this.info.family} song.`;
+      return;
+    }
+    const notes = channelNotes(registers, this.info.chipClock, this.roll.view);
+    this.roll.push(notes);
+    $('notes').textContent = notes.map((n, c) => `${'ABC'[c]} ${n.name || '–'}`).join(' · ');
   }
 
   pushScope(samples) {
@@ -614,6 +631,13 @@ if (linked.length) {
 }
 
 player.drawScope();
+fetchBytes('noteView.json').then((bytes) => {
+  const view = JSON.parse(new TextDecoder().decode(bytes));
+  player.roll = new NoteRoll($('roll'), view);
+  ['levelA', 'levelB', 'levelC'].forEach((id, c) => {
+    $(id).parentElement.querySelector('.swatch').style.background = view.channelColours[c];
+  });
+}).catch((err) => player.showMessage(`The notes roll could not start: ${err.message}`));
 player.prepare().catch(() => {});
 if ('serviceWorker' in navigator && !params.has('nosw'))
   navigator.serviceWorker.register('serviceWorker.js').catch(() => {});

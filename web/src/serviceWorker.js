@@ -4,7 +4,7 @@
 // Songs opened by address are not kept.
 const cacheName = 'ymmusic-player-1';
 const shell = ['./', 'index.html', 'player.css', 'player.mjs', 'playerAudio.mjs', 'playOrder.mjs',
-  'pageLink.mjs', 'ymWorklet.mjs', 'resampler.mjs', 'ymmusic.mjs', 'ymmusic.wasm',
+  'pageLink.mjs', 'noteRoll.mjs', 'noteView.json', 'ymWorklet.mjs', 'resampler.mjs', 'ymmusic.mjs', 'ymmusic.wasm',
   'embeddedSong.lzh', 'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (e) => {

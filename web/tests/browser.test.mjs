@@ -126,6 +126,9 @@ for (const name of browserNames) {
         assert.ok(body.includes(text), text);
       const seconds = 3 * 44100;
       await assertNativeSamples(page, builtinSong, seconds, 'the built-in song');
+      // The notes roll's text alternative names what the channels play.
+      await waitFor(page, () => /^A [A-G]#?\d · B .+ · C .+$/.test(document.getElementById('notes').textContent),
+        null, 'the notes');
       if (chromium)
         await page.screenshot({ path: path.join(shots, 'player-1280x800.png') });
       const end = await state(page);

@@ -1,9 +1,11 @@
 // The page's logic that needs no browser: what an address asks for and the link back, and the
 // play order with repeat and shuffle.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { test } from 'node:test';
 
 import { parseTime, readAddress, songLink } from '../src/pageLink.mjs';
+import { channelNotes } from '../src/noteRoll.mjs';
 import { PlayOrder } from '../src/playOrder.mjs';
 
 test('times of #t= and the songs of ?song=', () => {
@@ -65,4 +67,24 @@ test('the play order: in turn, with repeat, shuffled around the song playing, af
   assert.deepEqual(shuffled.sequence, [2 + 2, 1, 2, 3, 3 + 2, 0, 4 + 2]);
   shuffled.setShuffle(false);
   assert.deepEqual(shuffled.sequence, [0, 1, 2, 3, 4, 5, 6]);
+});
+
+test('the notes roll names each channel\'s note from its registers by the note view ymtool show reads', () => {
+  const view = JSON.parse(fs.readFileSync(new URL('../../data/noteView.json', import.meta.url), 'utf8'));
+  // Registers: tone periods of A, B and C, the mixer (bit set: tone off), then the levels.
+  const registers = (periods, mixer, levels) => [...periods.flatMap((p) => [p & 255, p >> 8]), 0, mixer, ...levels, 0, 0, 0];
+  for (const [periods, mixer, levels, clock, names] of [
+    // 2 MHz / (16 x 284) = 440.1 Hz: A4; twice the period an octave down; 4,464 Hz C#8.
+    [[284, 568, 28], 0, [15, 8, 1], 2000000, ['A4', 'A3', 'C#8']],
+    // 8.18 Hz, note 0, is C-1 at the foot of MIDI's numbering; 62 Hz is B1.
+    [[1911, 1911, 252], 0, [15, 15, 15], 250000, ['C-1', 'C-1', 'B1']],
+    // The 1.7734 MHz clock of other machines: 439.8 Hz.
+    [[252, 252, 252], 0, [15, 15, 15], 1773400, ['A4', 'A4', 'A4']],
+    // Tone off (mixer bit), silent, no clock (not a register song): no note; envelope: full.
+    [[284, 284, 284], 0b001, [15, 0, 16], 2000000, ['', '', 'A4']],
+    [[284, 284, 284], 0, [15, 15, 15], 0, ['', '', '']],
+  ])
+    assert.deepEqual(channelNotes(registers(periods, mixer, levels), clock, view).map((n) => n.name), names,
+      `${periods} at ${clock}`);
+  assert.equal(channelNotes(registers([284, 284, 284], 0, [16, 3, 0]), 2000000, view)[0].envelope, true);
 });
