@@ -3,6 +3,7 @@
 // must give the same samples and end in the same state after every request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,6 +23,8 @@ enum Feature : unsigned {
     syncBuzzer = 4,
     filterSwitch = 8,
     resets = 16,
+    stereo = 32,        // stereo requests among the mono ones, placements at random
+    masks = 64,         // channels muted at random
 };
 
 struct Scenario {
@@ -43,6 +46,16 @@ struct ChipPair {
     {
         fast->setRegister(r, v);
         reference->setRegister(r, v);
+    }
+    void setChannelMask(ymu32 mask)
+    {
+        fast->setChannelMask(mask);
+        reference->setChannelMask(mask);
+    }
+    void setPanning(const yms32 order[3], yms32 weight)
+    {
+        fast->setPanning(order, weight);
+        reference->setPanning(order, weight);
     }
     std::unique_ptr<YmChip> fast;
     std::unique_ptr<ReferenceChip> reference;
@@ -211,6 +224,12 @@ TEST(ChipAgainstReference, RandomSongsGiveTheSameSamplesAndState)
          drums | sids | syncBuzzer | filterSwitch | resets, 600},
         {"noise faster than the output rate", 8000000, 44100, drums | filterSwitch, 300},
         {"a very fast clock: steps that wrap", 0xFFFFFFFFu, 44100, drums | sids | syncBuzzer, 300},
+        {"muted channels over every effect", 2000000, 44100,
+         drums | sids | syncBuzzer | filterSwitch | masks, 300},
+        {"stereo and mono requests, placements and muted channels", 2000000, 44100,
+         drums | sids | syncBuzzer | filterSwitch | resets | stereo | masks, 500},
+        {"stereo with noise faster than the output rate", 8000000, 44100,
+         drums | filterSwitch | stereo, 200},
     };
     for (const Scenario& sc : scenarios) {
         SCOPED_TRACE(sc.what);
@@ -231,12 +250,27 @@ TEST(ChipAgainstReference, RandomSongsGiveTheSameSamplesAndState)
                 chips.fast->reset();
                 chips.reference->reset();
             }
+            if ((sc.features & masks) && rng() % 4 == 0)
+                chips.setChannelMask(rng() % 8);
+            if ((sc.features & stereo) && rng() % 8 == 0) {
+                yms32 order[3] = {0, 1, 2};
+                std::shuffle(order, order + 3, rng);
+                const yms32 weights[] = {0, 256, 128, static_cast<yms32>(rng() % 257)};
+                chips.setPanning(order, weights[rng() % 4]);
+            }
+            const bool inStereo = (sc.features & stereo) && rng() % 2 == 0;
             yms32 n = requestSize(rng);
             // Guard samples past the request show that nothing is written beyond it.
-            fastOut.assign(static_cast<size_t>(n) + 4, 0x5A5A);
-            referenceOut.assign(static_cast<size_t>(n) + 4, 0x5A5A);
-            chips.fast->render(fastOut.data(), n);
-            chips.reference->render(referenceOut.data(), n);
+            const size_t values = static_cast<size_t>(n) * (inStereo ? 2 : 1);
+            fastOut.assign(values + 4, 0x5A5A);
+            referenceOut.assign(values + 4, 0x5A5A);
+            if (inStereo) {
+                chips.fast->renderStereo(fastOut.data(), n);
+                chips.reference->renderStereo(referenceOut.data(), n);
+            } else {
+                chips.fast->render(fastOut.data(), n);
+                chips.reference->render(referenceOut.data(), n);
+            }
             for (size_t i = 0; i < fastOut.size(); i++)
                 ASSERT_EQ(fastOut[i], referenceOut[i]) << "sample " << i << " of " << n;
             auto fastState = stateOf(chips.fast->snapshot());

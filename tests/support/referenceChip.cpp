@@ -75,6 +75,10 @@ ReferenceChip::ReferenceChip(ymu32 masterClock, ymu32 prescale, yms32 rate)
 {
     dcAdjuster.reset();
     lowpassOn = 1;
+    channelMask = 7;
+    for (int c = 0; c < 3; c++)
+        panOrder[c] = c;
+    panWeight = 0;
 
     ymu8* value = envData;
     for (const char* shape : envelopeShapes)
@@ -112,6 +116,7 @@ void ReferenceChip::reset()
     syncBuzzerPos = 0;
     lowpassPrevPrev = 0;
     lowpassPrev = 0;
+    rightInStep = false;
 }
 
 // The register keeps its bits of the written byte; the generator that the register belongs to
@@ -223,67 +228,116 @@ void ReferenceChip::processEffectVoice(yms32 voice)
     }
 }
 
+void ReferenceChip::nextTerms(yms32 terms[3])
+{
+    // Noise clock: at most one per sample; what the accumulator held above 16 bits is lost.
+    if (noiseAcc >= 0x10000) {
+        noiseLevel ^= noiseClock();
+        noiseAcc &= 0xFFFF;
+    }
+
+    envVolume = referenceVolume[envData[envShape * 64 + envPhase * 32 + (envPos >> 27)]];
+
+    processEffectVoice(0);
+    processEffectVoice(1);
+    processEffectVoice(2);
+
+    // Each term is 0 or the channel's level: the level passes when the tone is high or
+    // disabled and the noise is high or disabled. Tone positions are those before this
+    // sample's advance.
+    for (int c = 0; c < 3; c++) {
+        ymu32 toneBit = 0u - (tonePos[c] >> 31);
+        terms[c] = static_cast<yms32>((toneBit | toneMask[c]) & (noiseLevel | noiseMask[c]) &
+                                      static_cast<ymu32>(*volumeSource[c]));
+        if (!((channelMask >> c) & 1))
+            terms[c] = 0;
+    }
+
+    for (int c = 0; c < 3; c++)
+        tonePos[c] += toneStep[c];
+    noiseAcc += noiseStep;
+    envPos += envStep;
+    // The first carry out of envPos ends the first half of the shape for good.
+    envPhase |= static_cast<yms32>(envPos < envStep);
+
+    // The sync-buzzer's phase runs downwards; each wrap restarts the envelope.
+    syncBuzzerPos += syncBuzzerStep;
+    if (syncBuzzerPos & 0x80000000u) {
+        envPos = 0;
+        envPhase = 0;
+        syncBuzzerPos &= 0x7FFFFFFFu;
+    }
+
+    // SID phases run whether or not their square is active, so a SID stopped and restarted
+    // every frame at the same frequency continues without a break.
+    for (int v = 0; v < 3; v++)
+        voices[v].sidPos += voices[v].sidStep;
+}
+
+namespace {
+
+// Weights 1/4, 1/2, 1/4 around the previous value: the filtered output lags by one sample.
+// While off, the history stands still.
+yms32 lowpass(yms32 on, yms32 y, yms32& prevPrev, yms32& prev)
+{
+    if (!on)
+        return y;
+    yms32 result = (prev >> 1) + (y >> 2) + (prevPrev >> 2);
+    prevPrev = prev;
+    prev = y;
+    return result;
+}
+
+} // namespace
+
 void ReferenceChip::render(ymsample* out, yms32 count)
 {
+    if (count > 0)
+        rightInStep = false;
     for (yms32 n = 0; n < count; n++) {
-        // Noise clock: at most one per sample; what the accumulator held above 16 bits is lost.
-        if (noiseAcc >= 0x10000) {
-            noiseLevel ^= noiseClock();
-            noiseAcc &= 0xFFFF;
-        }
-
-        envVolume = referenceVolume[envData[envShape * 64 + envPhase * 32 + (envPos >> 27)]];
-
-        processEffectVoice(0);
-        processEffectVoice(1);
-        processEffectVoice(2);
-
-        // Each term is 0 or the channel's level: the level passes when the tone is high or
-        // disabled and the noise is high or disabled. Tone positions are those before this
-        // sample's advance.
-        yms32 mixed = 0;
-        for (int c = 0; c < 3; c++) {
-            ymu32 toneBit = 0u - (tonePos[c] >> 31);
-            mixed += static_cast<yms32>((toneBit | toneMask[c]) & (noiseLevel | noiseMask[c]) &
-                                        static_cast<ymu32>(*volumeSource[c]));
-        }
-
-        for (int c = 0; c < 3; c++)
-            tonePos[c] += toneStep[c];
-        noiseAcc += noiseStep;
-        envPos += envStep;
-        // The first carry out of envPos ends the first half of the shape for good.
-        envPhase |= static_cast<yms32>(envPos < envStep);
-
-        // The sync-buzzer's phase runs downwards; each wrap restarts the envelope.
-        syncBuzzerPos += syncBuzzerStep;
-        if (syncBuzzerPos & 0x80000000u) {
-            envPos = 0;
-            envPhase = 0;
-            syncBuzzerPos &= 0x7FFFFFFFu;
-        }
-
-        // SID phases run whether or not their square is active, so a SID stopped and restarted
-        // every frame at the same frequency continues without a break.
-        for (int v = 0; v < 3; v++)
-            voices[v].sidPos += voices[v].sidStep;
-
+        yms32 terms[3];
+        nextTerms(terms);
+        yms32 mixed = terms[0] + terms[1] + terms[2];
         // The current sample is part of the average that corrects it.
         dcAdjuster.addSample(mixed);
         yms32 y = mixed - dcAdjuster.level();
-
-        // Weights 1/4, 1/2, 1/4 around the previous value: the filtered output lags by one
-        // sample. While off, the history stands still.
-        yms32 result = y;
-        if (lowpassOn) {
-            result = (lowpassPrev >> 1) + (y >> 2) + (lowpassPrevPrev >> 2);
-            lowpassPrevPrev = lowpassPrev;
-            lowpassPrev = y;
-        }
-
         // mixed lies in 0..32,766, y in -32,766..32,766 and the filtered value in
         // -32,767..32,765: no clipping is needed.
-        *out++ = static_cast<ymsample>(result);
+        *out++ = static_cast<ymsample>(lowpass(lowpassOn, y, lowpassPrevPrev, lowpassPrev));
+    }
+}
+
+void ReferenceChip::setPanning(const yms32 order[3], yms32 weight)
+{
+    for (int i = 0; i < 3; i++)
+        panOrder[i] = order[i] % 3;
+    panWeight = weight < 0 ? 0 : weight > 256 ? 256 : weight;
+}
+
+void ReferenceChip::renderStereo(ymsample* out, yms32 count)
+{
+    if (count <= 0)
+        return;
+    if (!rightInStep) {
+        rightDc = dcAdjuster;
+        rightPrevPrev = lowpassPrevPrev;
+        rightPrev = lowpassPrev;
+        rightInStep = true;
+    }
+    auto clip = [](yms32 v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; };
+    for (yms32 n = 0; n < count; n++) {
+        yms32 terms[3];
+        nextTerms(terms);
+        const yms32 mixed = terms[0] + terms[1] + terms[2];
+        const yms32 diff = terms[panOrder[0]] - terms[panOrder[2]];
+        const yms32 left = mixed + ((panWeight * diff) >> 8);
+        const yms32 right = mixed + ((-panWeight * diff) >> 8);
+        dcAdjuster.addSample(left);
+        rightDc.addSample(right);
+        const yms32 yl = clip(left - dcAdjuster.level());
+        const yms32 yr = clip(right - rightDc.level());
+        *out++ = static_cast<ymsample>(lowpass(lowpassOn, yl, lowpassPrevPrev, lowpassPrev));
+        *out++ = static_cast<ymsample>(lowpass(lowpassOn, yr, rightPrevPrev, rightPrev));
     }
 }
 

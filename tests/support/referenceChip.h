@@ -23,6 +23,15 @@ public:
     yms32 getRegister(yms32 reg) const;
     void setInternalClock(ymu32 hz);
     void render(ymsample* out, yms32 count);
+    // Pairs (left, right): each side the mix plus or minus weight / 256 of the outer channels'
+    // difference, through its own DC ring and filter history (the left side's are render's; a
+    // stereo render after a mono one starts the right side from them), clipped to 16 bits after
+    // its DC removal.
+    void renderStereo(ymsample* out, yms32 count);
+    // Bit c: channel c is heard. Muted channels leave the mix; their generators run on.
+    void setChannelMask(ymu32 mask) { channelMask = mask & 7; }
+    // order: the channels from left to right; weight 0..256.
+    void setPanning(const yms32 order[3], yms32 weight);
 
     void startDrum(yms32 voice, const ymu8* data, ymu32 size, yms32 frequencyHz);
     void startSid(yms32 voice, yms32 timerFreqHz, yms32 volume);
@@ -90,11 +99,20 @@ public:
     yms32 lowpassPrevPrev;
     yms32 lowpassPrev;
     yms32 lowpassOn;
+    ymu32 channelMask;
+    yms32 panOrder[3];
+    yms32 panWeight;
+    DcRing rightDc;
+    yms32 rightPrevPrev;
+    yms32 rightPrev;
+    bool rightInStep;
 
     ReferenceChip(const ReferenceChip&) = delete;
     ReferenceChip& operator=(const ReferenceChip&) = delete;
 
 private:
+    // One sample of everything before the DC removal: each channel's term (0 when muted).
+    void nextTerms(yms32 terms[3]);
     void processEffectVoice(yms32 voice);
     void updateToneStep(yms32 channel);
     void writeVolumeRegister(yms32 channel, ymu32 value);
