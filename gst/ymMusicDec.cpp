@@ -1,6 +1,7 @@
 #include "ymMusicDec.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,8 +52,10 @@ struct DecoderState {
     guint separation = 50;
     guint voiceMask = YMMUSIC_ALL_VOICES;
     uint32_t channels = 1;
-    // A seek without flush that the task takes up next (under the object lock).
+    // A seek without flush that the task takes up next. Under taskLock, which also holds while
+    // the task decides to pause and while the seek handler starts it again (see pauseTask).
     SeekRequest pendingSeek;
+    std::mutex taskLock;
 
     ~DecoderState()
     {
@@ -239,6 +242,18 @@ void pushPendingEvents(YmMusicDec* self)
     }
 }
 
+// Pauses the task, from the task, unless a seek without flush has come meanwhile: the seek
+// handler stores its request and starts the task under the same lock, so a seek that comes as
+// the task reaches an end (a segment-done message is posted before the task pauses) is never
+// left waiting on a paused task.
+void pauseTask(YmMusicDec* self)
+{
+    DecoderState& st = *self->state;
+    std::lock_guard<std::mutex> guard(st.taskLock);
+    if (!st.pendingSeek.due)
+        gst_pad_pause_task(self->srcpad);
+}
+
 // The end of the song or of the segment: EOS, or segment-done for a segment seek.
 void endStream(YmMusicDec* self)
 {
@@ -254,7 +269,7 @@ void endStream(YmMusicDec* self)
     } else {
         gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_eos(), st.seqnum));
     }
-    gst_pad_pause_task(self->srcpad);
+    pauseTask(self);
 }
 
 // With loop on, at the song's end the stream time goes back to the loop point in a new
@@ -335,10 +350,12 @@ bool applySeek(YmMusicDec* self, SeekRequest r)
 void takePendingSeek(YmMusicDec* self)
 {
     DecoderState& st = *self->state;
-    GST_OBJECT_LOCK(self);
-    SeekRequest r = st.pendingSeek;
-    st.pendingSeek.due = false;
-    GST_OBJECT_UNLOCK(self);
+    SeekRequest r;
+    {
+        std::lock_guard<std::mutex> guard(st.taskLock);
+        r = st.pendingSeek;
+        st.pendingSeek.due = false;
+    }
     if (r.due && !applySeek(self, r))
         GST_DEBUG_OBJECT(self, "the seek without flush failed");
 }
@@ -371,7 +388,7 @@ void pushLoop(gpointer data)
                           ("the song cannot be played"));
         pushStreamStart(self);
         gst_pad_push_event(self->srcpad, gst_event_new_eos());
-        gst_pad_pause_task(self->srcpad);
+        pauseTask(self);
         return;
     }
     takePendingSeek(self);
@@ -423,7 +440,7 @@ void pushLoop(gpointer data)
     if (ret == GST_FLOW_OK)
         return;
     GST_DEBUG_OBJECT(self, "pausing: %s", gst_flow_get_name(ret));
-    gst_pad_pause_task(self->srcpad);
+    pauseTask(self);
     if (ret == GST_FLOW_EOS) {
         gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_eos(), st.seqnum));
     } else if (ret == GST_FLOW_NOT_LINKED || ret < GST_FLOW_EOS) {
@@ -580,9 +597,8 @@ gboolean handleSeek(YmMusicDec* self, GstEvent* event)
     r.seqnum = gst_event_get_seqnum(event);
     r.due = true;
     if (!(r.flags & GST_SEEK_FLAG_FLUSH)) {
-        GST_OBJECT_LOCK(self);
+        std::lock_guard<std::mutex> guard(st.taskLock);
         st.pendingSeek = r;
-        GST_OBJECT_UNLOCK(self);
         // The task may have paused at the end of the song or of a segment.
         gst_pad_start_task(self->srcpad, pushLoop, self, nullptr);
         return TRUE;
@@ -590,9 +606,10 @@ gboolean handleSeek(YmMusicDec* self, GstEvent* event)
     gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_flush_start(), r.seqnum));
     GST_PAD_STREAM_LOCK(self->srcpad);
     gst_pad_push_event(self->srcpad, withSeqnum(gst_event_new_flush_stop(TRUE), r.seqnum));
-    GST_OBJECT_LOCK(self);
-    st.pendingSeek.due = false; // a flushing seek replaces one still waiting
-    GST_OBJECT_UNLOCK(self);
+    {
+        std::lock_guard<std::mutex> guard(st.taskLock);
+        st.pendingSeek.due = false; // a flushing seek replaces one still waiting
+    }
     bool ok = applySeek(self, r);
     gst_pad_start_task(self->srcpad, pushLoop, self, nullptr);
     GST_PAD_STREAM_UNLOCK(self->srcpad);
