@@ -182,6 +182,24 @@ class ToolsTest(unittest.TestCase):
                 else:
                     self.assertEqual((caps.to_string(), probability), ("audio/x-ym", want))
 
+    def test_typefind_of_an_archive_pushed_in_pieces(self):
+        # A pushed stream of unknown size holds only what has come so far when the type is
+        # found: a level-2 archive of songs is claimed from it, one of no song is not.
+        for name, want in (("jlha-l2-lh7-members.lzh", ["audio/x-ym"]), ("jlha-l1-lh6-far.lzh", [])):
+            data = read(os.path.join(SOURCE, "tests/data/lha", name))
+            pipeline = Gst.parse_launch("appsrc name=src ! typefind name=tf ! fakesink")
+            found = []
+            pipeline.get_by_name("tf").connect("have-type", lambda tf, p, caps: found.append(caps.to_string()))
+            src = pipeline.get_by_name("src")
+            pipeline.set_state(Gst.State.PLAYING)
+            for at in range(0, len(data), 1000):
+                src.emit("push-buffer", Gst.Buffer.new_wrapped(data[at : at + 1000]))
+            src.emit("end-of-stream")
+            pipeline.get_bus().timed_pop_filtered(10 * Gst.SECOND, Gst.MessageType.EOS | Gst.MessageType.ERROR)
+            pipeline.set_state(Gst.State.NULL)
+            with self.subTest(name):
+                self.assertEqual([c for c in found if c == "audio/x-ym"], want)
+
     def test_discoverer_reports_duration_seekability_and_tags(self):
         # A Latin-1 title: the tags carry it as UTF-8.
         data = bytearray(read(song("ym6-effects.ym")))
