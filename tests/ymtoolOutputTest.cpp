@@ -143,7 +143,8 @@ TEST_F(YmtoolProcess, SignalsEndEveryCommandByTheSignalAndLeaveNoPartialOutput)
     };
     const Case cases[] = {
         {{"render", "long.ym", "--loop", "-1", "--length", "14:00:00", "-o", "sig/big.wav"}, SIGINT, "sig", true},
-        {{"render", "long.ym", "song.ym", "--loop", "-1", "--length", "3:00:00", "-j", "2", "-o", "sig/"}, SIGTERM, "sig", false},
+        // The folder the run made for its outputs goes with them.
+        {{"render", "long.ym", "song.ym", "--loop", "-1", "--length", "3:00:00", "-j", "2", "-o", "sig/made/"}, SIGTERM, "sig/made", false},
         {{"render", "long.ym", "--loop", "-1", "--length", "3:00:00", "--rate", "48000", "-o", "sig/r.flac"}, SIGHUP, "sig", false},
         {{"play", "--muted", "--loop", "-1", "mix.ym"}, SIGTERM, nullptr, false},
         {{"play", "--muted", "--loop", "-1", "mix.ym"}, SIGINT, nullptr, false},
@@ -186,8 +187,8 @@ TEST_F(YmtoolProcess, SignalsEndEveryCommandByTheSignalAndLeaveNoPartialOutput)
         EXPECT_EQ(shellStatus(pid), 128 + c.signal);
         if (c.folder) {
             EXPECT_TRUE(partFiles(path(c.folder)).empty());
-            EXPECT_EQ(std::system(("test -z \"$(ls -A '" + path(c.folder) + "')\"").c_str()), 0)
-                << "outputs left in " << c.folder;
+            EXPECT_EQ(std::system(("test -z \"$(ls -A '" + path("sig") + "')\"").c_str()), 0)
+                << "outputs or folders left in sig";
         }
     }
 }
