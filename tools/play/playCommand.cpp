@@ -226,8 +226,8 @@ public:
         view.author = facts.author;
         view.format = facts.format;
         view.driver = facts.driver;
-        view.durationMs = uint32_t(std::min<uint64_t>(facts.durationMs, UINT32_MAX));
-        view.posMs = uint32_t(std::min<uint64_t>(playback.positionMs(), UINT32_MAX));
+        view.durationMs = facts.durationMs;
+        view.posMs = playback.positionMs();
         view.paused = paused;
         view.loop = loopOn;
         view.filter = filterOn;

@@ -46,7 +46,7 @@ std::vector<std::string> viewLines(const ViewState& s, int width, int height)
     int barWidth = width - 1 - int(times.size()) - 3;
     std::string progress = times;
     if (barWidth >= 4) {
-        int filled = s.durationMs ? int(uint64_t(s.posMs) * uint64_t(barWidth) / s.durationMs) : 0;
+        int filled = s.durationMs ? int(s.posMs * uint64_t(barWidth) / s.durationMs) : 0;
         progress = "[" + bar(filled, barWidth, '=', '-') + "] " + times;
     }
     std::string flags = s.paused ? "paused" : "playing";

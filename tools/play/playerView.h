@@ -11,7 +11,7 @@ struct ViewState {
     size_t index = 0, count = 1; // the file playing and the number of files
     std::string name;            // the file's name, or "(built-in song)"
     std::string title, author, format, driver;
-    uint32_t posMs = 0, durationMs = 0;
+    uint64_t posMs = 0, durationMs = 0;
     bool paused = false, loop = false, filter = true, muted = false;
     // What the level meters show: the chip's channels A, B and C for register-frame songs,
     // else the tracker voices' volumes when known, and the output's level.

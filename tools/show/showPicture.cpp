@@ -37,7 +37,7 @@ void drawHeader(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     if (song.kind == ShowKind::registers)
         facts += "   \u00b7   chip clock " + clockText(song.chipClock);
     drawText(cr, x, 48 * s, facts, 13 * s, palette::dimText);
-    std::string view = "view " + formatTimeMs(uint32_t(l.fromMs), true) + " \u2013 " + formatTimeMs(uint32_t(l.toMs), true);
+    std::string view = "view " + formatTimeMs(uint64_t(l.fromMs), true) + " \u2013 " + formatTimeMs(uint64_t(l.toMs), true);
     drawText(cr, l.width - 12 * s, 26 * s, view, 12 * s, palette::dimText, Align::right);
 }
 
