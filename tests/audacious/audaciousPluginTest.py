@@ -210,6 +210,32 @@ class PlayTest(unittest.TestCase):
                 self.assertEqual(len(written), 1)
 
 
+    def test_hostile_input_in_one_run(self):
+        # The fuzzers' corpora and cuts of an archive at many lengths, in one playlist with a
+        # short song after every few of them (Audacious stops a playlist after ten failures in
+        # a row): every one of those songs plays, so nothing stopped or crashed the player.
+        inputs = [read(p) for p in sorted(glob.glob(os.path.join(SOURCE, "fuzz/corpus/*/*")))]
+        data = read(os.path.join(LHA, "jlha-l2-lh7-members.lzh"))
+        inputs += [data[:n] for n in sorted(set(range(0, 48)) | set(range(0, len(data), len(data) // 31)))]
+        folder = os.path.join(WORK, "hostile")
+        os.makedirs(folder, exist_ok=True)
+        short = read(song("ym3-song.ym"))[: 4 + 14 * 10]  # ten frames
+        paths, shorts = [], 0
+        for i, data in enumerate(inputs):
+            if i % 5 == 0:
+                shorts += 1
+                data_path = os.path.join(folder, f"{i:04d}-short.ym")
+                with open(data_path, "wb") as f:
+                    f.write(short)
+                paths.append(data_path)
+            paths.append(os.path.join(folder, f"{i:04d}.{'lzh' if data[2:3] == b'-' else 'ym'}"))
+            with open(paths[-1], "wb") as f:
+                f.write(data)
+        written, result = AUDACIOUS.play(*paths)
+        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        self.assertEqual(len([w for w in written if w.endswith("-short.wav")]), shorts)
+
+
 class InstalledTest(unittest.TestCase):
     """The installed plugin, where Debian's Audacious looks for input plugins (the package test
     runs this class without YM_AUDACIOUS_PLUGIN)."""
