@@ -78,9 +78,15 @@ void readTimes(const Song& song, SongFacts& f)
     f.seekable = song.isSeekable();
     if (isMixKind(song.songKind)) {
         f.family = SongFamily::digiMix;
-        for (yms32 k = 0; k < song.mixTimeKeyCount; k++)
+        // The keys' times are the engine's 32-bit milliseconds: each pass is shorter than their
+        // wrap, so a time below the one before is one more wrap.
+        uint64_t wraps = 0;
+        for (yms32 k = 0; k < song.mixTimeKeyCount; k++) {
+            if (k > 0 && song.mixTimeKeys[k].timeMs < song.mixTimeKeys[k - 1].timeMs)
+                wraps += uint64_t(1) << 32;
             if (k == 0 || song.mixTimeKeys[k].blockIndex != song.mixTimeKeys[k - 1].blockIndex)
-                f.blockStartsMs.push_back(song.mixTimeKeys[k].timeMs);
+                f.blockStartsMs.push_back(wraps + song.mixTimeKeys[k].timeMs);
+        }
         return;
     }
     f.family = isTrackerKind(song.songKind) ? SongFamily::tracker : SongFamily::registerFrames;

@@ -431,14 +431,15 @@ TEST(SongFacts, DisplayTitleKindAndArchive)
 
 TEST(SongFacts, DurationsPastTheInterfacesWrapAre64Bit)
 {
-    // Two blocks of 1,048,575 samples at 11 Hz, 32 passes each: 6.1 thousand million ms.
-    const Bytes song = mixSong(1048575, 11, 32);
+    // Three blocks of 1,048,575 samples at 11 Hz, 32 passes each: 9.2 thousand million ms,
+    // the third block starting past the wrap.
+    const Bytes song = mixSong(1048575, 11, 32, 3);
     SongFacts f = describe(song);
     const uint64_t passMs = uint64_t(1048575) * 1000 / 11;
-    EXPECT_EQ(f.durationMs, 2 * 32 * passMs);
+    EXPECT_EQ(f.durationMs, 3 * 32 * passMs);
     EXPECT_GT(f.durationMs, uint64_t(UINT32_MAX));
     EXPECT_EQ(f.durationSamples, samplesOfMs(f.durationMs));
-    EXPECT_EQ(f.blockStartsMs, (std::vector<uint64_t>{0, uint64_t(uint32_t(32 * passMs))}));
+    EXPECT_EQ(f.blockStartsMs, (std::vector<uint64_t>{0, 32 * passMs, 2 * 32 * passMs}));
 }
 
 // ---- playing in time ------------------------------------------------------------------------

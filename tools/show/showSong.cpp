@@ -53,7 +53,8 @@ void readSongFacts(const std::vector<uint8_t>& bytes, const ym::SongFacts& f, co
         song.frameRate = mixWindowsPerSecond(shownMs, span);
         song.frameCount = uint32_t(std::ceil(shownMs * song.frameRate / 1000.0));
         for (uint64_t ms : f.blockStartsMs)
-            song.blockStartsMs.push_back(uint32_t(ms));
+            if (ms <= shownMs)
+                song.blockStartsMs.push_back(uint32_t(ms));
         return;
     }
     song.frameRate = std::max<uint32_t>(f.frameRate, 1);
