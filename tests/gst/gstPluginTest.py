@@ -290,6 +290,17 @@ class RenderTest(unittest.TestCase):
         player.close()
         return tags, toc
 
+    def test_a_title_that_is_not_utf8_is_read_as_latin1(self):
+        # ED A0 80 would be a surrogate in UTF-8, which RFC 3629 excludes: the title is Latin-1.
+        data = bytearray(read(song("ym6-effects.ym")))
+        at = data.index(b"YM6 effects")
+        data[at : at + 3] = b"\xed\xa0\x80"
+        path = os.path.join(WORK, "surrogate.ym")
+        with open(path, "wb") as f:
+            f.write(data)
+        tags, _ = self.tags_of(path, 0)
+        self.assertEqual(tags.get_string(Gst.TAG_TITLE), (True, "\u00ed\u00a0\u0080 effects"))
+
     def test_a_song_index_past_the_last_is_an_error(self):
         path = os.path.join(SOURCE, "tests/data/lha/jlha-l0-lh5-members.lzh")
         result = run(["gst-launch-1.0", "-q", "filesrc", f"location={path}", "!", "ymmusicdec", "song=2", "!", "fakesink"])
