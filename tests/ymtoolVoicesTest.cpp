@@ -2,6 +2,7 @@
 // voice count of info, and the keys of play's view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "support/ymtoolFixture.h"
@@ -126,6 +127,24 @@ TEST_F(YmtoolVoices, StemsSumToTheFullRender)
             worst = std::max(worst, std::abs(sum[i] - whole[i]));
         EXPECT_LE(worst, c.bound);
     }
+}
+
+// play opens a stereo device for a stereo layout: what the device gets is render's stereo
+// output (SDL's disk driver writes it; it may put silence of its own first).
+TEST_F(YmtoolVoices, PlayGivesTheDevicePairs)
+{
+    std::remove(path("disk2.raw").c_str());
+    ToolRun r = run("play --stereo acb --separation 90 --solo B song.ym",
+                    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=disk2.raw SDL_DISKAUDIODELAY=0");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<int16_t> heard = rawSamples(readText(path("disk2.raw")));
+    const std::vector<int16_t> want = rawSamples(run("render song.ym --stereo acb --separation 90 --solo B -o -").out);
+    auto sound = [](const std::vector<int16_t>& v) {
+        return size_t(std::find_if(v.begin(), v.end(), [](int16_t x) { return x != 0; }) - v.begin());
+    };
+    const size_t from = sound(heard) & ~size_t(1), wantFrom = sound(want) & ~size_t(1);
+    ASSERT_GE(heard.size() - from, want.size() - wantFrom);
+    EXPECT_TRUE(std::equal(want.begin() + long(wantFrom), want.end(), heard.begin() + long(from)));
 }
 
 TEST_F(YmtoolVoices, InfoGivesTheVoices)
