@@ -370,10 +370,11 @@ TEST_F(SoundServerTest, BufferLengthIsHalfOfTheTotalInWholeSamples)
         fake.reset();
         yms32 started = server.start(numberedFill, c.totalMs);
         EXPECT_EQ(started, c.bufferBytes ? 1 : 0);
-        if (started)
+        if (started) {
             EXPECT_EQ(fake.firstWriteBytes(), c.bufferBytes);
-        else
+        } else {
             EXPECT_EQ(fake.takeLog(), Log{});
+        }
         server.stop();
     }
 }

@@ -321,10 +321,11 @@ TEST_F(YmtoolOutput, RenderedFilesCarryTheSongsTextsInUtf8)
         sf_close(f);
         // Lossless files hold the engine's samples; the lossy ones at least the whole length
         // (the MP3 decoder may add its delay).
-        if (c.subtype == SF_FORMAT_PCM_16)
+        if (c.subtype == SF_FORMAT_PCM_16) {
             EXPECT_TRUE(got == want);
-        else
+        } else {
             EXPECT_GE(got.size(), size_t(samplesOf(2000)) * size_t(c.rate) / 44100);
+        }
     }
     std::string wav = readText(path("tags.wav"));
     EXPECT_NE(wav.find("LIST"), std::string::npos);
@@ -405,10 +406,11 @@ TEST_F(YmtoolOutput, RateResamplesAndGainScalesWithClippingCounted)
             clipped += scaled > 32767.5 || scaled < -32768.5;
             ASSERT_NEAR(got[i], std::clamp(scaled, -32768.0, 32767.0), 1.0) << "sample " << i;
         }
-        if (clipped == 0)
+        if (clipped == 0) {
             EXPECT_EQ(r.err, "");
-        else
+        } else {
             EXPECT_EQ(r.err, "song.ym: " + std::to_string(clipped) + " samples clipped at full scale\n");
+        }
     }
 }
 
