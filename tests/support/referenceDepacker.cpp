@@ -1,371 +1,252 @@
-// The reference LH5 depacker: bit input, code tables, block decoding.
+// The reference LH5 depacker: bits one at a time, codes walked from their lengths.
 #include "support/referenceDepacker.h"
 
 #include <string.h>
 
 ReferenceDepacker::ReferenceDepacker()
-    : input(nullptr), inputLeft(0), output(nullptr), outputLeft(0), inBlockCount(0),
-      bitBuffer(0), currentByte(0), bitsInByte(0), copyLeft(0), blockSymbolsLeft(0), error(0),
-      inBlockPos(0), copyFrom(0)
+    : input(nullptr), inputSize(0), bitPos(0), blockSymbolsLeft(0), copyLeft(0), copyFrom(0)
 {
-    memset(inBlock, 0, sizeof(inBlock));
+    setSingle(literalCode, literalCount, 0);
+    setSingle(smallCode, codeLengthCount, 0);
     memset(window, 0, sizeof(window));
-    memset(left, 0, sizeof(left));
-    memset(right, 0, sizeof(right));
-    memset(literalLengths, 0, sizeof(literalLengths));
-    memset(auxLengths, 0, sizeof(auxLengths));
-    memset(literalTable, 0, sizeof(literalTable));
-    memset(auxTable, 0, sizeof(auxTable));
 }
 
-// ---- Buffered input and output --------------------------------------------------------------
+// ---- Bits -----------------------------------------------------------------------------------
 
-yms32 ReferenceDepacker::readInput(ymu8* dst, yms32 max)
+// The bit that many bits after the next one, without taking it. Bytes are read from their most
+// significant bit down; past the packed bytes every bit is 0.
+bool ReferenceDepacker::bit(ymu64 ahead) const
 {
-    yms32 n = inputLeft < max ? inputLeft : max;
-    if (n <= 0)
-        return 0;
-    memcpy(dst, input, size_t(n));
-    input += n;
-    inputLeft -= n;
-    return n;
+    const ymu64 at = bitPos + ahead;
+    const ymu64 byte = at / 8;
+    if (inputSize <= 0 || byte >= ymu64(inputSize))
+        return false;
+    return (input[byte] >> (7 - at % 8)) & 1;
 }
 
-void ReferenceDepacker::writeOutput(const ymu8* src, yms32 n)
-{
-    if (outputLeft < n)
-        n = outputLeft;
-    if (n <= 0)
-        return;
-    memcpy(output, src, size_t(n));
-    output += n;
-    outputLeft -= n;
-}
-
-// ---- Bit input ------------------------------------------------------------------------------
-
-// Shifts n bits (0 to 16) out of the top of bitBuffer and the next n bits of the stream in at
-// the bottom. All arithmetic on bitBuffer is 16-bit: what leaves bit 15 is lost, which also
-// drops the already consumed high bits of currentByte.
-void ReferenceDepacker::fillBits(yms32 n)
-{
-    ymu32 buffer = ymu32(bitBuffer) << n;
-    while (n > bitsInByte) {
-        n -= bitsInByte;
-        buffer |= currentByte << n;
-        if (inBlockCount == 0) {
-            inBlockPos = 0;
-            inBlockCount = readInput(inBlock, inBlockSize);
-        }
-        if (inBlockCount > 0) {
-            inBlockCount--;
-            currentByte = inBlock[inBlockPos++];
-        } else {
-            currentByte = 0; // past the packed data the stream goes on with zero bits
-        }
-        bitsInByte = 8;
-    }
-    bitsInByte -= n;
-    buffer |= currentByte >> bitsInByte;
-    bitBuffer = ymu16(buffer);
-}
-
+// The next n bits as a number, the first of them the most significant.
 ymu32 ReferenceDepacker::takeBits(yms32 n)
 {
-    if (n == 0)
-        return 0;
-    ymu32 bits = ymu32(bitBuffer) >> (16 - n);
-    fillBits(n);
-    return bits;
+    ymu32 value = 0;
+    for (yms32 k = 0; k < n; k++) {
+        value = value << 1 | ymu32(bit(0));
+        bitPos++;
+    }
+    return value;
 }
 
-void ReferenceDepacker::initBitInput()
-{
-    bitBuffer = 0;
-    currentByte = 0;
-    bitsInByte = 0;
-    fillBits(16);
-}
+// ---- Codes ----------------------------------------------------------------------------------
 
-// ---- Code tables ----------------------------------------------------------------------------
-
-// Builds the lookup table and the tree of a canonical code from its lengths. The codes are
-// handed out in the canonical order: all codes of length 1 first, then of length 2 and so on,
-// and within one length in increasing symbol order, each the previous code plus one; the first
-// code of a length is the code after the last one of the length before, doubled. A code of up
-// to tableBits bits fills every table entry whose first bits it is; a longer code starts at the
-// entry of its first tableBits bits and goes down a tree, one node per further bit (0 to left,
-// 1 to right), the nodes numbered from symbolCount up as they are first needed. Returns 1,
-// touching nothing, when the lengths do not fill the code space exactly (and are not all 0).
-yms32 ReferenceDepacker::buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits,
-                              ymu16* table)
+// Makes code the canonical code of these lengths (0: the symbol does not occur). The lengths
+// must fill the code space exactly: a symbol of length len takes 2^(16 - len) of its 2^16
+// codes of 16 bits. Lengths that are all 0 leave the code as it was, now costing no bits.
+bool ReferenceDepacker::setCode(Code& code, yms32 alphabet, const ymu8* lengths)
 {
-    // The code space taken, in units of a 16-bit code: a complete code takes all 2^16 of it.
     ymu32 taken = 0;
-    ymu32 ofLength[maxCodeLength + 1] = {};
-    for (yms32 s = 0; s < symbolCount; s++) {
-        if (lengths[s] != 0) {
+    for (yms32 s = 0; s < alphabet; s++) {
+        if (lengths[s] != 0)
             taken += 1u << (maxCodeLength - lengths[s]);
-            ofLength[lengths[s]]++;
-        }
     }
-    if (taken == 0)
-        return 0;   // no symbol: the table stays as it was
+    if (taken == 0) {
+        code.costsBits = false;
+        return true;
+    }
     if (taken != 1u << maxCodeLength)
-        return 1;
-
-    ymu32 nextCode[maxCodeLength + 1] = {};
-    ymu32 code = 0;
+        return false;
+    code.alphabet = alphabet;
+    code.single = -1;
+    code.costsBits = true;
+    yms32 k = 0;
     for (yms32 len = 1; len <= maxCodeLength; len++) {
-        code = (code + ofLength[len - 1]) << 1;
-        nextCode[len] = code;
-    }
-
-    // The entries that the short codes do not fill lead to trees; none is built yet.
-    const ymu32 entries = 1u << tableBits;
-    ymu32 filled = 0;
-    for (yms32 len = 1; len <= tableBits; len++)
-        filled += ofLength[len] << (tableBits - len);
-    for (ymu32 e = filled; e < entries; e++)
-        table[e] = 0;
-
-    ymu32 nextNode = ymu32(symbolCount);
-    for (yms32 ch = 0; ch < symbolCount; ch++) {
-        const yms32 len = lengths[ch];
-        if (len == 0)
-            continue;
-        const ymu32 c = nextCode[len]++;
-        if (len <= tableBits) {
-            const ymu32 first = c << (tableBits - len);
-            for (ymu32 e = first; e < first + (1u << (tableBits - len)); e++)
-                table[e] = ymu16(ch);
-            continue;
-        }
-        ymu16* slot = &table[c >> (len - tableBits)];
-        for (yms32 bit = len - tableBits - 1; bit >= 0; bit--) {
-            if (*slot == 0) {
-                if (nextNode >= ymu32(treeSize))
-                    return 1;   // more nodes than a complete code can need
-                left[nextNode] = 0;
-                right[nextNode] = 0;
-                *slot = ymu16(nextNode++);
+        code.ofLength[len] = 0;
+        for (yms32 s = 0; s < alphabet; s++) {
+            if (lengths[s] == len) {
+                code.inCodeOrder[k++] = ymu16(s);
+                code.ofLength[len]++;
             }
-            slot = ((c >> bit) & 1) ? &right[*slot] : &left[*slot];
         }
-        *slot = ymu16(ch);
     }
-    return 0;
+    return true;
 }
 
-// Reads the lengths of one of the two small codes and builds auxTable. Lengths 0 to 6 take 3
-// bits; 7 and more are 111, one further 1 bit per step above 7 and a closing 0. With
-// specialIndex 3 a 2-bit field after the third length inserts 0 to 3 zero lengths.
-void ReferenceDepacker::readAuxLengths(yms32 count, yms32 countBits, yms32 specialIndex)
+void ReferenceDepacker::setSingle(Code& code, yms32 alphabet, yms32 symbol)
 {
-    yms32 n = yms32(takeBits(countBits));
-    if (n == 0) {
-        ymu32 c = takeBits(countBits);
-        if (c >= ymu32(count)) {
-            error = 1; // the single symbol must lie inside the alphabet
-            return;
+    code.alphabet = alphabet;
+    code.single = symbol;
+    code.costsBits = false;
+}
+
+// Finds the next symbol of code, read as a symbol of alphabet. The codes of one length are
+// consecutive numbers, in increasing symbol order; the first code of a length is the one after
+// the last code of the length before, with a 0 bit appended. So the bits read so far, as a
+// number, are a code of their length exactly when they lie below the first code of that length
+// plus the number of its symbols. False when the symbol cannot be told (see the header).
+bool ReferenceDepacker::decode(const Code& code, yms32 alphabet, yms32& symbol)
+{
+    yms32 used = 0;
+    if (code.single >= 0) {
+        symbol = code.single;
+    } else {
+        ymu32 value = 0;
+        ymu32 first = 0;
+        yms32 before = 0; // symbols of the shorter lengths
+        for (yms32 len = 1;; len++) {
+            value = value << 1 | ymu32(bit(ymu64(len - 1)));
+            const ymu32 n = ymu32(code.ofLength[len]);
+            if (value - first < n) {
+                symbol = code.inCodeOrder[before + yms32(value - first)];
+                used = len;
+                break;
+            }
+            before += yms32(n);
+            first = (first + n) << 1;
         }
-        memset(auxLengths, 0, size_t(count));
-        for (ymu16& e : auxTable)
-            e = ymu16(c);
-        return;
     }
-    if (n > count) {
-        error = 1;
-        return;
+    if (code.alphabet != alphabet) {
+        if (symbol >= alphabet)
+            return false; // a code-length symbol of 14 to 18 where a distance class is due
+        if (alphabet > code.alphabet && used > 8)
+            return false; // a distance code longer than 8 bits where a code length is due
     }
+    if (code.costsBits)
+        takeBits(used);
+    return true;
+}
+
+// ---- Block header ---------------------------------------------------------------------------
+
+// The code-length code or the distance code: a count field, then that many lengths, each 3
+// bits for 0 to 6, or 111 followed by one 1 bit for each step above 7 and a closing 0 bit. In
+// the code-length code a 2-bit field after the third length gives that many further zeros.
+bool ReferenceDepacker::readSmallCode(yms32 alphabet, yms32 countBits, bool zeroRunAfterThird)
+{
+    const yms32 n = yms32(takeBits(countBits));
+    if (n == 0) {
+        const yms32 symbol = yms32(takeBits(countBits));
+        if (symbol >= alphabet)
+            return false;
+        setSingle(smallCode, alphabet, symbol);
+        return true;
+    }
+    if (n > alphabet)
+        return false;
+    ymu8 lengths[codeLengthCount] = {};
     yms32 i = 0;
     while (i < n) {
-        yms32 c = bitBuffer >> 13;
-        if (c == 7) {
-            ymu32 mask = 1u << 12;
-            while (bitBuffer & mask) {
-                mask >>= 1;
-                c++;
+        yms32 len = yms32(takeBits(3));
+        if (len == 7) {
+            while (takeBits(1) == 1) {
+                if (++len > maxCodeLength)
+                    return false;
             }
         }
-        if (c > maxCodeLength) {
-            error = 1;
-            return;
-        }
-        fillBits(c < 7 ? 3 : c - 3);
-        auxLengths[i++] = ymu8(c);
-        if (i == specialIndex) {
-            yms32 z = yms32(takeBits(2));
-            if (i + z > count) {
-                error = 1;
-                return;
-            }
-            memset(auxLengths + i, 0, size_t(z));
-            i += z;
-        }
+        lengths[i++] = ymu8(len);
+        if (zeroRunAfterThird && i == 3)
+            i += yms32(takeBits(2)); // at most 6: inside the alphabet
     }
-    memset(auxLengths + i, 0, size_t(count - i));
-    if (buildTable(count, auxLengths, auxTableBits, auxTable))
-        error = 1;
+    return setCode(smallCode, alphabet, lengths);
 }
 
-// Reads the lengths of the literal-and-length code, each coded with the code-length code,
-// and builds literalTable.
-void ReferenceDepacker::readLiteralLengths()
+// The literal-and-length code: a count field, then that many lengths coded with the code-length
+// code, whose symbols 0, 1 and 2 stand for one zero, 3 to 18 zeros (4 more bits) and 20 to 531
+// zeros (9 more bits), and 3 to 18 for the lengths 1 to 16.
+bool ReferenceDepacker::readLiteralCode()
 {
-    yms32 n = yms32(takeBits(9));
+    const yms32 n = yms32(takeBits(9));
     if (n == 0) {
-        ymu32 c = takeBits(9);
-        if (c >= ymu32(literalCount)) {
-            error = 1;
-            return;
-        }
-        memset(literalLengths, 0, sizeof(literalLengths));
-        for (ymu16& e : literalTable)
-            e = ymu16(c);
-        return;
+        const yms32 symbol = yms32(takeBits(9));
+        if (symbol >= literalCount)
+            return false;
+        setSingle(literalCode, literalCount, symbol);
+        return true;
     }
-    if (n > literalCount) {
-        error = 1;
-        return;
-    }
+    if (n > literalCount)
+        return false;
+    ymu8 lengths[literalCount] = {};
     yms32 i = 0;
     while (i < n) {
-        yms32 c = auxTable[bitBuffer >> 8];
-        for (ymu32 mask = 1u << 7; c >= codeLengthCount; mask >>= 1) {
-            if (mask == 0) {
-                error = 1; // a walk deeper than any code of 16 bits
-                return;
-            }
-            c = (bitBuffer & mask) ? right[c] : left[c];
+        yms32 c = 0;
+        if (!decode(smallCode, codeLengthCount, c))
+            return false;
+        if (c >= 3) {
+            lengths[i++] = ymu8(c - 2);
+            continue;
         }
-        fillBits(auxLengths[c]);
-        if (c <= 2) {
-            yms32 run = c == 0 ? 1 : c == 1 ? yms32(takeBits(4)) + 3 : yms32(takeBits(9)) + 20;
-            if (i + run > literalCount) {
-                error = 1;
-                return;
-            }
-            memset(literalLengths + i, 0, size_t(run));
-            i += run;
-        } else {
-            literalLengths[i++] = ymu8(c - 2);
-        }
+        const yms32 zeros = c == 0 ? 1 : c == 1 ? 3 + yms32(takeBits(4)) : 20 + yms32(takeBits(9));
+        if (i + zeros > literalCount)
+            return false;
+        i += zeros;
     }
-    memset(literalLengths + i, 0, size_t(literalCount - i));
-    if (buildTable(literalCount, literalLengths, literalTableBits, literalTable))
-        error = 1;
+    return setCode(literalCode, literalCount, lengths);
 }
 
-// ---- Block decoding -------------------------------------------------------------------------
-
-void ReferenceDepacker::startDecoding()
+bool ReferenceDepacker::readBlockHeader()
 {
-    inBlockCount = 0;
-    initBitInput();
-    blockSymbolsLeft = 0;
-    copyLeft = 0;
+    blockSymbolsLeft = yms32(takeBits(16));
+    return readSmallCode(codeLengthCount, 5, true) && readLiteralCode() &&
+           readSmallCode(distanceCount, 4, false);
 }
 
-ymu32 ReferenceDepacker::nextSymbol()
+// ---- Output ---------------------------------------------------------------------------------
+
+// How far back a match starts, less 1: class 0 is 0, class j is 2^(j - 1) plus the next j - 1
+// bits.
+bool ReferenceDepacker::nextDistance(yms32& distance)
 {
-    if (blockSymbolsLeft == 0) {
-        blockSymbolsLeft = yms32(takeBits(16));
-        readAuxLengths(codeLengthCount, 5, 3);
-        if (!error)
-            readLiteralLengths();
-        if (!error)
-            readAuxLengths(distanceCount, 4, -1);
-        if (error)
-            return 0;
-    }
-    blockSymbolsLeft--;
-    ymu32 j = literalTable[bitBuffer >> 4];
-    for (ymu32 mask = 1u << 3; j >= ymu32(literalCount); mask >>= 1) {
-        if (mask == 0) {
-            error = 1;
-            return 0;
-        }
-        j = (bitBuffer & mask) ? right[j] : left[j];
-    }
-    fillBits(literalLengths[j]);
-    return j;
+    yms32 j = 0;
+    if (!decode(smallCode, distanceCount, j))
+        return false;
+    distance = j == 0 ? 0 : (1 << (j - 1)) + yms32(takeBits(j - 1));
+    return true;
 }
 
-ymu32 ReferenceDepacker::nextDistance()
-{
-    ymu32 j = auxTable[bitBuffer >> 8];
-    for (ymu32 mask = 1u << 7; j >= ymu32(distanceCount); mask >>= 1) {
-        // Only a block whose distance lengths were all 0 can get here with a table of the
-        // code-length code; stop rather than walk nodes of another alphabet.
-        if (mask == 0) {
-            error = 1;
-            return 0;
-        }
-        j = (bitBuffer & mask) ? right[j] : left[j];
-    }
-    fillBits(auxLengths[j]);
-    if (j == 0)
-        return 0;
-    return (1u << (j - 1)) + takeBits(yms32(j) - 1);
-}
-
-// Fills window[0 .. count - 1] with literals and matches. Window positions are output
-// positions modulo 8192, so the bytes of the previous chunk not yet overwritten are the
-// history a match reaches back into; a match cut by the end of the chunk goes on in the next.
-void ReferenceDepacker::decodeChunk(yms32 count, ymu8* win)
+// Fills window[0 .. count - 1]. The window holds output position p at p modulo 8192, and every
+// chunk but the last is 8192 bytes long, so what the chunk has not yet overwritten is the end
+// of the chunk before: the bytes a match reaches back to. A match cut by the end of the chunk
+// goes on in the next.
+bool ReferenceDepacker::decodeChunk(yms32 count)
 {
     yms32 r = 0;
-    while (copyLeft > 0) {
-        win[r++] = win[copyFrom];
-        copyFrom = (copyFrom + 1) & (windowSize - 1);
-        copyLeft--;
-        if (r == count)
-            return;
-    }
     for (;;) {
-        ymu32 c = nextSymbol();
-        if (error)
-            return;
-        if (c <= 255) {
-            win[r++] = ymu8(c);
-            if (r == count)
-                return;
+        while (copyLeft > 0 && r < count) {
+            window[r++] = window[copyFrom];
+            copyFrom = (copyFrom + 1) % windowSize;
+            copyLeft--;
+        }
+        if (r == count)
+            return true;
+        if (blockSymbolsLeft == 0 && !readBlockHeader())
+            return false;
+        blockSymbolsLeft--;
+        yms32 c = 0;
+        decode(literalCode, literalCount, c);
+        if (c < 256) {
+            window[r++] = ymu8(c);
             continue;
         }
-        copyLeft = yms32(c) - 253;
-        ymu32 distance = nextDistance();
-        if (error)
-            return;
-        copyFrom = (r - yms32(distance) - 1) & (windowSize - 1);
-        while (copyLeft > 0) {
-            win[r++] = win[copyFrom];
-            copyFrom = (copyFrom + 1) & (windowSize - 1);
-            copyLeft--;
-            if (r == count)
-                return;
-        }
+        yms32 distance = 0;
+        if (!nextDistance(distance))
+            return false;
+        copyLeft = c - 253;
+        copyFrom = (r - distance - 1 + windowSize) % windowSize;
     }
 }
 
-bool ReferenceDepacker::depack(const ymu8* in, yms32 inputSize, ymu8* out, yms32 outputSize)
+bool ReferenceDepacker::depack(const ymu8* in, yms32 inSize, ymu8* out, yms32 outputSize)
 {
-    input = in;
-    inputLeft = inputSize;
-    output = out;
-    outputLeft = outputSize;
-    error = 0;
     if (outputSize < 0)
         return false;
-    startDecoding();
-    ymu32 remaining = ymu32(outputSize);
-    while (remaining != 0) {
-        yms32 n = remaining > ymu32(windowSize) ? yms32(windowSize) : yms32(remaining);
-        decodeChunk(n, window);
-        if (error)
-            break;
-        writeOutput(window, n);
-        remaining -= ymu32(n);
+    input = in;
+    inputSize = inSize;
+    bitPos = 0;
+    blockSymbolsLeft = 0;
+    copyLeft = 0;
+    for (yms32 done = 0; done < outputSize;) {
+        const yms32 n = outputSize - done < windowSize ? outputSize - done : windowSize;
+        if (!decodeChunk(n))
+            return false;
+        memcpy(out + done, window, size_t(n));
+        done += n;
     }
-    return error == 0;
+    return true;
 }

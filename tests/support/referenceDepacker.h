@@ -1,9 +1,21 @@
-// The LH5 depacker in its straightforward form: a 16-bit bit buffer refilled a byte at a time,
-// symbols decoded one by one into an 8 KiB window that is copied out chunk by chunk, matches
-// copied byte by byte. Kept as the reference that the depacker is compared with byte for byte.
-// The decoding loop follows the depacker as it was first written; the code tables are built
-// apart from the depacker's, by handing out the canonical codes one symbol at a time, so that
-// a fault in either builder shows as a difference.
+// The LH5 depacker in its plainest form, kept as the reference that the depacker is compared
+// with byte for byte: the stream read one bit at a time by its bit position, every symbol found
+// by walking the canonical code from its code lengths one bit after the other (no lookup table,
+// no tree), the output written into an 8 KiB window at output positions modulo 8192, a match
+// copied one byte after the other. Slow, and built apart from the depacker, so that a fault in
+// either shows as a difference.
+//
+// The code in force. Each block sends its three codes anew; the literal-and-length code has a
+// place of its own, the code-length code and the distance code share one (the second replaces
+// the first). A code whose count field is 0 is one symbol that costs no bits. Lengths that are
+// all 0 leave the code before in force, its symbols now costing no bits: the next bits still
+// choose the symbol but stay in the stream. A new depacker starts with the single symbol 0 in
+// both places.
+//
+// Where one small code is read with the other's (its own lengths were all 0), the depacker's
+// result can depend on how it laid out the other code's tree; the reference accepts what does
+// not: a code-length symbol found within the first 8 bits of a distance code, a distance class
+// that is below 14. Anything else it treats as an unusable block.
 #ifndef YM_TESTS_SUPPORT_REFERENCE_DEPACKER_H
 #define YM_TESTS_SUPPORT_REFERENCE_DEPACKER_H
 
@@ -11,65 +23,54 @@
 
 class ReferenceDepacker {
 public:
-    // Clears every table, tree and the window, so a stream can never reach an entry that was
-    // not built from its own code lengths.
     ReferenceDepacker();
 
     // Unpacks exactly outputSize bytes of LH5 data from input into output. True when all of
-    // them were produced and no block was unusable; false otherwise (the output is then
-    // incomplete). Bytes of input past what the output needs are ignored.
+    // them were produced and no block was unusable; false otherwise (the output then holds the
+    // chunks of 8192 bytes completed before the unusable block). Bytes of input past what the
+    // output needs are ignored; missing ones read as zero bits. The window and the codes in
+    // force carry over to the next call.
     bool depack(const ymu8* input, yms32 inputSize, ymu8* output, yms32 outputSize);
 
-    // Alphabets and sizes of the method.
     enum : yms32 {
         windowSize = 8192,
-        inBlockSize = 4064,
-        literalCount = 510,   // 256 bytes and 254 match lengths
-        codeLengthCount = 19, // code-length code
+        literalCount = 510,   // bytes 0 to 255, match lengths 3 to 256
+        codeLengthCount = 19, // zero runs 0 to 2, lengths 1 to 16
         distanceCount = 14,   // distance classes
         maxCodeLength = 16,
-        literalTableBits = 12,
-        auxTableBits = 8,
-        treeSize = 2 * literalCount - 1,
-        minMatch = 3,
-        maxMatch = 256,
     };
 
 private:
-    yms32 readInput(ymu8* dst, yms32 max);
-    void writeOutput(const ymu8* src, yms32 n);
-    void fillBits(yms32 n);
+    // A canonical code: its symbols in the order of their codes (by length, then by symbol)
+    // and how many there are of each length; or a single symbol that costs no bits.
+    struct Code {
+        yms32 alphabet;       // symbols of the alphabet it was sent for
+        yms32 single;         // the one symbol, or -1
+        bool costsBits;       // false once lengths that were all 0 have left it in force
+        yms32 ofLength[maxCodeLength + 1];
+        ymu16 inCodeOrder[literalCount];
+    };
+
+    bool bit(ymu64 ahead) const;
     ymu32 takeBits(yms32 n);
-    void initBitInput();
-    yms32 buildTable(yms32 symbolCount, const ymu8* lengths, yms32 tableBits, ymu16* table);
-    void readAuxLengths(yms32 count, yms32 countBits, yms32 specialIndex);
-    void readLiteralLengths();
-    void startDecoding();
-    void decodeChunk(yms32 count, ymu8* window);
-    ymu32 nextSymbol();
-    ymu32 nextDistance();
+    bool setCode(Code& code, yms32 alphabet, const ymu8* lengths);
+    static void setSingle(Code& code, yms32 alphabet, yms32 symbol);
+    bool decode(const Code& code, yms32 alphabet, yms32& symbol);
+    bool readSmallCode(yms32 alphabet, yms32 countBits, bool zeroRunAfterThird);
+    bool readLiteralCode();
+    bool readBlockHeader();
+    bool nextDistance(yms32& distance);
+    bool decodeChunk(yms32 count);
 
     const ymu8* input;
-    yms32 inputLeft;
-    ymu8* output;
-    yms32 outputLeft;
-    yms32 inBlockCount;
-    ymu8 inBlock[inBlockSize];
+    yms32 inputSize;
+    ymu64 bitPos;             // bits of the stream taken
+    Code literalCode;
+    Code smallCode;           // the code-length code, then the distance code
+    yms32 blockSymbolsLeft;   // signed: a block that announces 0 symbols serves to the end
+    yms32 copyLeft;           // bytes of the match still to copy
+    yms32 copyFrom;           // window position of its next byte
     ymu8 window[windowSize];
-    ymu16 left[treeSize];
-    ymu16 right[treeSize];
-    ymu16 bitBuffer;        // the next 16 bits of the stream, first bit in bit 15
-    ymu32 currentByte;      // packed byte whose low bitsInByte bits are still to come
-    yms32 bitsInByte;
-    yms32 copyLeft;         // bytes of the pending match
-    ymu8 literalLengths[literalCount];
-    ymu8 auxLengths[codeLengthCount];
-    yms32 blockSymbolsLeft; // signed: a block that announces 0 symbols serves to the end
-    ymu16 literalTable[1 << literalTableBits];
-    ymu16 auxTable[1 << auxTableBits];
-    yms32 error;
-    yms32 inBlockPos;
-    yms32 copyFrom;         // window index of the pending match's next byte
 };
 
 #endif
