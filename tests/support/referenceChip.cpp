@@ -94,29 +94,27 @@ ReferenceChip::ReferenceChip(ymu32 masterClock, ymu32 prescale, yms32 rate)
     reset();
 }
 
-// In this order: every register written with 0, then the mixer with 255;
-// the noise register seeded; the SIDs stopped; the envelope back to shape 0; the DC ring,
-// every effect voice, the sync-buzzer and the filter history cleared.
+// A reset chip is silent and at the start of everything: no effect runs, the DC ring and the
+// filter history are empty, each register holds 0 but the mixer, which holds 255 (every tone
+// and noise off), with what those values derive, and the noise register and the envelope are
+// back at their first state. The filter switch, the clock and the stereo placement stay.
 void ReferenceChip::reset()
 {
-    for (yms32 reg = 0; reg < 14; reg++)
-        setRegister(reg, 0);
-    setRegister(7, 0xFF);
-    noiseLevel = 0xFFFF;
-    noiseShift = 1;
-    for (Voice& v : voices)
-        v.sidActive = 0;
-    envShape = 0;
-    envPhase = 0;
-    envPos = 0;
-    dcAdjuster.reset();
     for (Voice& v : voices)
         v = Voice();
     syncBuzzerStep = 0;
     syncBuzzerPos = 0;
-    lowpassPrevPrev = 0;
+    dcAdjuster.reset();
     lowpassPrev = 0;
+    lowpassPrevPrev = 0;
     rightInStep = false;
+    for (yms32 reg = 0; reg < 14; reg++)
+        setRegister(reg, reg == 7 ? 0xFF : 0);
+    noiseShift = 1;
+    noiseLevel = 0xFFFF;
+    envShape = 0;
+    envPhase = 0;
+    envPos = 0;
 }
 
 // The register keeps its bits of the written byte; the generator that the register belongs to

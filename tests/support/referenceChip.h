@@ -64,11 +64,13 @@ public:
         yms32 pos;
         yms32 sum;
         void reset();
+        // The new value takes the place of the one 512 values back, in the ring and the sum.
         void addSample(yms32 value)
         {
-            sum += value - ring[pos];
+            const yms32 oldest = ring[pos];
             ring[pos] = value;
-            pos = (pos + 1) & 511;
+            pos = pos == 511 ? 0 : pos + 1;
+            sum = sum - oldest + value;
         }
         yms32 level() const { return sum / 512; }
     };
