@@ -1,11 +1,21 @@
-// Chip rendering speed on one core, as a register-frame song drives it: three tones, noise and
-// an envelope running, the registers rewritten every 882 samples (one 50 Hz frame), with and
-// without a SID square and a sample-drum active. "realtime" is the multiple of 44,100 samples/s.
+// Chip rendering speed on one core, as a register-frame song drives it, one frame of 882
+// samples at a time: an idle chip (nothing written after its reset); three tones, noise and an
+// envelope running, the registers rewritten every frame; the same with a SID square and a
+// sample-drum active. Each in every form of the render passes (baseline, AVX2) that this build
+// and processor have, and in stereo in the best form. "realtime" is the multiple of 44,100
+// samples/s.
+//
+// The program also builds against an older tree without render forms (bench/compareWithBase.sh
+// does so to time both side by side); it then times its one form as the baseline.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "chip/YmChip.h"
+
+#if __has_include("chip/renderPasses.h")
+#define YM_BENCH_FORMS 1
+#endif
 
 using namespace ym;
 
@@ -27,16 +37,39 @@ void writeFrame(YmChip& chip, int n)
         chip.setRegister(13, regs[13]);   // restart the triangle envelope once a second
 }
 
-void renderSong(benchmark::State& state, bool effects)
+enum Song { idle, tones, sidAndDrum };
+enum Form { baseline, avx2, stereo };
+
+void BM_ChipRender(benchmark::State& state)
 {
+    const Song song = Song(state.range(0));
+    const Form form = Form(state.range(1));
+    const bool effects = song == sidAndDrum;
     YmChip chip(2000000, 1);
-    std::vector<ymsample> buffer(samplesPerFrame);
+#if defined(YM_BENCH_FORMS)
+    if (form != stereo &&
+        !chip.useRenderForm(form == avx2 ? RenderForm::avx2 : RenderForm::baseline)) {
+        state.SkipWithError("this processor lacks the form");
+        return;
+    }
+#else
+    if (form != baseline) {
+        state.SkipWithError("this tree has one form");
+        return;
+    }
+#endif
+    std::vector<ymsample> buffer(2 * samplesPerFrame);
     std::vector<ymu8> drum(4000);
     for (size_t i = 0; i < drum.size(); i++)
         drum[i] = static_cast<ymu8>((i * 37) ^ (i >> 3));
+#if defined(YM_BENCH_FORMS)
+    const yms32 abc[3] = {0, 1, 2};
+    chip.setPanning(abc, 128);   // ABC at 50 %
+#endif
     int frame = 0;
     for (auto _ : state) {
-        writeFrame(chip, frame);
+        if (song != idle)
+            writeFrame(chip, frame);
         if (effects) {
             chip.stopSid(0);
             chip.startSid(0, 600 + (frame & 15), 13);
@@ -45,7 +78,12 @@ void renderSong(benchmark::State& state, bool effects)
             if (frame % 26 == 0)
                 chip.startDrum(2, drum.data(), static_cast<ymu32>(drum.size()), 8000);
         }
-        chip.render(buffer.data(), samplesPerFrame);
+#if defined(YM_BENCH_FORMS)
+        if (form == stereo)
+            chip.renderStereo(buffer.data(), samplesPerFrame);
+        else
+#endif
+            chip.render(buffer.data(), samplesPerFrame);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
         frame++;
@@ -55,17 +93,8 @@ void renderSong(benchmark::State& state, bool effects)
     state.counters["realtime"] = benchmark::Counter(samples / 44100.0, benchmark::Counter::kIsRate);
 }
 
-void BM_ChipRenderTonesNoiseEnvelope(benchmark::State& state)
-{
-    renderSong(state, false);
-}
-
-void BM_ChipRenderWithSidAndDrum(benchmark::State& state)
-{
-    renderSong(state, true);
-}
-
 } // namespace
 
-BENCHMARK(BM_ChipRenderTonesNoiseEnvelope);
-BENCHMARK(BM_ChipRenderWithSidAndDrum);
+BENCHMARK(BM_ChipRender)
+    ->ArgNames({"song", "form"})
+    ->ArgsProduct({{idle, tones, sidAndDrum}, {baseline, avx2, stereo}});

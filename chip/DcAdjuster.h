@@ -26,12 +26,14 @@ public:
     // The average of the last 512 values, truncated toward zero.
     yms32 level() const { return sum / ringSize; }
 
-    // addSample for count values (at most room()), writing each value less the level after it
-    // to y.
-    void removeLevel(const yms32* mixed, ymsample* y, yms32 count);
-    // The same for values whose difference from the level may leave 16 bits (one side of a
-    // stereo mix): each y is clipped to -32,768..32,767.
-    void removeLevelClipped(const yms32* mixed, ymsample* y, yms32 count);
+    // For a pass that adds values itself (chip/renderPasses.h): the slots from the one written
+    // next, and the end of such a pass of count values (at most room()) with its new sum.
+    yms32* nextSlots() { return ring + pos; }
+    void advance(yms32 count, yms32 newSum)
+    {
+        sum = newSum;
+        pos = (pos + count) & (ringSize - 1);
+    }
     // Values that fit before the ring turns.
     yms32 room() const { return ringSize - pos; }
 
@@ -41,9 +43,6 @@ public:
     yms32 value(yms32 i) const { return ring[i]; }
 
 private:
-    template <bool clip>
-    void remove(const yms32* mixed, ymsample* y, yms32 count);
-
     yms32 ring[ringSize];
     yms32 pos;
     yms32 sum;   // always the sum of ring

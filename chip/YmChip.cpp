@@ -34,7 +34,8 @@ YmChip::YmChip(ymu32 masterClock, ymu32 prescale)
       noiseAcc(0), noiseShift(0), noiseLevel(0), envStep(0), envPos(0), envPhase(0), envShape(0),
       envData(), voices(), syncBuzzerStep(0), syncBuzzerPos(0), lowpassPrevPrev(0),
       lowpassPrev(0), lowpassOn(true), channelMask(7), panOrder{0, 1, 2}, panWeight(0),
-      rightDcAdjuster(), rightPrevPrev(0), rightPrev(0), rightInStep(false)
+      rightDcAdjuster(), rightPrevPrev(0), rightPrev(0), rightInStep(false),
+      passes(renderPasses(bestRenderForm()))
 {
     dcAdjuster.reset();
 
@@ -73,6 +74,15 @@ void YmChip::reset()
     lowpassPrevPrev = 0;
     lowpassPrev = 0;
     rightInStep = false;
+}
+
+bool YmChip::useRenderForm(RenderForm form)
+{
+    const RenderPasses* p = renderPasses(form);
+    if (p == nullptr)
+        return false;
+    passes = p;
+    return true;
 }
 
 void YmChip::setPanning(const yms32 order[3], yms32 weight)

@@ -17,6 +17,7 @@
 #include "chip/ChipSnapshot.h"
 #include "chip/DcAdjuster.h"
 #include "chip/EffectVoice.h"
+#include "chip/renderPasses.h"
 
 namespace ym {
 
@@ -76,10 +77,22 @@ public:
     // A copy of the whole state, for inspection: writing the copy changes nothing.
     ChipSnapshot snapshot() const;
 
+    // Renders with the passes of form from now on, if this build and processor have them
+    // (false, and nothing changes, if not). Every form gives the same samples; a new chip
+    // takes the best one (chip/renderPasses.h).
+    bool useRenderForm(RenderForm form);
+
     YmChip(const YmChip&) = delete;
     YmChip& operator=(const YmChip&) = delete;
 
 private:
+    // Samples per pass, and the room of a pass's arrays: runs are filled 8 values at a time,
+    // up to 7 past their end. A chunk never crosses the end of the DC ring either, so the ring
+    // values it replaces are all from before the chunk.
+    static constexpr yms32 chunkSamples = 256;
+    static constexpr yms32 chunkSpace = chunkSamples + 8;
+    static_assert(DcAdjuster::ringSize % chunkSamples == 0, "chunks tile the DC ring");
+
     // State, in the order of the model.
     DcAdjuster dcAdjuster;
     ymu32 internalClock;
@@ -114,6 +127,7 @@ private:
     yms32 rightPrevPrev;
     yms32 rightPrev;
     bool rightInStep;   // false after a mono render: the right side starts from the left one
+    const RenderPasses* passes;
 
     // A channel's effects over count samples, with the channel's level of each sample in
     // levels: a SID square rewrites the volume register, otherwise a drum drives the level
@@ -128,11 +142,15 @@ private:
     void clockNoiseEverySample(ymu32* noise, yms32 count);
     void clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted);
     void renderEnvelope(yms32* envelope, yms32 count, bool wanted);
-    // Pass 2 of a chunk: the noise output and, when a channel follows it, the envelope level.
-    void renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool envelopeWanted);
-    // Passes 1 to 3 of a chunk: the mix of the channels that sound into mixed and, unless diff
-    // is null, the left channel's term less the right one's (setPanning) into diff.
-    void mixChunk(yms32* mixed, yms32* diff, yms32 count);
+    // Pass 2 of a chunk: the noise output unless every channel masks it off (false then) and,
+    // when a channel follows it, the envelope level.
+    bool renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool envelopeWanted);
+    // The arrays of a chunk's passes (chip/YmChipRender.cpp).
+    struct ChunkArrays;
+    // Passes 1 and 2 of a chunk: the levels of the channels and the noise output into the
+    // chunk's arrays, and their mix settings into input, the channels from left to right
+    // (setPanning) when inStereo. The tone phases move on past the chunk.
+    void prepareMix(MixInput& input, ChunkArrays& arrays, yms32 count, bool inStereo);
     // At most 256 samples (pairs), inside one turn of the DC ring.
     void renderChunk(ymsample* out, yms32 count);
     void renderStereoChunk(ymsample* out, yms32 count);

@@ -5,19 +5,22 @@
 // sample), computed in chunks of up to 256 samples in passes that each keep their state in
 // locals:
 //   1. the effect voices: each channel's level for every sample of the chunk from its SID
-//      square or drum; a channel without either plays its fixed volume or the envelope;
-//   2. a short scalar pass over the noise register and the envelope (and sync-buzzer), the only
-//      state that depends on itself from sample to sample;
-//   3. the mix of the three channels, with the tone phases as induction variables, branch-free;
-//   4. the DC ring, its running sum taken as a prefix sum over the chunk;
-//   5. the low-pass filter and the store, several samples at a time.
+//      square or drum (a drum a byte at a time, in runs of equal samples); a channel without
+//      either plays its fixed volume or the envelope;
+//   2. the noise register and the envelope (and sync-buzzer), the only state that depends on
+//      itself from sample to sample: the noise clocked 15 steps at a time, the envelope filled
+//      a step of its shape at a time;
+//   3. the mix of the three channels, the DC removal and the low-pass filter, fused into one
+//      vector pass (chip/renderPasses.h) in the form the processor runs best.
 // The passes can be split like this because nothing a sample does in one of them feeds back
 // into another within a render: the effect voices touch neither noise nor envelope, and the
 // mixed values only flow forward. Per sample there are only 32-bit additions, shifts, masks
 // and table reads: the drum level (byte * 255 / 6) comes from a table, the DC level
-// (sum / 512) from shifts that truncate toward zero alike. Nothing is allocated and no lock is
-// taken.
+// (sum / 512) from shifts that truncate toward zero alike; a division falls only at the start
+// of a run of a chunk. Nothing is allocated and no lock is taken.
 #include "chip/YmChip.h"
+
+#include <string.h>
 
 #include "chip/outputRate.h"
 #include "chip/ymTables.h"
@@ -29,10 +32,6 @@ static_assert((-3 >> 1) == -2, "the low-pass filter needs arithmetic right shift
 
 namespace {
 
-// Samples per pass. A chunk never crosses the end of the DC ring either, so the ring values it
-// replaces are all from before the chunk.
-const yms32 chunkSamples = 256;
-static_assert(DcAdjuster::ringSize % chunkSamples == 0, "chunks tile the DC ring");
 
 // Drum levels: a sample byte 0..255 onto 0..10,837 (byte * 255 / 6), the same headroom as
 // three channels at level 15.
@@ -51,111 +50,41 @@ inline yms32 minOf(yms32 a, yms32 b)
     return a < b ? a : b;
 }
 
-// 0xFFFFFFFF while bit 31 of a phase is set, else 0: the high half of a square wave.
-inline ymu32 highHalf(ymu32 phase)
+// n values (at least 1), and up to 7 more after them: eight at a time, in two stores of four
+// where the target has vectors.
+void fillRun(yms32* to, yms32 value, yms32 n)
 {
-    return ymu32(yms32(phase) >> 31);
+    typedef yms32 Four __attribute__((vector_size(16)));
+    const Four v = Four{} + value;
+    for (yms32 k = 0; k < n; k += 8) {
+        memcpy(to + k, &v, sizeof v);
+        memcpy(to + k + 4, &v, sizeof v);
+    }
 }
 
-// One channel of the mix over a chunk: its level array (null: its fixed level throughout),
-// mixer masks and tone phase.
-struct MixChannel {
-    const yms32* levels;
-    ymu32 level;
-    ymu32 toneMask;
-    ymu32 noiseMask;
-    ymu32 step;
-    ymu32 pos;
+// A phase that advances by step each sample plays one step of 2^shift for a run of samples:
+// the runs of a step below 2^shift / 4 are 4 samples or more, worth filling whole.
+template <int shift>
+bool runsPay(ymu32 step)
+{
+    return step != 0 && step <= (ymu32(1) << shift) / 4;
+}
+
+// The samples from a phase up to and including the one whose advance crosses into the next
+// step of 2^shift: the first run (a division); after a crossing, the phase lies less than one
+// step past the boundary and the next run is the quotient or one more (the quotient and
+// remainder of 2^shift by the step).
+template <int shift>
+struct Runs {
+    explicit Runs(ymu32 step)
+        : step(step), quotient((ymu32(1) << shift) / step), remainder((ymu32(1) << shift) % step)
+    {
+    }
+    ymu32 first(ymu32 pos) const { return ((ymu32(1) << shift) - (pos & mask) + step - 1) / step; }
+    ymu32 next(ymu32 pos) const { return quotient + ((pos & mask) < remainder ? 1 : 0); }
+    static constexpr ymu32 mask = (ymu32(1) << shift) - 1;
+    ymu32 step, quotient, remainder;
 };
-
-// Each term is 0 or the channel's level: the level passes when the tone is high or disabled
-// and the noise is high or disabled. Tone phases are those before the sample's advance. One
-// version for each choice of channels that play a fixed level, so that those read no array;
-// withDiff versions also give the first channel's term less the third one's.
-template <bool fixed0, bool fixed1, bool fixed2, bool withDiff>
-void mixChannels(const MixChannel* ch, const ymu32* noise, yms32* mixed, yms32* diff, yms32 count)
-{
-    const yms32* l0 = ch[0].levels;
-    const yms32* l1 = ch[1].levels;
-    const yms32* l2 = ch[2].levels;
-    const ymu32 v0 = ch[0].level, v1 = ch[1].level, v2 = ch[2].level;
-    const ymu32 tm0 = ch[0].toneMask, tm1 = ch[1].toneMask, tm2 = ch[2].toneMask;
-    const ymu32 nm0 = ch[0].noiseMask, nm1 = ch[1].noiseMask, nm2 = ch[2].noiseMask;
-    const ymu32 s0 = ch[0].step, s1 = ch[1].step, s2 = ch[2].step;
-    ymu32 t0 = ch[0].pos, t1 = ch[1].pos, t2 = ch[2].pos;
-    for (yms32 i = 0; i < count; i++) {
-        const ymu32 n = noise[i];
-        const ymu32 a = (highHalf(t0) | tm0) & (n | nm0) & (fixed0 ? v0 : ymu32(l0[i]));
-        const ymu32 b = (highHalf(t1) | tm1) & (n | nm1) & (fixed1 ? v1 : ymu32(l1[i]));
-        const ymu32 c = (highHalf(t2) | tm2) & (n | nm2) & (fixed2 ? v2 : ymu32(l2[i]));
-        mixed[i] = yms32(a + b + c);
-        if (withDiff)
-            diff[i] = yms32(a) - yms32(c);
-        t0 += s0;
-        t1 += s1;
-        t2 += s2;
-    }
-}
-
-using Mixer = void (*)(const MixChannel*, const ymu32*, yms32*, yms32*, yms32);
-
-// Indexed by the fixed channels (bit 0 for the first, 1 for the second, 2 for the third), plus
-// 8 for the versions with the difference.
-template <bool withDiff>
-constexpr Mixer mixer(int fixed)
-{
-    switch (fixed) {
-    case 0: return mixChannels<false, false, false, withDiff>;
-    case 1: return mixChannels<true, false, false, withDiff>;
-    case 2: return mixChannels<false, true, false, withDiff>;
-    case 3: return mixChannels<true, true, false, withDiff>;
-    case 4: return mixChannels<false, false, true, withDiff>;
-    case 5: return mixChannels<true, false, true, withDiff>;
-    case 6: return mixChannels<false, true, true, withDiff>;
-    default: return mixChannels<true, true, true, withDiff>;
-    }
-}
-const Mixer mixers[16] = {
-    mixer<false>(0), mixer<false>(1), mixer<false>(2), mixer<false>(3),
-    mixer<false>(4), mixer<false>(5), mixer<false>(6), mixer<false>(7),
-    mixer<true>(0),  mixer<true>(1),  mixer<true>(2),  mixer<true>(3),
-    mixer<true>(4),  mixer<true>(5),  mixer<true>(6),  mixer<true>(7),
-};
-
-// The low-pass filter of both sides of a stereo chunk into pairs, in one pass; the callers keep
-// the history.
-void lowpassPairs(bool on, const ymsample* left, const ymsample* right, ymsample* out,
-                  yms32 count)
-{
-    if (on) {
-        for (yms32 i = 0; i < count; i++) {
-            out[2 * i] = ymsample((left[i - 1] >> 1) + (left[i] >> 2) + (left[i - 2] >> 2));
-            out[2 * i + 1] = ymsample((right[i - 1] >> 1) + (right[i] >> 2) + (right[i - 2] >> 2));
-        }
-    } else {
-        for (yms32 i = 0; i < count; i++) {
-            out[2 * i] = left[i];
-            out[2 * i + 1] = right[i];
-        }
-    }
-}
-
-// Weights 1/4, 1/2, 1/4 around the previous value, so the filtered output lags by one sample;
-// while off, the history stands still. The filtered value lies in -32,768..32,765 and each of
-// its terms in 16 bits: no clipping is needed. y[-2] and y[-1] hold the history.
-__attribute__((noinline)) void lowpass(bool on, const ymsample* y, ymsample* out, yms32 count, yms32& prevPrev,
-             yms32& prev)
-{
-    if (on) {
-        for (yms32 i = 0; i < count; i++)
-            out[i] = ymsample((y[i - 1] >> 1) + (y[i] >> 2) + (y[i - 2] >> 2));
-        prevPrev = y[count - 2];
-        prev = y[count - 1];
-    } else {
-        for (yms32 i = 0; i < count; i++)
-            out[i] = y[i];
-    }
-}
 
 } // namespace
 
@@ -166,14 +95,9 @@ bool YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
         // Each sample is a full volume register write of sidVolume (4 bits, so the channel
         // leaves the envelope) or 0, chosen by the SID phase before that sample's advance. A
         // drum on the same voice waits, without advancing, until the SID stops.
-        const ymu32 high = ymu32(volumeTable[v.sidVolume & 0x0F]);
-        const ymu32 low = ymu32(volumeTable[0]);
         const ymu32 step = v.sidStep;
-        ymu32 phase = v.sidPos;
-        for (yms32 i = 0; i < count; i++) {
-            levels[i] = yms32((highHalf(phase) & (high ^ low)) ^ low);
-            phase += step;
-        }
+        passes->sidLevels(levels, v.sidPos, step, volumeTable[v.sidVolume & 0x0F], volumeTable[0],
+                          count);
         ymu32 last = v.sidPos + ymu32(count - 1) * step;
         writeVolumeRegister(voice, (last & 0x80000000u) ? ymu32(v.sidVolume) : 0);
         return true;
@@ -190,22 +114,45 @@ bool YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
         // Active drums keep pos >> 15 below size, so every read stays inside the sample (a
         // position past 2^17 bytes wraps to the start, still inside).
         const ymu64 end = pos + ymu64(step) * ymu32(count);
-        if (end < (ymu64(size) << 15) && (end >> 32) == 0) {
-            // The drum cannot end inside this chunk: no test per sample.
-#pragma GCC unroll 4
-            for (; i < count; i++) {
+        if (runsPay<15>(step)) {
+            // A byte at a time: the drum can end only where its position reaches a new byte.
+            const Runs<15> runs(step);
+            ymu32 n = runs.first(pos);
+            while (i < count) {
                 level = drumLevels.of[data[pos >> 15]];
-                levels[i] = level;
-                pos += step;
+                if (n > ymu32(count - i)) {
+                    fillRun(levels + i, level, count - i);
+                    pos += ymu32(count - i) * step;
+                    i = count;
+                    break;
+                }
+                fillRun(levels + i, level, yms32(n));
+                i += yms32(n);
+                pos += n * step;
+                if ((pos >> 15) >= size) {
+                    v.drumActive = 0;
+                    break;
+                }
+                n = runs.next(pos);
             }
-        }
-        while (i < count) {
-            level = drumLevels.of[data[pos >> 15]];
-            levels[i++] = level;
-            pos += step;
-            if ((pos >> 15) >= size) {
-                v.drumActive = 0;
-                break;
+        } else {
+            if (end < (ymu64(size) << 15) && (end >> 32) == 0) {
+                // The drum cannot end inside this chunk: no test per sample.
+#pragma GCC unroll 4
+                for (; i < count; i++) {
+                    level = drumLevels.of[data[pos >> 15]];
+                    levels[i] = level;
+                    pos += step;
+                }
+            }
+            while (i < count) {
+                level = drumLevels.of[data[pos >> 15]];
+                levels[i++] = level;
+                pos += step;
+                if ((pos >> 15) >= size) {
+                    v.drumActive = 0;
+                    break;
+                }
             }
         }
         for (; i < count; i++)
@@ -268,13 +215,19 @@ void YmChip::clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted)
 {
     const ymu32 step = noiseStep;
     const ymu32 acc = noiseAcc;
-    ymu32 level = noiseLevel;
+    const ymu32 before = noiseLevel;
+    ymu32 level = before;
     ymu32 shift = noiseShift;
     const ymu32 low = acc & 0xFFFF;
     const ymu32 first = acc >= 0x10000 ? 1 : 0;
     const ymu32 last = low + ymu32(count - 1) * step;   // below 2^25
     const ymu32 clocks = first + (last >> 16);
+    // The output after each clock, as levels or, for a form that picks them lanes at a time,
+    // as bits: bit k set when the output after clock k differs from the output before the
+    // chunk (with room to read 8 bytes from any clock's byte).
+    const bool asBits = wanted && passes->noiseFromToggles != nullptr;
     ymu32 levels[chunkSamples + 1];
+    ymu8 toggles[(chunkSamples + 1) / 8 + 1 + 8] = {};
     levels[0] = level;
     ymu32 k = 1;
     // Fifteen clocks at a time: new bit j is bit j XOR bit j + 2 of the register, and the first
@@ -288,7 +241,12 @@ void YmChip::clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted)
         parity ^= parity << 2;
         parity ^= parity << 4;
         parity ^= parity << 8;
-        if (wanted) {
+        if (asBits) {
+            ymu32 word;
+            memcpy(&word, toggles + (k >> 3), 4);
+            word |= ((parity ^ (level != before ? 0x7FFF : 0)) & 0x7FFF) << (k & 7);
+            memcpy(toggles + (k >> 3), &word, 4);
+        } else if (wanted) {
             for (ymu32 j = 0; j < 15; j++)
                 levels[k + j] = level ^ ((0u - ((parity >> j) & 1)) & 0xFFFF);
         }
@@ -299,8 +257,11 @@ void YmChip::clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted)
         shift = (shift >> 1) | (bit << 16);
         level ^= (bit - 1) & 0xFFFF;
         levels[k] = level;
+        toggles[k >> 3] |= ymu8((level != before ? 1u : 0u) << (k & 7));
     }
-    if (wanted) {
+    if (asBits) {
+        passes->noiseFromToggles(noise, toggles, before, low + (first << 16), step, count);
+    } else if (wanted) {
         ymu32 t = low + (first << 16);
 #pragma GCC unroll 4
         for (yms32 i = 0; i < count; i++) {
@@ -356,6 +317,29 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
         return;
     }
     yms32 i = 0;
+    if (step == 0) {
+        fillRun(envelope, volumeTable[shape[half * 32 + (pos >> 27)]], count);
+        i = count;
+    } else if (runsPay<27>(step)) {
+        // A step of the shape at a time; the crossing out of its last step carries.
+        const Runs<27> runs(step);
+        ymu32 n = runs.first(pos);
+        while (i < count) {
+            const yms32 level = volumeTable[shape[half * 32 + (pos >> 27)]];
+            if (n > ymu32(count - i)) {
+                fillRun(envelope + i, level, count - i);
+                pos += ymu32(count - i) * step;
+                break;
+            }
+            fillRun(envelope + i, level, yms32(n));
+            i += yms32(n);
+            const ymu32 before = pos;
+            pos += n * step;
+            half |= ymu32(pos < before);
+            n = runs.next(pos);
+        }
+        i = count;
+    }
     if (!half) {
         while (i < count) {
             envelope[i++] = volumeTable[shape[pos >> 27]];
@@ -380,30 +364,32 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
     envVolume = envelope[count - 1];
 }
 
-// Inlined into both renders: as a call of its own the mono render lost 2 to 3 % in the
-// benchmark.
-__attribute__((always_inline)) inline void YmChip::mixChunk(yms32* mixed, yms32* diff,
-                                                            yms32 count)
-{
-    yms32 levels[3][chunkSamples];
+struct YmChip::ChunkArrays {
+    yms32 levels[3][chunkSpace];   // of the channels with an effect
     ymu32 noise[chunkSamples];
-    yms32 envelope[chunkSamples];
+    yms32 envelope[chunkSpace];
+};
 
+void YmChip::prepareMix(MixInput& input, ChunkArrays& arrays, yms32 count, bool inStereo)
+{
+    yms32 (*levels)[chunkSpace] = arrays.levels;
+    ymu32* noise = arrays.noise;
+    yms32* envelope = arrays.envelope;
     // Pass 1: the effect voices, which fix each channel's level source for the whole chunk (a
     // SID or drum takes the channel over from its first sample; nothing inside a render
     // starts one). A muted channel's effects run on; only its term is left out of the sum.
-    MixChannel channels[3];
+    const yms32* source[3];
     bool envelopeWanted = false;
     for (int c = 0; c < 3; c++) {
         const bool heard = (channelMask >> c) & 1;
         bool effect = voices[c].sidActive || voices[c].drumActive;
-        if (!effect && volumeSource[c] == &envVolume) {
-            channels[c].levels = heard ? envelope : nullptr;
-            envelopeWanted = envelopeWanted || heard;
+        if (!effect && volumeSource[c] == &envVolume && heard) {
+            source[c] = envelope;
+            envelopeWanted = true;
         } else if (processEffectVoice(c, levels[c], count) && heard) {
-            channels[c].levels = levels[c];
+            source[c] = levels[c];
         } else {
-            channels[c].levels = nullptr;   // its fixed volume throughout
+            source[c] = nullptr;   // its fixed volume throughout, or 0 for a muted channel
         }
     }
     // SID phases run whether or not their square is active, so a SID stopped and restarted
@@ -412,48 +398,47 @@ __attribute__((always_inline)) inline void YmChip::mixChunk(yms32* mixed, yms32*
         voices[v].sidPos += ymu32(count) * voices[v].sidStep;
 
     // Pass 2.
-    renderGenerators(noise, envelope, count, envelopeWanted);
+    const bool noiseWanted = renderGenerators(noise, envelope, count, envelopeWanted);
 
-    // Pass 3: the mix, in the version that reads no array for the channels at a fixed level (a
-    // muted channel plays the fixed level 0). The sum does not depend on the channels' order,
-    // so the stereo mix takes them from left to right, the difference of the outer two.
-    for (int c = 0; c < 3; c++) {
-        const bool heard = (channelMask >> c) & 1;
-        channels[c].level = heard ? ymu32(fixedVolume[c]) : 0;
-        channels[c].toneMask = toneMask[c];
-        channels[c].noiseMask = noiseMask[c];
-        channels[c].step = toneStep[c];
-        channels[c].pos = tonePos[c];
+    // The sum does not depend on the channels' order, so the stereo mix takes them from left
+    // to right, the difference of the outer two.
+    input.noise = noiseWanted ? noise : nullptr;
+    for (int k = 0; k < 3; k++) {
+        const int c = inStereo ? panOrder[k] : k;
+        input.levels[k] = source[c];
+        input.level[k] = ((channelMask >> c) & 1) ? fixedVolume[c] : 0;
+        input.toneMask[k] = toneMask[c];
+        input.noiseMask[k] = noiseMask[c];
+        input.toneStep[k] = toneStep[c];
+        input.tonePos[k] = tonePos[c];
     }
-    MixChannel ordered[3];
-    const MixChannel* mix = channels;
-    if (diff) {
-        for (int i = 0; i < 3; i++)
-            ordered[i] = channels[panOrder[i]];
-        mix = ordered;
-    }
-    const int fixedLevels = (mix[0].levels ? 0 : 1) | (mix[1].levels ? 0 : 2) |
-                            (mix[2].levels ? 0 : 4) | (diff ? 8 : 0);
-    mixers[fixedLevels](mix, noise, mixed, diff, count);
     for (int c = 0; c < 3; c++)
         tonePos[c] += ymu32(count) * toneStep[c];
 }
 
+namespace {
+
+OutputSide sideOf(DcAdjuster& dc, yms32 prevPrev, yms32 prev)
+{
+    return OutputSide{dc.nextSlots(), dc.runningSum(), prevPrev, prev};
+}
+
+} // namespace
+
+// Passes 3 to 5 fused: the mix, the DC removal (the current sample is part of the average that
+// corrects it) and the low-pass filter. The switch is read once per chunk, which gives the same
+// output as reading it per sample because the chip requires that it does not change while
+// render runs.
 void YmChip::renderChunk(ymsample* out, yms32 count)
 {
-    yms32 mixed[chunkSamples];
-    ymsample unfiltered[chunkSamples + 2];
-    mixChunk(mixed, nullptr, count);
-
-    // Pass 4: DC removal; the current sample is part of the average that corrects it. The
-    // mixed value lies in 0..32,766 and y in -32,766..32,766, so y is kept in 16 bits.
-    unfiltered[0] = ymsample(lowpassPrevPrev);
-    unfiltered[1] = ymsample(lowpassPrev);
-    dcAdjuster.removeLevel(mixed, unfiltered + 2, count);
-
-    // Pass 5. The switch is read once per chunk, which gives the same output as reading it per
-    // sample because the chip requires that it does not change while render runs.
-    lowpass(lowpassOn, unfiltered + 2, out, count, lowpassPrevPrev, lowpassPrev);
+    ChunkArrays arrays;
+    MixInput input;
+    prepareMix(input, arrays, count, false);
+    OutputSide side = sideOf(dcAdjuster, lowpassPrevPrev, lowpassPrev);
+    passes->mono(input, side, lowpassOn, out, count);
+    dcAdjuster.advance(count, side.sum);
+    lowpassPrevPrev = side.prevPrev;
+    lowpassPrev = side.prev;
 }
 
 // Each side is the mono mix plus or minus its share of the outer channels' difference: with
@@ -462,45 +447,28 @@ void YmChip::renderChunk(ymsample* out, yms32 count)
 // double weight beside the middle one), so its DC-removed value is clipped to 16 bits.
 void YmChip::renderStereoChunk(ymsample* out, yms32 count)
 {
-    yms32 mixed[chunkSamples];
-    yms32 diff[chunkSamples];
-    yms32 left[chunkSamples];
-    yms32 right[chunkSamples];
-    ymsample unfilteredLeft[chunkSamples + 2];
-    ymsample unfilteredRight[chunkSamples + 2];
-    mixChunk(mixed, diff, count);
-
-    const yms32 weight = panWeight;
-    for (yms32 i = 0; i < count; i++) {
-        left[i] = mixed[i] + ((weight * diff[i]) >> 8);
-        right[i] = mixed[i] + ((-weight * diff[i]) >> 8);
-    }
-    unfilteredLeft[0] = ymsample(lowpassPrevPrev);
-    unfilteredLeft[1] = ymsample(lowpassPrev);
-    unfilteredRight[0] = ymsample(rightPrevPrev);
-    unfilteredRight[1] = ymsample(rightPrev);
-    dcAdjuster.removeLevelClipped(left, unfilteredLeft + 2, count);
-    rightDcAdjuster.removeLevelClipped(right, unfilteredRight + 2, count);
-    lowpassPairs(lowpassOn, unfilteredLeft + 2, unfilteredRight + 2, out, count);
-    if (lowpassOn) {
-        lowpassPrevPrev = unfilteredLeft[count];
-        lowpassPrev = unfilteredLeft[count + 1];
-        rightPrevPrev = unfilteredRight[count];
-        rightPrev = unfilteredRight[count + 1];
-    }
+    ChunkArrays arrays;
+    MixInput input;
+    prepareMix(input, arrays, count, true);
+    OutputSide left = sideOf(dcAdjuster, lowpassPrevPrev, lowpassPrev);
+    OutputSide right = sideOf(rightDcAdjuster, rightPrevPrev, rightPrev);
+    passes->stereo(input, panWeight, left, right, lowpassOn, out, count);
+    dcAdjuster.advance(count, left.sum);
+    rightDcAdjuster.advance(count, right.sum);
+    lowpassPrevPrev = left.prevPrev;
+    lowpassPrev = left.prev;
+    rightPrevPrev = right.prevPrev;
+    rightPrev = right.prev;
 }
 
 // The noise output and envelope levels of a chunk. Noise that every channel masks off still
 // clocks but needs no samples: it reads as all ones, which every mask turns into nothing.
-void YmChip::renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool envelopeWanted)
+bool YmChip::renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool envelopeWanted)
 {
     const bool noiseWanted = (noiseMask[0] & noiseMask[1] & noiseMask[2]) != 0xFFFF;
     renderNoise(noise, count, noiseWanted);
-    if (!noiseWanted) {
-        for (yms32 i = 0; i < count; i++)
-            noise[i] = 0xFFFF;
-    }
     renderEnvelope(envelope, count, envelopeWanted);
+    return noiseWanted;
 }
 
 void YmChip::render(ymsample* out, yms32 count)

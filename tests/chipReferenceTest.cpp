@@ -231,52 +231,61 @@ TEST(ChipAgainstReference, RandomSongsGiveTheSameSamplesAndState)
         {"stereo with noise faster than the output rate", 8000000, 44100,
          drums | filterSwitch | stereo, 200},
     };
-    for (const Scenario& sc : scenarios) {
-        SCOPED_TRACE(sc.what);
-        std::mt19937 rng(12345);
-        const std::vector<std::vector<ymu8>> samples = drumSamples(rng);
-        ChipPair chips(sc.clock, sc.outputRate);
-        std::vector<ymsample> fastOut, referenceOut;
-        for (int frame = 0; frame < sc.frames; frame++) {
-            SCOPED_TRACE("frame " + std::to_string(frame));
-            writeRandomFrame(chips, rng);
-            startRandomEffects(chips, rng, sc.features, samples);
-            if ((sc.features & filterSwitch) && rng() % 4 == 0) {
-                yms32 on = rng() % 2 ? static_cast<yms32>(rng()) : 0;
-                chips.fast->setLowpass(on != 0);
-                chips.reference->lowpassOn = on;
+    // Every form of the render passes this build and processor have (the best one is what a
+    // new chip takes).
+    const RenderForm forms[] = {RenderForm::baseline, RenderForm::avx2};
+    for (RenderForm form : forms) {
+        if (renderPasses(form) == nullptr)
+            continue;
+        for (const Scenario& sc : scenarios) {
+            SCOPED_TRACE(sc.what);
+            SCOPED_TRACE(form == RenderForm::avx2 ? "AVX2 form" : "baseline form");
+            std::mt19937 rng(12345);
+            const std::vector<std::vector<ymu8>> samples = drumSamples(rng);
+            ChipPair chips(sc.clock, sc.outputRate);
+            ASSERT_TRUE(chips.fast->useRenderForm(form));
+            std::vector<ymsample> fastOut, referenceOut;
+            for (int frame = 0; frame < sc.frames; frame++) {
+                SCOPED_TRACE("frame " + std::to_string(frame));
+                writeRandomFrame(chips, rng);
+                startRandomEffects(chips, rng, sc.features, samples);
+                if ((sc.features & filterSwitch) && rng() % 4 == 0) {
+                    yms32 on = rng() % 2 ? static_cast<yms32>(rng()) : 0;
+                    chips.fast->setLowpass(on != 0);
+                    chips.reference->lowpassOn = on;
+                }
+                if ((sc.features & resets) && rng() % 50 == 0) {
+                    chips.fast->reset();
+                    chips.reference->reset();
+                }
+                if ((sc.features & masks) && rng() % 4 == 0)
+                    chips.setChannelMask(rng() % 8);
+                if ((sc.features & stereo) && rng() % 8 == 0) {
+                    yms32 order[3] = {0, 1, 2};
+                    std::shuffle(order, order + 3, rng);
+                    const yms32 weights[] = {0, 256, 128, static_cast<yms32>(rng() % 257)};
+                    chips.setPanning(order, weights[rng() % 4]);
+                }
+                const bool inStereo = (sc.features & stereo) && rng() % 2 == 0;
+                yms32 n = requestSize(rng);
+                // Guard samples past the request show that nothing is written beyond it.
+                const size_t values = static_cast<size_t>(n) * (inStereo ? 2 : 1);
+                fastOut.assign(values + 4, 0x5A5A);
+                referenceOut.assign(values + 4, 0x5A5A);
+                if (inStereo) {
+                    chips.fast->renderStereo(fastOut.data(), n);
+                    chips.reference->renderStereo(referenceOut.data(), n);
+                } else {
+                    chips.fast->render(fastOut.data(), n);
+                    chips.reference->render(referenceOut.data(), n);
+                }
+                for (size_t i = 0; i < fastOut.size(); i++)
+                    ASSERT_EQ(fastOut[i], referenceOut[i]) << "sample " << i << " of " << n;
+                auto fastState = stateOf(chips.fast->snapshot());
+                auto referenceState = stateOf(*chips.reference);
+                for (size_t k = 0; k < fastState.size(); k++)
+                    ASSERT_EQ(fastState[k].second, referenceState[k].second) << fastState[k].first;
             }
-            if ((sc.features & resets) && rng() % 50 == 0) {
-                chips.fast->reset();
-                chips.reference->reset();
-            }
-            if ((sc.features & masks) && rng() % 4 == 0)
-                chips.setChannelMask(rng() % 8);
-            if ((sc.features & stereo) && rng() % 8 == 0) {
-                yms32 order[3] = {0, 1, 2};
-                std::shuffle(order, order + 3, rng);
-                const yms32 weights[] = {0, 256, 128, static_cast<yms32>(rng() % 257)};
-                chips.setPanning(order, weights[rng() % 4]);
-            }
-            const bool inStereo = (sc.features & stereo) && rng() % 2 == 0;
-            yms32 n = requestSize(rng);
-            // Guard samples past the request show that nothing is written beyond it.
-            const size_t values = static_cast<size_t>(n) * (inStereo ? 2 : 1);
-            fastOut.assign(values + 4, 0x5A5A);
-            referenceOut.assign(values + 4, 0x5A5A);
-            if (inStereo) {
-                chips.fast->renderStereo(fastOut.data(), n);
-                chips.reference->renderStereo(referenceOut.data(), n);
-            } else {
-                chips.fast->render(fastOut.data(), n);
-                chips.reference->render(referenceOut.data(), n);
-            }
-            for (size_t i = 0; i < fastOut.size(); i++)
-                ASSERT_EQ(fastOut[i], referenceOut[i]) << "sample " << i << " of " << n;
-            auto fastState = stateOf(chips.fast->snapshot());
-            auto referenceState = stateOf(*chips.reference);
-            for (size_t k = 0; k < fastState.size(); k++)
-                ASSERT_EQ(fastState[k].second, referenceState[k].second) << fastState[k].first;
         }
     }
 }

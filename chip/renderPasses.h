@@ -1,0 +1,69 @@
+// The chip's vector passes over a chunk of samples, in the forms the processor may run.
+//
+// Every form gives the same samples: the baseline form is built for the target's base
+// instruction set (and on targets without vectors, one sample at a time), the AVX2 form where
+// the compiler can build it (x86-64 outside Windows) and the processor runs it. A chip takes
+// the best form at construction; tests and benchmarks may choose another.
+#ifndef YM_CHIP_RENDER_PASSES_H
+#define YM_CHIP_RENDER_PASSES_H
+
+#include "ymTypes.h"
+
+namespace ym {
+
+// One chunk of the mix: the noise output of each sample (0 or 0xFFFF; null for 0xFFFF
+// throughout), each channel's level of each sample (null for level[c] throughout; 0 for a
+// muted channel), and the channels' masks and tone phases, in the order they are mixed (the
+// stereo pass takes them from left to right).
+struct MixInput {
+    const ymu32* noise;
+    const yms32* levels[3];
+    yms32 level[3];
+    ymu32 toneMask[3];
+    ymu32 noiseMask[3];
+    ymu32 toneStep[3];
+    ymu32 tonePos[3];
+};
+
+// One side's output stage: its DC ring from the slot written next (a chunk never passes the
+// ring's end), the ring's running sum, and the low-pass history.
+struct OutputSide {
+    yms32* ring;
+    yms32 sum;
+    yms32 prevPrev;
+    yms32 prev;
+};
+
+struct RenderPasses {
+    // Mix, DC removal and, when filtered, the low-pass filter of count samples into out; the
+    // side's sum and (when filtered) history move on. The tone phases in input do not.
+    void (*mono)(const MixInput& input, OutputSide& side, bool filtered, ymsample* out,
+                 yms32 count);
+    // The same for count pairs: each side is the mix plus or minus weight / 256 of the first
+    // channel's term less the third one's, clipped to 16 bits after its DC removal.
+    void (*stereo)(const MixInput& input, yms32 weight, OutputSide& left, OutputSide& right,
+                   bool filtered, ymsample* out, yms32 count);
+    // A SID square's level of count samples: high while bit 31 of the phase is set, else low.
+    void (*sidLevels)(yms32* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low,
+                      yms32 count);
+    // The noise output of count samples, where sample i has seen clock (phase + i * step) >>
+    // 16 and toggles holds bit k set when the output after clock k is before's toggled; 8
+    // bytes are read from any clock's byte. Null in a form that leaves it to the chip.
+    void (*noiseFromToggles)(ymu32* noise, const ymu8* toggles, ymu32 before, ymu32 phase,
+                             ymu32 step, yms32 count);
+};
+
+enum class RenderForm { baseline, avx2 };
+
+// The passes of a form, or null where this build or this processor lacks it.
+const RenderPasses* renderPasses(RenderForm form);
+// AVX2 where available, else the baseline.
+RenderForm bestRenderForm();
+
+// The form builders, one per translation unit (each built with its own instructions).
+const RenderPasses& baselineRenderPasses();
+const RenderPasses& avx2RenderPasses();
+
+} // namespace ym
+
+#endif
