@@ -438,18 +438,20 @@ template <int W>
 void noiseFromToggles(ymu32* noise, const ymu8* toggles, ymu32 before, ymu32 phase, ymu32 step,
                       yms32 count)
 {
-    typedef typename Lanes<W>::U U;
     yms32 i = 0;
-    U t = U(Lanes<W>::iota) * step + phase;
-    const U s = U{} + ymu32(W) * step;
-    for (; i + W <= count; i += W) {
-        const U k = t >> 16;
-        const ymu32 k0 = k[0];
-        ymu64 window;
-        memcpy(&window, toggles + (k0 >> 3), 8);
-        const U bits = (U{} + ymu32(window >> (k0 & 7))) >> (k - k0);
-        storeLanes(noise + i, ((U{} - (bits & 1u)) & 0xFFFFu) ^ before);
-        t += s;
+    if constexpr (W > 1) {
+        typedef typename Lanes<W>::U U;
+        U t = U(Lanes<W>::iota) * step + phase;
+        const U s = U{} + ymu32(W) * step;
+        for (; i + W <= count; i += W) {
+            const U k = t >> 16;
+            const ymu32 k0 = k[0];
+            ymu64 window;
+            memcpy(&window, toggles + (k0 >> 3), 8);
+            const U bits = (U{} + ymu32(window >> (k0 & 7))) >> (k - k0);
+            storeLanes(noise + i, ((U{} - (bits & 1u)) & 0xFFFFu) ^ before);
+            t += s;
+        }
     }
     for (; i < count; i++)
         noise[i] = toggledOne(toggles, before, (phase + ymu32(i) * step) >> 16);
