@@ -46,7 +46,7 @@ makeKit() {
   local name=ymmusic-$version-$arch
   local kit=$out/kit/$name
   cmake --preset "$preset" >/dev/null
-  local targets=(ymmusic ymmusic_static)
+  local targets=(ymmusic ymmusic_static ymtool)
   [ "$arch" = win32 ] && targets+=(ymplayer)
   cmake --build "$build" --target "${targets[@]}" -j "$jobs"
   rm -rf "$kit" "$out/$name.zip"
@@ -57,10 +57,12 @@ makeKit() {
   # The import library for Microsoft's linker, from the same list of exports as the DLL's.
   "$prefix-dlltool" -m "$machine" -d "$build/libymmusic.def" -D libymmusic.dll -l "$kit/lib/ymmusic.lib"
   cp api/ymMusic.h "$kit/include/"
-  local binLine=""
+  cp "$build/tools/ymtool.exe" "$kit/bin/"
+  "$prefix-strip" --strip-unneeded "$kit/bin/ymtool.exe"
+  local binLine="  bin/ymtool.exe         plays, renders to WAV, inspects, packs and unpacks songs"
   if [ "$arch" = win32 ]; then
     cp "$build/app/ymplayer.exe" "$kit/bin/"
-    binLine="  bin/ymplayer.exe       the player of the built-in song (32-bit)"
+    binLine="  bin/ymplayer.exe       the player of the built-in song (32-bit)\n$binLine"
   fi
   sed -e "s/VERSION/$version/; s/ARCH/$arch/" -e "s|^BINLINE$|$binLine|" packaging/kit/README.txt |
     sed 's/$/\r/' > "$kit/README.txt"

@@ -16,6 +16,9 @@
 #include "play/playCommand.h"
 #include "render/renderCommand.h"
 #include "show/showCommand.h"
+#ifdef _WIN32
+#include "windowsText.h"
+#endif
 
 namespace {
 
@@ -48,6 +51,9 @@ int runCommand(int argc, char** argv)
     // The version is the interface header's, as every front reports it.
     app.set_version_flag("--version", "ymtool " YMMUSIC_VERSION_STRING);
     app.require_subcommand(1);
+    // Options are -x and --name on every system: on Windows too a "/" starts a path (CLI11
+    // would take "/name" for an option there), and the commands inherit this.
+    app.allow_windows_style_options(false);
     app.footer(std::string("Times: ") + timeSyntax + ".\n" + exitCodes);
     PlayOptions play;
     RenderOptions render;
@@ -100,6 +106,9 @@ void flushStandardOutput()
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    startWindowsProcess(argc, argv);
+#endif
     int code;
     try {
         code = runCommand(argc, argv);

@@ -6,7 +6,7 @@
 # the import library and one against the static library, each run under Wine, print the song's
 # info and render the built-in song for 10 s exactly as NATIVE_REFERENCE (the native render of
 # packaging/tests/renderSong.c); the import library for Microsoft's linker names the
-# same functions. The win32 kit's ymplayer.exe then runs the Wine end-to-end test of the program
+# same functions; each kit's ymtool.exe needs system DLLs only and reads the built-in song. The win32 kit's ymplayer.exe then runs the Wine end-to-end test of the program
 # (tests/windows/wineEndToEnd.sh, with WINDOW_LOCK_EXE and CHECK_CAPTURE).
 set -uo pipefail
 packages=$(realpath "$1")
@@ -43,6 +43,7 @@ ymmusic-$version-$arch/LICENSE.txt
 ymmusic-$version-$arch/README.txt
 ymmusic-$version-$arch/bin/
 ymmusic-$version-$arch/bin/libymmusic.dll
+ymmusic-$version-$arch/bin/ymtool.exe
 ymmusic-$version-$arch/include/
 ymmusic-$version-$arch/include/ymMusic.h
 ymmusic-$version-$arch/lib/
@@ -57,6 +58,9 @@ ymmusic-$version-$arch/lib/ymmusic.lib"
   check "$arch DLL needs system DLLs only" bash -c \
     '! "$0-objdump" -p "$1" | awk "/DLL Name/ {print tolower(\$3)}" | grep -vxE "kernel32.dll|msvcrt.dll|user32.dll|winmm.dll|advapi32.dll"' \
     "$prefix" "$dll"
+  check "$arch ymtool.exe needs system DLLs only" bash -c \
+    '! "$0-objdump" -p "$1" | awk "/DLL Name/ {print tolower(\$3)}" | grep -vxE "kernel32.dll|msvcrt.dll|shell32.dll|winmm.dll"' \
+    "$prefix" "$kit/bin/ymtool.exe"
   check "$arch MSVC import library names the interface's functions" bash -c \
     '[ "$("$0-nm" "$1" 2>/dev/null | grep -c " T _*ymMusic")" -eq "$2" ]' "$prefix" "$kit/lib/ymmusic.lib" \
     "$(echo "$exports" | wc -l)"
@@ -77,6 +81,8 @@ ymmusic-$version-$arch/lib/ymmusic.lib"
     check "$arch $how program prints the info" grep -q "title: Orchard of Glass" "$work/$arch/$how/info.txt"
     check "$arch $how program renders 10 s bit-exact" cmp "$work/$arch/$how/out.s16" "$reference"
   done
+  (cd "$work" && wine "$kit/bin/ymtool.exe" info song.lzh >"$work/$arch/ymtool.txt" 2>&1)
+  check "$arch ymtool.exe reads the song" grep -q "Orchard of Glass" "$work/$arch/ymtool.txt"
 done
 wineserver -k >/dev/null 2>&1
 

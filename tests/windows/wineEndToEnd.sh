@@ -23,32 +23,8 @@ for tool in wine wineboot wineserver Xvfb xdotool pulseaudio; do
 done
 
 work=$(mktemp -d /tmp/ymplayer-wine.XXXXXX)
-pids=()
-cleanup() {
-  wineserver -k >/dev/null 2>&1
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-check() { # check NAME COMMAND...: runs the command, counts and reports the outcome
-  local name=$1; shift
-  if "$@"; then
-    echo "PASS $name"; passed=$((passed + 1))
-  else
-    echo "FAIL $name"; failed=$((failed + 1)); return 1
-  fi
-}
-waitFor() { # waitFor SECONDS COMMAND...: polls the command until it succeeds
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=wineChecks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wineChecks.sh"
 
 # Everything the run leaves behind stays in $work: home, runtime dir, prefix, sockets.
 mkdir -p "$work/home" "$work/run"

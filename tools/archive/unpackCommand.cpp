@@ -12,6 +12,7 @@
 
 #include "archiveOutput.h"
 #include "commands.h"
+#include "inputList.h"
 #include "outputFile.h"
 #include "songInput.h"
 #include "songs/lhaArchive.h"
@@ -44,7 +45,7 @@ bool unpackTo(const std::vector<uint8_t>& archive, const ym::ArchiveMember& m, u
 bool isFolderPath(const std::string& path)
 {
     struct stat st;
-    return !path.empty() && (path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)));
+    return !path.empty() && (endsInFolderSeparator(path) || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)));
 }
 
 // Every member below the folder; the failures are reported one by one.
@@ -56,7 +57,7 @@ bool unpackIntoFolder(const PackOptions& o, const std::vector<uint8_t>& archive,
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    int root = ::open(o.output.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int root = ::openat(AT_FDCWD, o.output.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
         std::fprintf(stderr, "%s: %s\n", o.output.c_str(), std::strerror(errno));
         return false;

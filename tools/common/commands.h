@@ -25,6 +25,12 @@ bool runCaught(const std::function<bool(std::string& error)>& job, std::string& 
 // left; returns when every one is done.
 void runOnWorkers(unsigned jobs, size_t count, const std::function<void(size_t index)>& work);
 
+#ifdef _WIN32
+// What the build for Windows cannot do for want of a library: "WHAT needs LIBRARY, which this
+// build for Windows does not have", the one line such a command fails with (exit 1).
+std::string missingLibrary(const std::string& what, const char* library);
+#endif
+
 // Flushes standard output. The reason of the first failure is kept: the command's exit
 // reports it (main.cpp checks standard output once every command is done).
 void flushStandardOutput();

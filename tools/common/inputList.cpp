@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,36 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// What tells one folder from another however it is named: the device and the file number.
+using FileIdentity = std::pair<uint64_t, uint64_t>;
+
+bool identityOf(const std::string& path, FileIdentity& identity)
+{
+#ifdef _WIN32
+    // The runtime's stat gives no file number there.
+    return fileIdentity(path.c_str(), &identity.first, &identity.second) == 0;
+#else
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    identity = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    return true;
+#endif
+}
+
+} // namespace
+
+bool endsInFolderSeparator(const std::string& path)
+{
+#ifdef _WIN32
+    if (!path.empty() && path.back() == '\\')
+        return true;
+#endif
+    return !path.empty() && path.back() == '/';
+}
+
+namespace {
+
 class Lister {
 public:
     explicit Lister(std::vector<InputFailure>& failures) : failures(failures) {}
@@ -74,7 +105,7 @@ public:
         struct stat st;
         if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             size_t before = inputs.size();
-            std::set<std::pair<dev_t, ino_t>> entered;
+            std::set<FileIdentity> entered;
             walk(path, "", entered);
             if (inputs.size() == before && !walkFailed)
                 failures.push_back({path, "no song in this folder"});
@@ -90,11 +121,12 @@ public:
 
 private:
     // Every song under folder, whose path below the folder first given is relative.
-    void walk(const std::string& folder, const std::string& relative, std::set<std::pair<dev_t, ino_t>>& entered)
+    void walk(const std::string& folder, const std::string& relative, std::set<FileIdentity>& entered)
     {
-        struct stat st;
-        if (stat(folder.c_str(), &st) != 0 || !entered.insert({st.st_dev, st.st_ino}).second)
+        FileIdentity identity;
+        if (!identityOf(folder, identity) || !entered.insert(identity).second)
             return;
+        struct stat st;
         DIR* dir = opendir(folder.c_str());
         if (!dir) {
             failures.push_back({folder, std::strerror(errno)});
@@ -225,8 +257,9 @@ std::vector<FolderOutput> folderOutputs(const std::vector<ListedFile>& inputs, c
     std::vector<FolderOutput> outputs;
     std::map<std::string, std::string> taken;
     for (const ListedFile& input : inputs) {
-        fs::path relative = fs::path(input.relative).replace_extension(extension);
-        FolderOutput output{(fs::path(folder) / relative).string(), relative.string(), ""};
+        // Names are UTF-8 (u8path): on Windows a path's own conversion would take the code page.
+        fs::path relative = fs::u8path(input.relative).replace_extension(extension);
+        FolderOutput output{(fs::u8path(folder) / relative).u8string(), relative.u8string(), ""};
         auto [it, isNew] = taken.emplace(output.path, input.name());
         if (!isNew)
             output.error = output.path + ": also the output of " + it->second;

@@ -54,6 +54,9 @@ struct FolderOutput {
     std::string error; // "OUT: also the output of NAME" when an earlier input has the same output
 };
 
+// Whether an output named so is meant as a folder: it ends in "/" (on Windows in "\\" too).
+bool endsInFolderSeparator(const std::string& path);
+
 // The output of each input in folder: where the input lies under the folder it was found in
 // (its relative name), with extension (".wav") in place of its own. render -o DIR/ and
 // show -o DIR/ mirror their inputs so.

@@ -162,7 +162,7 @@ bool OutputFile::open(const OutputPlace& place, bool overwrite, std::string& err
         error = std::strerror(EISDIR);
         return false;
     }
-    int root = ::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int root = ::openat(AT_FDCWD, place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
         error = std::strerror(errno);
         return false;
@@ -236,7 +236,7 @@ bool OutputFile::openTemporary(std::string& error)
     if (folder == AT_FDCWD) {
         size_t slash = finalPath.rfind('/');
         std::string in = slash == std::string::npos ? "." : slash == 0 ? "/" : finalPath.substr(0, slash);
-        int at = ::open(in.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int at = ::openat(AT_FDCWD, in.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (at >= 0) {
             removeStaleTemporaries(at);
             ::close(at);
@@ -376,7 +376,7 @@ bool makeFolders(const std::string& path, std::string& error)
     struct stat st{};
     if (path.empty() || ::stat(path.c_str(), &st) == 0)
         return true; // what is not a folder fails when it is opened, with its reason
-    std::string parent = std::filesystem::path(path).parent_path().string();
+    std::string parent = std::filesystem::u8path(path).parent_path().u8string();
     if (parent != path && !makeFolders(parent, error))
         return false;
     if (::mkdir(path.c_str(), 0777) == 0)
@@ -394,7 +394,7 @@ bool makeFolderOf(const OutputPlace& place, std::string& error)
         return makeFolders(place.folder, error);
     if (place.path == "-")
         return true;
-    return makeFolders(std::filesystem::path(place.path).parent_path().string(), error);
+    return makeFolders(std::filesystem::u8path(place.path).parent_path().u8string(), error);
 }
 
 int openFolderBelow(int rootFd, const std::vector<std::string>& parts, size_t count, std::string& error,

@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands.h"
+
+#if !YMTOOL_SOUND_LIBRARIES
+namespace {
+// Without libsoxr no resampler is ever made; what would use one is never reached.
+void soxr_delete(soxr_t) {}
+void soxr_clear(soxr_t) {}
+void soxr_process(soxr_t, const int16_t*, size_t, size_t*, float*, size_t, size_t*) {}
+} // namespace
+#endif
+
 SampleConverter::~SampleConverter()
 {
     if (resampler)
@@ -17,6 +28,10 @@ bool SampleConverter::init(int inputRate, int outputRate, double gainDb, std::st
     factor = float(std::pow(10.0, gainDb / 20.0));
     if (inputRate == outputRate)
         return true;
+#if !YMTOOL_SOUND_LIBRARIES
+    error = missingLibrary("--rate", "libsoxr");
+    return false;
+#else
     soxr_error_t problem = nullptr;
     soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
     soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
@@ -26,6 +41,7 @@ bool SampleConverter::init(int inputRate, int outputRate, double gainDb, std::st
         return false;
     }
     return true;
+#endif
 }
 
 uint64_t SampleConverter::outputCount(uint64_t count, int inputRate, int outputRate)

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#if YMTOOL_SOUND_LIBRARIES
 #include <soxr.h>
+#else
+using soxr_t = void*; // the build for Windows has no resampler
+#endif
 
 class SampleConverter {
 public:
@@ -20,8 +24,9 @@ public:
     SampleConverter(const SampleConverter&) = delete;
     SampleConverter& operator=(const SampleConverter&) = delete;
 
-    // False with the library's message when the resampler cannot be made. channels 2: the
-    // samples come and go as pairs, left then right, and every count is of pairs.
+    // False with the library's message when the resampler cannot be made (in the build for
+    // Windows, for any change of rate). channels 2: the samples come and go as pairs, left
+    // then right, and every count is of pairs.
     bool init(int inputRate, int outputRate, double gainDb, std::string& error, int channels = 1);
     // Whether it changes anything: a rate other than the input's, or a gain other than 0 dB.
     bool active() const { return resampler != nullptr || gained; }

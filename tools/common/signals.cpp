@@ -10,7 +10,12 @@
 
 namespace {
 
+#ifdef _WIN32
+// Ctrl-C and Ctrl-Break at the console (the runtime raises them on a thread of its own).
+const int endingSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+#else
 const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
 
 // Each slot holds a path of our own allocation, or null. Whoever exchanges a path out of its
 // slot owns it: the handler unlinks it, removePendingOutput frees it.
@@ -59,6 +64,10 @@ void onEndingSignal(int signal)
 
 void installSignalHandlers()
 {
+#ifdef _WIN32
+    for (int signal : endingSignals)
+        std::signal(signal, onEndingSignal);
+#else
     for (int signal : endingSignals) {
         struct sigaction old{};
         if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
@@ -68,6 +77,7 @@ void installSignalHandlers()
         sigfillset(&sa.sa_mask); // the other ending signals wait until the first is handled
         sigaction(signal, &sa, nullptr);
     }
+#endif
 }
 
 int addPendingOutput(const std::string& path)

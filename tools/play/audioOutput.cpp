@@ -2,19 +2,22 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "commands.h"
-
-namespace {
 
 // 1024 samples (23 ms) per device request keep the view's levels and the keys close to what
 // is heard.
 const int deviceSamples = 1024;
 // The muted clock wakes every 10 ms and pulls what the time since the start asks for.
 const auto mutedTick = std::chrono::milliseconds(10);
+
+#ifndef _WIN32
+namespace {
 
 // Some audio back ends (ALSA's library) write their own complaints to stderr while SDL probes
 // them; SDL's error text says what matters in one line. While it lives, stderr goes nowhere.
@@ -76,6 +79,8 @@ bool AudioOutput::openDevice(Pull p, std::string& error, int samplesPerSecond, i
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
+#endif
+
 
 void AudioOutput::startMuted(Pull p, int samplesPerSecond, int channelCount)
 {
@@ -88,6 +93,16 @@ void AudioOutput::startMuted(Pull p, int samplesPerSecond, int channelCount)
 
 void AudioOutput::close()
 {
+    closeDevice();
+    if (mutedThread.joinable()) {
+        mutedRunning = false;
+        mutedThread.join();
+    }
+}
+
+#ifndef _WIN32
+void AudioOutput::closeDevice()
+{
     if (device != 0) {
         SDL_CloseAudioDevice(device); // waits for a callback in progress
         device = 0;
@@ -96,10 +111,6 @@ void AudioOutput::close()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlStarted = false;
     }
-    if (mutedThread.joinable()) {
-        mutedRunning = false;
-        mutedThread.join();
-    }
 }
 
 void SDLCALL AudioOutput::deviceCallback(void* self, Uint8* stream, int bytes)
@@ -107,6 +118,8 @@ void SDLCALL AudioOutput::deviceCallback(void* self, Uint8* stream, int bytes)
     AudioOutput* output = static_cast<AudioOutput*>(self);
     output->pull(reinterpret_cast<int16_t*>(stream), bytes / (2 * output->channels));
 }
+
+#endif
 
 void AudioOutput::mutedLoop()
 {

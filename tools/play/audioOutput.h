@@ -1,5 +1,6 @@
-// Where ymtool play sends its samples: an SDL2 audio device that pulls them in its callback,
-// or, muted, a thread that pulls them at the same pace from a clock and drops them.
+// Where ymtool play sends its samples: an SDL2 audio device that pulls them in its callback
+// (on Windows, winmm's wave output fed by a thread of its own: waveOutput.cpp), or,
+// muted, a thread that pulls them at the same pace from a clock and drops them.
 #ifndef YM_TOOLS_AUDIO_OUTPUT_H
 #define YM_TOOLS_AUDIO_OUTPUT_H
 
@@ -9,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#ifndef _WIN32
 #include <SDL.h>
+#endif
 
 #include "api/ymMusic.h"
 
@@ -25,7 +28,7 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Opens the default device at rate samples per second, signed 16-bit, mono or stereo
-    // (channels 2), and starts pulling. False with SDL's message when no device opens.
+    // (channels 2), and starts pulling. False with the system's message when no device opens.
     bool openDevice(Pull pull, std::string& error, int rate = YMMUSIC_SAMPLE_RATE, int channels = 1);
     // Starts pulling in real time, rate samples per second, without a device.
     void startMuted(Pull pull, int rate = YMMUSIC_SAMPLE_RATE, int channels = 1);
@@ -33,14 +36,25 @@ public:
     void close();
 
 private:
-    static void SDLCALL deviceCallback(void* self, Uint8* stream, int bytes);
     void mutedLoop();
+    void closeDevice();
 
     Pull pull;
     int rate = YMMUSIC_SAMPLE_RATE;
     int channels = 1;
+#ifdef _WIN32
+    void waveLoop();
+
+    void* waveDevice = nullptr; // HWAVEOUT
+    void* waveDone = nullptr;   // the event the device sets when a buffer is played
+    std::thread waveThread;
+    std::atomic<bool> waveRunning{false};
+#else
+    static void SDLCALL deviceCallback(void* self, Uint8* stream, int bytes);
+
     SDL_AudioDeviceID device = 0;
     bool sdlStarted = false;
+#endif
     std::thread mutedThread;
     std::atomic<bool> mutedRunning{false};
 };

@@ -129,19 +129,8 @@ Key RawTerminal::readKey(int timeoutMs)
     unsigned char c;
     if (!readByte(c, timeoutMs))
         return Key::none;
-    switch (c) {
-    case ' ': return Key::space;
-    case 'l': case 'L': return Key::loop;
-    case 'f': case 'F': return Key::filter;
-    case 'n': case 'N': return Key::next;
-    case 'p': case 'P': return Key::previous;
-    case 'q': case 'Q': return Key::quit;
-    case 's': case 'S': return Key::stereo;
-    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8':
-        return Key(int(Key::voice1) + (c - '1'));
-    case 0x1b: break;
-    default: return Key::other;
-    }
+    if (c != 0x1b)
+        return keyOfCharacter(c);
     // Escape alone quits; cursor keys are ESC [ A..D, or ESC O A..D in application mode, and
     // their bytes come together.
     unsigned char b;

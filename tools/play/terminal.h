@@ -12,6 +12,10 @@ enum class Key {
     voice1, voice2, voice3, voice4, voice5, voice6, voice7, voice8, other
 };
 
+// The key a typed character stands for (on every system): other for a character of no key,
+// none for 0.
+Key keyOfCharacter(unsigned c);
+
 // The standard input terminal in non-canonical mode without echo, with the cursor hidden,
 // while the program is the terminal's foreground job. As a background job it touches
 // neither (reading or setting the terminal there would stop the program); claim() takes the

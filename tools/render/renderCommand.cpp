@@ -295,7 +295,7 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
         return stop(exitUsage, "standard input can be read once only");
     std::error_code ec;
     bool toStandardOutput = o.output == "-";
-    bool toDirectory = !toStandardOutput && (o.output.back() == '/' || fs::is_directory(o.output, ec));
+    bool toDirectory = !toStandardOutput && (endsInFolderSeparator(o.output) || fs::is_directory(fs::u8path(o.output), ec));
     if (o.stems && !toDirectory)
         return stop(exitUsage, "--stems writes one file per voice into a directory: give -o DIR/");
     if (toStandardOutput) {
@@ -311,7 +311,7 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
         if (inputs.size() != 1)
             return stop(exitUsage, "several files render into a directory: give -o DIR/");
         if (!chosen) {
-            std::string ext = fs::path(o.output).extension().string();
+            std::string ext = fs::u8path(o.output).extension().u8string();
             std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
             chosen = ext.empty() ? std::nullopt : formatByName(ext.substr(1));
             if (!chosen)

@@ -6,10 +6,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "commands.h"
 #include "textCodec.h"
 #include "wavStreamHeader.h"
 
 namespace {
+
+#if YMTOOL_SOUND_LIBRARIES
+#define LIBRARY_FORMAT(format) (format)
+#else
+#define LIBRARY_FORMAT(format) 1
+#endif
 
 struct FormatEntry {
     const char* name;
@@ -19,14 +26,15 @@ struct FormatEntry {
 };
 
 const std::map<OutputFormat, FormatEntry> formats = {
-    {OutputFormat::wav, {"wav", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV"}},
-    {OutputFormat::flac, {"flac", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "FLAC"}},
-    {OutputFormat::ogg, {"ogg", ".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Ogg Vorbis"}},
-    {OutputFormat::opus, {"opus", ".opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, "Opus"}},
-    {OutputFormat::mp3, {"mp3", ".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "MP3"}},
+    {OutputFormat::wav, {"wav", ".wav", LIBRARY_FORMAT(SF_FORMAT_WAV | SF_FORMAT_PCM_16), "WAV"}},
+    {OutputFormat::flac, {"flac", ".flac", LIBRARY_FORMAT(SF_FORMAT_FLAC | SF_FORMAT_PCM_16), "FLAC"}},
+    {OutputFormat::ogg, {"ogg", ".ogg", LIBRARY_FORMAT(SF_FORMAT_OGG | SF_FORMAT_VORBIS), "Ogg Vorbis"}},
+    {OutputFormat::opus, {"opus", ".opus", LIBRARY_FORMAT(SF_FORMAT_OGG | SF_FORMAT_OPUS), "Opus"}},
+    {OutputFormat::mp3, {"mp3", ".mp3", LIBRARY_FORMAT(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III), "MP3"}},
     {OutputFormat::raw, {"raw", ".raw", 0, "raw samples"}},
 };
 
+#if YMTOOL_SOUND_LIBRARIES
 // Whether the library lists format among what it knows (majors, or subtypes).
 bool libraryLists(int format, int countCommand, int entryCommand)
 {
@@ -79,6 +87,8 @@ sf_count_t virtualTell(void* user)
     return outputOf(user).seek(0, SEEK_CUR);
 }
 
+#endif
+
 const bool littleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 } // namespace
@@ -113,6 +123,17 @@ bool isLossy(OutputFormat format)
 bool canWrite(OutputFormat format, int rate, std::string& why)
 {
     const FormatEntry& entry = formats.at(format);
+#if !YMTOOL_SOUND_LIBRARIES
+    if (format != OutputFormat::wav && format != OutputFormat::raw) {
+        why = missingLibrary(entry.codec + std::string(" output"), "libsndfile");
+        return false;
+    }
+    if (rate != YMMUSIC_SAMPLE_RATE) {
+        why = missingLibrary("--rate", "libsoxr");
+        return false;
+    }
+    return true;
+#else
     if (format == OutputFormat::opus && !isOpusRate(rate)) {
         why = "Opus takes 8000, 12000, 16000, 24000 or 48000 samples per second, not " + std::to_string(rate);
         return false;
@@ -132,6 +153,7 @@ bool canWrite(OutputFormat format, int rate, std::string& why)
         return false;
     }
     return true;
+#endif
 }
 
 SoundFileWriter::~SoundFileWriter()
@@ -147,7 +169,8 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
     channels = settings.channels;
     if (!out.open(place, force, error))
         return false;
-    streamed = settings.format == OutputFormat::raw || out.isStandardOutput() || !out.seekable();
+    streamed = settings.format == OutputFormat::raw || out.isStandardOutput() || !out.seekable() ||
+               !YMTOOL_SOUND_LIBRARIES;
     if (streamed) {
         if (settings.format == OutputFormat::raw)
             return true;
@@ -167,7 +190,7 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
         }
         return true;
     }
-
+#if YMTOOL_SOUND_LIBRARIES
     SF_INFO info{};
     info.samplerate = settings.rate;
     info.channels = channels;
@@ -196,6 +219,7 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
     for (const auto& [kind, text] : texts)
         if (!text->empty())
             sf_set_string(file, kind, settings.format == OutputFormat::mp3 ? utf8ToLatin1(*text).c_str() : text->c_str());
+#endif
     return true;
 }
 
@@ -212,6 +236,7 @@ bool SoundFileWriter::write(const int16_t* samples, size_t count, std::string& e
     }
     written += count;
     count *= size_t(channels);
+#if YMTOOL_SOUND_LIBRARIES
     if (!streamed) {
         sf_count_t n = sf_write_short(file, samples, sf_count_t(count));
         if (!out.firstError().empty()) {
@@ -224,6 +249,7 @@ bool SoundFileWriter::write(const int16_t* samples, size_t count, std::string& e
         }
         return true;
     }
+#endif
     if (littleEndianHost)
         return writeBytes(samples, count * sizeof(int16_t), error);
     std::vector<uint8_t> bytes(count * 2);
@@ -236,6 +262,7 @@ bool SoundFileWriter::write(const int16_t* samples, size_t count, std::string& e
 
 bool SoundFileWriter::close(std::string& error)
 {
+#if YMTOOL_SOUND_LIBRARIES
     if (file) {
         int code = sf_close(file);
         file = nullptr;
@@ -249,7 +276,9 @@ bool SoundFileWriter::close(std::string& error)
             out.discard();
             return false;
         }
-    } else if (padToPlanned && written < planned) {
+    } else
+#endif
+    if (padToPlanned && written < planned) {
         // The header announced more: the song ended first, silence makes up the rest.
         std::vector<int16_t> silence(4096 * size_t(channels), 0);
         while (written < planned) {
@@ -265,13 +294,20 @@ bool SoundFileWriter::close(std::string& error)
 
 void SoundFileWriter::discard()
 {
+#if YMTOOL_SOUND_LIBRARIES
     if (file)
         sf_close(file);
+#endif
     file = nullptr;
     out.discard();
 }
 
 std::string SoundFileWriter::libraryError(int code) const
 {
+#if !YMTOOL_SOUND_LIBRARIES
+    (void)code;
+    return "the sound-file library failed";
+#else
     return code == 0 ? std::string("the sound-file library failed") : std::string(sf_error_number(code));
+#endif
 }

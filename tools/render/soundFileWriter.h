@@ -5,6 +5,9 @@
 // libsndfile writes through OutputFile (virtual I/O), so every byte of every format goes
 // through one checked write: a full disk fails the write or the close, whatever the format
 // does with the errors it is told of, and a file is only renamed into place when complete.
+//
+// The build for Windows has no libsndfile: it writes WAV files as it streams them, and refuses
+// the other formats (canWrite).
 #ifndef YM_TOOLS_SOUND_FILE_WRITER_H
 #define YM_TOOLS_SOUND_FILE_WRITER_H
 
@@ -13,7 +16,9 @@
 #include <optional>
 #include <string>
 
+#if YMTOOL_SOUND_LIBRARIES
 #include <sndfile.h>
+#endif
 
 #include "api/ymMusic.h"
 #include "outputFile.h"
@@ -72,8 +77,12 @@ private:
     std::string libraryError(int code) const;
 
     OutputFile out;
+#if YMTOOL_SOUND_LIBRARIES
     SNDFILE* file = nullptr;
     SF_VIRTUAL_IO io{};
+#else
+    void* file = nullptr; // every file is written by hand
+#endif
     bool streamed = false;    // written by hand: raw samples or a streamed WAV header
     bool padToPlanned = false;
     bool isRf64 = false;

@@ -58,11 +58,11 @@ bool planShow(const ShowOptions& o, const std::vector<ListedFile>& inputs, std::
     if (o.output.empty())
         return usage("the output name is empty");
     std::error_code ec;
-    if (o.output.back() != '/' && !fs::is_directory(o.output, ec)) {
+    if (!endsInFolderSeparator(o.output) && !fs::is_directory(fs::u8path(o.output), ec)) {
         if (inputs.size() != 1)
             return usage("several files draw into a directory: give -o DIR/");
         if (!chosen) {
-            std::string ext = fs::path(o.output).extension().string();
+            std::string ext = fs::u8path(o.output).extension().u8string();
             chosen = ext.empty() ? std::nullopt : pictureFormat(ext.substr(1));
             if (!chosen)
                 return usage("cannot tell the format of " + o.output + " from its extension: use --format");
@@ -156,6 +156,10 @@ void addShow(CLI::App& app, ShowOptions& o)
 
 int runShow(const ShowOptions& o)
 {
+#ifdef _WIN32
+    std::fprintf(stderr, "ymtool: %s\n", missingLibrary("show", "cairo").c_str());
+    return exitFailure;
+#endif
     setInputLimit(o.maxSize);
     ShowView view{};
     if (!o.from.empty())
