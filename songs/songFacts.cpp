@@ -8,6 +8,8 @@
 #include "data/builtinDrums.h"
 #include "formats/archive.h"
 #include "formats/loader.h"
+#include "formats/sampleSongWriter.h"
+#include "formats/songWriter.h"
 #include "music/Song.h"
 #include "music/frameEffects.h"
 #include "music/songTime.h"
@@ -222,6 +224,25 @@ bool describeSong(const FileSong& file, const std::string& fileName, uint64_t fi
     return true;
 }
 
+namespace {
+
+// What the voices play, or silence for every voice when inSong is false.
+void addVoiceStates(const Song& m, const TrackerVoice* voices, bool inSong, std::vector<TrackerVoiceState>& states)
+{
+    for (yms32 v = 0; v < usedTrackerVoices(m.trackerVoiceCount); v++) {
+        TrackerVoiceState shown;
+        if (inSong && voices[v].running) {
+            for (yms32 d = 0; d < m.drumCount; d++)
+                if (m.drums[d].data == voices[v].sampleData)
+                    shown.sample = d;
+            shown.volume = voices[v].volume;
+        }
+        states.push_back(shown);
+    }
+}
+
+} // namespace
+
 std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& bytes)
 {
     std::vector<TrackerVoiceState> states;
@@ -234,18 +255,104 @@ std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& by
     states.reserve(size_t(std::max(m.frameCount, 0)) * size_t(voiceCount));
     for (yms32 f = 0; f < m.frameCount; f++) {
         applyTrackerFrame(m, f, voices);
-        for (yms32 v = 0; v < voiceCount; v++) {
-            TrackerVoiceState shown;
-            if (voices[v].running) {
-                for (yms32 d = 0; d < m.drumCount; d++)
-                    if (m.drums[d].data == voices[v].sampleData)
-                        shown.sample = d;
-                shown.volume = voices[v].volume;
-            }
-            states.push_back(shown);
-        }
+        addVoiceStates(m, voices, true, states);
     }
     return states;
+}
+
+std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& bytes, const std::vector<uint32_t>& frames)
+{
+    std::vector<TrackerVoiceState> states;
+    std::unique_ptr<Song> song = parsedOfFamily(bytes, isTrackerKind);
+    if (!song)
+        return states;
+    const Song& m = *song;
+    const yms32 voiceCount = usedTrackerVoices(m.trackerVoiceCount);
+    TrackerVoice voices[maxTrackerVoices] = {};
+    states.reserve(frames.size() * size_t(voiceCount));
+    yms32 applied = 0;
+    for (uint32_t frame : frames) {
+        for (; applied <= yms32(std::min<uint32_t>(frame, uint32_t(INT32_MAX))) && applied < m.frameCount; applied++)
+            applyTrackerFrame(m, applied, voices);
+        addVoiceStates(m, voices, frame < uint32_t(m.frameCount), states);
+    }
+    return states;
+}
+
+namespace {
+
+std::vector<uint8_t> registerExcerpt(const Song& m, uint32_t first, uint32_t count)
+{
+    RegisterSong out;
+    out.format = m.songKind == songYm2 ? RegisterFormat::ym2
+                 : m.songKind == songYm3 ? RegisterFormat::ym3
+                 : m.songKind == songYm5 ? RegisterFormat::ym5
+                                         : RegisterFormat::ym6;
+    const size_t size = size_t(m.frameSize);
+    const ymu8* from = m.frameData + size_t(first) * size;
+    out.frames.assign(from, from + size_t(count) * size);
+    if (out.frames[13] == 255)
+        for (uint32_t f = first; f-- > 0;)
+            if (m.frameData[size_t(f) * size + 13] != 255) {
+                out.frames[13] = m.frameData[size_t(f) * size + 13];
+                if (m.songKind == songYm2)  // whose envelope period comes with its shape
+                    out.frames[11] = m.frameData[size_t(f) * size + 11];
+                break;
+            }
+    for (yms32 d = 0; d < m.drumCount; d++)
+        out.drums.emplace_back(m.drums[d].data, m.drums[d].data + m.drums[d].size);
+    out.otherAttributes = m.fileAttributes & ~ymu32(attrInterleaved | attrFourBitDrums);
+    out.chipClock = m.chipClock;
+    out.frameRate = ymu16(m.frameRate);
+    out.title = text(m.title);
+    out.author = text(m.author);
+    out.comment = text(m.comment);
+    return writeRegisterSong(out);
+}
+
+std::vector<uint8_t> trackerExcerpt(const Song& m, uint32_t first, uint32_t count)
+{
+    TrackerSongLayout out;
+    out.ymt2 = text(m.formatName) == "YM-T2";
+    out.voiceCount = ymu16(m.trackerVoiceCount);
+    out.frameRate = ymu16(m.frameRate);
+    out.attributeWord = m.attributes & ~ymu32(attrInterleaved | attrSeekable);
+    out.freqShift = ymu32(m.trackerFreqShift);
+    out.title = text(m.title);
+    out.author = text(m.author);
+    out.comment = text(m.comment);
+    for (yms32 d = 0; d < m.drumCount; d++)
+        out.samples.push_back({std::vector<ymu8>(m.drums[d].data, m.drums[d].data + m.drums[d].size),
+                               ymu16(m.drums[d].repeatLength)});
+    const size_t size = size_t(m.trackerVoiceCount) * 4;
+    const ymu8* from = m.frameData + size_t(first) * size;
+    out.frames.assign(from, from + size_t(count) * size);
+    // A voice that goes on with the sample an earlier frame started starts it afresh.
+    for (size_t v = 0; v < size; v += 4) {
+        if (out.frames[v] != 255)
+            continue;
+        for (uint32_t f = first; f-- > 0;) {
+            const ymu8* b = m.frameData + size_t(f) * size + v;
+            if (b[2] == 0 && b[3] == 0)
+                break;
+            if (b[0] != 255) {
+                out.frames[v] = b[0];
+                break;
+            }
+        }
+    }
+    return writeTrackerSong(out);
+}
+
+} // namespace
+
+std::vector<uint8_t> songExcerpt(const std::vector<uint8_t>& bytes, uint32_t first, uint32_t count)
+{
+    std::unique_ptr<Song> song = parsedOfFamily(bytes, [](yms32 kind) { return !isMixKind(kind); });
+    if (!song || first >= uint32_t(song->frameCount) || count == 0)
+        return {};
+    count = std::min(count, uint32_t(song->frameCount) - first);
+    return isTrackerKind(song->songKind) ? trackerExcerpt(*song, first, count) : registerExcerpt(*song, first, count);
 }
 
 std::vector<SongEffect> frameEffectsOf(const std::vector<uint8_t>& bytes)

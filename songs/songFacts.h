@@ -128,6 +128,21 @@ struct SongEffect {
 // Register-frame songs: the effects every frame starts, in frame order. Empty for the others.
 std::vector<SongEffect> frameEffectsOf(const std::vector<uint8_t>& song);
 
+// Tracker songs: the voices of the given frames (in rising order), facts.trackerVoices per
+// frame, as trackerVoiceStates gives them, without holding those of every frame.
+std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& song, const std::vector<uint32_t>& frames);
+
+// The engine counts a frame-clocked song's time and seeks in 32-bit milliseconds computed from
+// the frame count: it reaches no frame past the first excerptFrames (4,294,967) of a song.
+inline constexpr uint32_t excerptFrames = 4294967;
+// A register-frame or tracker song of the frames [first, first + count) of song (cut at its
+// end), in the song's own format, with its drums or samples, clock and rates, without loop,
+// so that a music of it reaches what the song's own music cannot. A frame that keeps the
+// envelope shape (a stored 255) opens the excerpt with the shape last set before it, a tracker
+// voice that goes on with an earlier frame's sample with that sample started afresh. Empty
+// for a song of another family, or with no frame from first.
+std::vector<uint8_t> songExcerpt(const std::vector<uint8_t>& song, uint32_t first, uint32_t count);
+
 // The frame of a register-frame or tracker song that sounds at sample (counted from the start
 // of a pass; after the last frame, the last).
 uint32_t frameAtSample(const SongFacts& facts, uint64_t sample);

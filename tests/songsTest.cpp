@@ -566,3 +566,68 @@ TEST(SongPlayback, RendersWhatTheEngineRendersInTheServersRequests)
 }
 
 } // namespace
+
+// An excerpt plays what its song plays from the excerpt's first frame on: the registers after
+// each frame are those the song played from its start gives, in every register layout, though
+// the envelope shape was set long before the excerpt; a tracker voice that goes on with an earlier frame's
+// sample still plays it. Other songs and frames past the end give nothing.
+TEST(SongExcerpt, PlaysWhatTheSongPlaysFromItsFirstFrame)
+{
+    const uint32_t first = 60, count = 30;
+    for (RegisterFormat format : {RegisterFormat::ym2, RegisterFormat::ym3, RegisterFormat::ym5, RegisterFormat::ym6}) {
+        SCOPED_TRACE(formatTag(format));
+        RegisterSong s;
+        s.format = format;
+        s.drums.push_back(Bytes(32, 200));
+        const size_t size = frameBytes(format);
+        s.frames.assign(100 * size, 0);
+        for (size_t f = 0; f < 100; f++) {
+            s.frames[f * size + 0] = uint8_t(40 + f * 7);
+            s.frames[f * size + 7] = 0x3e;
+            s.frames[f * size + 8] = f % 2 ? 0x10 : 15;
+            s.frames[f * size + 11] = uint8_t(f);
+            s.frames[f * size + 13] = f == 3 ? 12 : 255;  // the shape set once, long before
+        }
+        const Bytes song = writeRegisterSong(s), excerpt = songExcerpt(song, first, count);
+        std::unique_ptr<YmMusic, void (*)(YmMusic*)> a(ymMusicCreate(), ymMusicDestroy), b(ymMusicCreate(), ymMusicDestroy);
+        ASSERT_TRUE(ymMusicLoadMemory(a.get(), song.data(), int32_t(song.size())));
+        ASSERT_TRUE(ymMusicLoadMemory(b.get(), excerpt.data(), int32_t(excerpt.size())));
+        YmMusicInfo info{};
+        ymMusicGetInfo(b.get(), &info);
+        EXPECT_EQ(info.durationMs, count * 20);
+        std::vector<int16_t> block(882);
+        for (uint32_t f = 0; f < first; f++)
+            ymMusicCompute(a.get(), block.data(), 882);
+        for (uint32_t f = 0; f < count; f++) {
+            ymMusicCompute(a.get(), block.data(), 882);
+            ymMusicCompute(b.get(), block.data(), 882);
+            for (int r = 0; r < 14; r++)
+                ASSERT_EQ(ymMusicGetRegister(b.get(), r), ymMusicGetRegister(a.get(), r)) << "frame " << f << " register " << r;
+        }
+    }
+    for (bool ymt2 : {false, true}) {
+        SCOPED_TRACE(ymt2 ? "YMT2" : "YMT1");
+        TrackerSongLayout t;
+        t.ymt2 = ymt2;
+        t.voiceCount = 2;
+        t.samples = {{Bytes(64, 200), 16}, {Bytes(64, 90), 8}};
+        for (int f = 0; f < 100; f++)  // voice 1 starts sample 1 once and goes on with it
+            t.frames.insert(t.frames.end(), {uint8_t(f % 2), uint8_t(f % 64), 0x20, 0x00,
+                                             uint8_t(f == 10 ? 1 : 255), 40, 0x10, 0x00});
+        const Bytes song = writeTrackerSong(t), excerpt = songExcerpt(song, first, count);
+        const std::vector<TrackerVoiceState> whole = trackerVoiceStates(song), part = trackerVoiceStates(excerpt);
+        ASSERT_EQ(part.size(), size_t(count) * 2);
+        for (size_t i = 0; i < part.size(); i++) {
+            EXPECT_EQ(part[i].sample, whole[first * 2 + i].sample) << i;
+            EXPECT_EQ(part[i].volume, whole[first * 2 + i].volume) << i;
+        }
+        std::vector<uint32_t> frames = {0, first, 99, 100};
+        const std::vector<TrackerVoiceState> at = trackerVoiceStates(song, frames);
+        ASSERT_EQ(at.size(), 8u);
+        for (size_t k = 0; k < 3; k++)
+            EXPECT_EQ(at[k * 2].volume, whole[frames[k] * 2].volume) << frames[k];
+        EXPECT_EQ(at[6].sample, -1) << "past the end";
+    }
+    EXPECT_TRUE(songExcerpt(mixSong(4410, 11025, 1), 0, 10).empty());
+    EXPECT_TRUE(songExcerpt(registerSong("t", 10), 10, 5).empty());
+}

@@ -375,6 +375,38 @@ TEST_F(YmtoolShow, ASongOfDaysIsDrawnWholeFromSamplesOfItsWindows)
     }
 }
 
+// A register song of six hours (more frames than are rendered whole) is drawn from windows of
+// its frames: A4 where the first half plays it, C5 in the second half, and a view of ten
+// seconds late in the song shows its frames where they lie.
+TEST_F(YmtoolShow, ALongRegisterSongIsDrawnFromWindowsOfItsFrames)
+{
+    const size_t frames = 1080000;
+    RegisterSong song = noteSong(frames, a4At2MHz, 15);
+    for (size_t f = frames / 2; f < frames; f++)
+        setFrameBytes(song, f, {{0, ymu8(c5At2MHz & 0xFF)}, {1, ymu8(c5At2MHz >> 8)}});
+    write("long.ym", writeRegisterSong(song));
+    struct Case {
+        const char* view;
+        uint32_t fromMs, toMs;
+    } cases[] = {{"", 0, 21600000}, {" --from 4:00:00 --to 4:00:10", 14400000, 14410000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        ToolRun r = show(std::string("long.ym -o long.png --force") + c.view);
+        ASSERT_EQ(r.code, 0) << r.err;
+        Picture p(path("long.png"));
+        ASSERT_TRUE(p.ok());
+        RegisterSong shown = c.fromMs ? noteSong(720500, c5At2MHz, 15) : song;  // the view's frames play C5
+        ShowLayout l = layoutShow(shownSong(shown), width, height, c.fromMs, c.toMs);
+        for (double at : {0.1, 0.4, 0.6, 0.9}) {
+            const double ms = c.fromMs + at * (c.toMs - c.fromMs);
+            const int note = ms < 10800000 ? 69 : 72;
+            const double x = l.xOfMs(ms);
+            EXPECT_EQ(p.at(x, l.yOfPitch(0, note)), palette::channels[0]) << at;
+            EXPECT_FALSE(p.at(x, l.yOfPitch(0, note == 69 ? 72 : 69)) == palette::channels[0]) << at;
+        }
+    }
+}
+
 TEST_F(YmtoolShow, SampleSongsDrawTheirBlocksAndVoices)
 {
     // The fixture's mix.ym: blocks {0, 2000, 2, 11025} and {2000, 2000, 1, 8000}.

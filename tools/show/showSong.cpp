@@ -40,6 +40,49 @@ double mixWindowsPerSecond(uint64_t durationMs, const ShowSpan& span)
     return sampledWindows(rate) ? rate : std::floor(rate);
 }
 
+// Register-frame and tracker songs are rendered frame by frame from their start while the
+// frames up to the end of the view are at most maxWholeFrames (two hours at 50 a second).
+// Past that an entry stands for a window of frames, as many windows in the view as for a
+// digi-mix song and at most maxMixWindows up to its end: an entry holds the registers (or the
+// tracker voices) of its window's first frame and the loudness of up to probes of its frames,
+// each reached by a seek and rendered alone. The engine seeks no further than
+// ym::excerptFrames frames into a song; a later frame is reached in an excerpt of the song from
+// there. A picture renders at most columns * windowsPerColumn * probes frames.
+const uint64_t maxWholeFrames = 360000;
+
+bool framesSampled(const ym::SongFacts& f, const ShowSpan& span)
+{
+    const uint64_t end = std::min<uint64_t>(f.frames, (uint64_t(span.toMs) * f.frameRate + 999) / 1000);
+    return f.framePeriod > 0 && end > maxWholeFrames;
+}
+
+// The rate of a long register-frame or tracker song's windows for a view: at most its frame rate.
+double frameWindowsPerSecond(const ym::SongFacts& f, const ShowSpan& span)
+{
+    const double end = double(std::max<uint64_t>(std::min<uint64_t>(span.toMs, f.durationMs), 1));
+    const double view = end > span.fromMs ? end - span.fromMs : end;
+    return std::min({double(f.frameRate), windowsPerColumn * std::max(span.columns, 1) * 1000.0 / view,
+                     maxMixWindows * 1000.0 / end});
+}
+
+// The loudness of samples, and their extremes, as the window's entry.
+void measure(const int16_t* samples, size_t count, ShowSong& song)
+{
+    int peak = 0, low = 0, high = 0;
+    double energy = 0;
+    for (size_t i = 0; i < count; i++) {
+        const int s = samples[i];
+        peak = std::max(peak, std::abs(s));
+        low = std::min(low, s);
+        high = std::max(high, s);
+        energy += double(s) * double(s);
+    }
+    song.peak.push_back(float(peak / 32768.0));
+    song.rms.push_back(float(std::sqrt(energy / double(std::max<size_t>(count, 1))) / 32768.0));
+    song.low.push_back(float(low / 32768.0));
+    song.high.push_back(float(high / 32768.0));
+}
+
 // Frame rate, loop frame, clock, effects, blocks and voices, as the song layer tells them.
 void readSongFacts(const std::vector<uint8_t>& bytes, const ym::SongFacts& f, const ShowSpan& span, ShowSong& song)
 {
@@ -60,32 +103,114 @@ void readSongFacts(const std::vector<uint8_t>& bytes, const ym::SongFacts& f, co
     song.frameRate = std::max<uint32_t>(f.frameRate, 1);
     song.frameCount = f.frames;
     song.loopFrame = f.loopFrame;
+    const bool sampled = framesSampled(f, span);
+    if (sampled) {
+        song.frameRate = frameWindowsPerSecond(f, span);
+        const double perWindow = f.frameRate / song.frameRate;
+        song.frameCount = uint32_t(std::ceil(f.frames / perWindow));
+        song.loopFrame = uint32_t(f.loopFrame / perWindow);
+    }
     if (f.family == ym::SongFamily::tracker) {
         song.kind = ShowKind::tracker;
         song.voiceCount = f.trackerVoices;
-        song.voices = ym::trackerVoiceStates(bytes);
+        if (!sampled)
+            song.voices = ym::trackerVoiceStates(bytes);
         return;
     }
     song.chipClock = f.chipClock;
     song.effects = ym::frameEffectsOf(bytes);
 }
 
-// The loudness of samples, and their extremes, as the window's entry.
-void measure(const int16_t* samples, size_t count, ShowSong& song)
+// The first frame of a long song's window.
+uint32_t windowStart(const ym::SongFacts& f, const ShowSong& song, uint64_t window)
 {
-    int peak = 0, low = 0, high = 0;
-    double energy = 0;
-    for (size_t i = 0; i < count; i++) {
-        const int s = samples[i];
-        peak = std::max(peak, std::abs(s));
-        low = std::min(low, s);
-        high = std::max(high, s);
-        energy += double(s) * double(s);
+    return uint32_t(std::min<double>(std::floor(double(window) * f.frameRate / song.frameRate), f.frames));
+}
+
+// A long register-frame or tracker song, by windows (see maxWholeFrames): the windows before the
+// view are left silent. Effects move to the window of their frame, each kind on a channel once.
+void sampleFrames(YmMusic* music, const std::vector<uint8_t>& bytes, const ym::SongFacts& f, const ShowSpan& span,
+                  ShowSong& song)
+{
+    const uint64_t end = std::min<uint64_t>(song.frameCount, uint64_t(std::ceil(span.toMs * song.frameRate / 1000.0)));
+    const uint64_t first = std::min<uint64_t>(uint64_t(span.fromMs * song.frameRate / 1000.0), end);
+    const size_t voices = size_t(std::max(song.voiceCount, 0));
+    std::vector<uint32_t> starts;
+    for (uint64_t w = first; w <= end; w++)
+        starts.push_back(windowStart(f, song, w));
+    if (song.kind == ShowKind::tracker) {
+        song.voices.assign(size_t(first) * voices, ShowVoice{});
+        starts.pop_back();
+        std::vector<ShowVoice> shown = ym::trackerVoiceStates(bytes, starts);
+        song.voices.insert(song.voices.end(), shown.begin(), shown.end());
+        starts.push_back(windowStart(f, song, end));
     }
-    song.peak.push_back(float(peak / 32768.0));
-    song.rms.push_back(float(std::sqrt(energy / double(std::max<size_t>(count, 1))) / 32768.0));
-    song.low.push_back(float(low / 32768.0));
-    song.high.push_back(float(high / 32768.0));
+    std::vector<ShowEffect> effects;
+    for (ShowEffect e : song.effects) {
+        const auto at = std::upper_bound(starts.begin(), starts.end(), e.frame);
+        if (at == starts.begin() || at == starts.end())
+            continue;
+        const bool startsWindow = *(at - 1) == e.frame;
+        e.frame = uint32_t(first + uint64_t(at - starts.begin()) - 1);
+        bool again = false;
+        for (auto k = effects.rbegin(); k != effects.rend() && k->frame == e.frame; ++k)
+            again = again || (k->kind == e.kind && k->channel == e.channel);
+        if (!again || startsWindow)
+            effects.push_back(e);
+    }
+    song.effects = std::move(effects);
+    song.registers.assign(song.kind == ShowKind::registers ? size_t(first) : 0, {});
+    for (uint64_t w = 0; w < first; w++)
+        measure(nullptr, 0, song);
+
+    std::unique_ptr<YmMusic, void (*)(YmMusic*)> excerpt(nullptr, ymMusicDestroy);
+    uint32_t segment = 0;
+    std::vector<int16_t> block(f.framePeriod), probed;
+    ymMusicSetLoopMode(music, 0);
+    // Renders frame alone, from a seek of the music (or excerpt) that reaches it.
+    auto renderFrame = [&](uint32_t frame) {
+        const uint32_t wanted = frame / ym::excerptFrames;
+        if (wanted != segment) {
+            segment = wanted;
+            excerpt.reset(ymMusicCreate());
+            const std::vector<uint8_t> part = ym::songExcerpt(bytes, segment * ym::excerptFrames, ym::excerptFrames);
+            if (excerpt && !ymMusicLoadMemory(excerpt.get(), part.data(), int32_t(part.size())))
+                excerpt.reset();
+            if (excerpt)
+                ymMusicSetLoopMode(excerpt.get(), 0);
+        }
+        YmMusic* m = segment == 0 ? music : excerpt.get();
+        if (!m) {
+            std::fill(block.begin(), block.end(), int16_t(0));
+            return m;
+        }
+        const uint64_t local = frame - uint64_t(segment) * ym::excerptFrames;
+        ymMusicSeek(m, uint32_t((local * 1000 + f.frameRate - 1) / f.frameRate));
+        ymMusicCompute(m, block.data(), int32_t(block.size()));
+        return m;
+    };
+    for (uint64_t w = first; w < end; w++) {
+        const uint32_t from = starts[size_t(w - first)], to = std::max(starts[size_t(w - first) + 1], from + 1);
+        probed.clear();
+        uint32_t last = UINT32_MAX;
+        for (uint32_t k = 0; k < probes; k++) {
+            const uint32_t frame = from + uint32_t(uint64_t(to - from) * k / probes);
+            if (frame == last || frame >= f.frames)
+                continue;
+            last = frame;
+            YmMusic* m = renderFrame(frame);
+            if (k == 0 && song.kind == ShowKind::registers) {
+                std::array<uint8_t, 14> r{};
+                for (int i = 0; m && i < 14; i++)
+                    r[size_t(i)] = uint8_t(ymMusicGetRegister(m, i));
+                song.registers.push_back(r);
+            }
+            probed.insert(probed.end(), block.begin(), block.end());
+        }
+        if (song.kind == ShowKind::registers && song.registers.size() <= w)
+            song.registers.push_back({});
+        measure(probed.data(), probed.size(), song);
+    }
 }
 
 // Renders the song through the interface, one frame (or window) per request, keeping the
@@ -154,7 +279,11 @@ bool readShowSong(const ListedFile& input, const ShowSpan& span, ShowSong& song,
         return false;
     }
     readSongFacts(file, facts, span, song);
-    renderFrames(music, span, song);
+    const bool sampled = song.kind != ShowKind::mix && framesSampled(facts, span);
+    if (sampled)
+        sampleFrames(music, file, facts, span, song);
+    else
+        renderFrames(music, span, song);
     // A SID voice flips its channel's volume register between its volume and 0 within the
     // frame, so the register read after the frame holds either; the picture shows the volume.
     for (const ShowEffect& e : song.effects)

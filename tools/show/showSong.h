@@ -23,8 +23,8 @@ struct ShowSong {
     ShowKind kind = ShowKind::registers;
     uint64_t durationMs = 0;  // a view ends at 49.7 days at the latest (32-bit milliseconds)
     // Register-frame and tracker songs: frames per second, frames, the frame the song loops to.
-    // For a digi-mix song frameRate is the rate of the loudness windows (below one a second for
-    // a song of days) and frames their count.
+    // For a digi-mix song, and a register-frame or tracker song of more than two hours, frameRate
+    // is the rate of the windows (below one a second for a song of days) and frames their count.
     double frameRate = 50;
     uint32_t frameCount = 0;
     uint32_t loopFrame = 0;
@@ -51,10 +51,11 @@ struct ShowSpan {
 };
 
 // Reads, loads and renders the song of input (a file, or a member of an archive, read as play,
-// render and info read them) up to the end of the view. Register-frame and tracker songs are
-// rendered frame by frame from their start; a digi-mix song only where the view lies, in a time
-// bounded by the view's columns, not by the song's length (see showSong.cpp). False with the
-// reader's or the loader's message when it does not load.
+// render and info read them) up to the end of the view. Register-frame and tracker songs of up
+// to two hours are rendered frame by frame from their start; a longer one, and a digi-mix song,
+// only where the view lies, by windows, in a time bounded by the view's columns, not by the
+// song's length (see showSong.cpp). False with the reader's or the loader's message when it does
+// not load.
 bool readShowSong(const ListedFile& input, const ShowSpan& span, ShowSong& song, std::string& error);
 
 #endif
