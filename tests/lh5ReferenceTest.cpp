@@ -178,6 +178,36 @@ Bytes zeroLengthsAfterARealCode()
     return w.bytes();
 }
 
+// A block whose distance lengths are all 0, so that its distances are read with its
+// code-length code: 2 ("a run of zeros") as 0, 4 ("length 2") as 10 and 14 ("length 12") as 11.
+// The literal code gives 'A', 'B', the match lengths 3 and 4 two bits each: 00, 01, 10, 11.
+// Read as a distance class, 11 is 14, no class of the distance code: it leads on to class 0,
+// distance 1, and costs no bits, nor do the classes 2 and 4 (their extra bits do).
+Bytes distancesWithTheCodeLengthCode()
+{
+    BitWriter w;
+    w.put(0, 16);
+    w.put(15, 5);                          // code-length lengths of symbols 0 to 14
+    w.put(0, 3), w.put(0, 3), w.put(1, 3); // symbol 2: length 1
+    w.put(0, 2);                           // no further zeros
+    w.put(0, 3), w.put(2, 3);              // symbol 4: length 2
+    for (int i = 5; i < 14; i++)
+        w.put(0, 3);
+    w.put(2, 3);                           // symbol 14: length 2
+    w.put(258, 9);                         // literal lengths of symbols 0 to 257
+    w.put(0, 1), w.put(65 - 20, 9);        // 65 zeros
+    w.put(2, 2), w.put(2, 2);              // 'A' and 'B': length 2
+    w.put(0, 1), w.put(189 - 20, 9);       // 189 zeros
+    w.put(2, 2), w.put(2, 2);              // match lengths 3 and 4: length 2
+    w.put(1, 4), w.put(0, 3);              // one distance length, 0
+    w.put(0, 2), w.put(1, 2), w.put(0, 2), w.put(1, 2); // A B A B
+    // A match of 3, then three of 4: the bits after each match symbol, read as its distance
+    // class, are the next match symbol. The fourth class comes from the zeros past the end:
+    // class 2, whose extra bit makes the distance 3. Then 'A' to the end.
+    w.put(2, 2), w.put(3, 2), w.put(3, 2), w.put(3, 2);
+    return w.bytes();
+}
+
 } // namespace
 
 TEST(Lh5AgainstReference, PackedDataUnpackTheSame)
@@ -254,4 +284,16 @@ TEST(Lh5AgainstReference, AllZeroLengthsKeepTheTableOfTheBlockBefore)
     Bytes expected(100, 1);
     expected[0] = 0;
     EXPECT_EQ(out, expected);
+}
+
+TEST(Lh5AgainstReference, DistancesReadWithTheCodeLengthCode)
+{
+    DepackerPair depackers;
+    const Bytes stream = distancesWithTheCodeLengthCode();
+    depackers.expectSame(stream, yms32(stream.size()), 40, "distances with the code-length code");
+    Bytes out(40);
+    auto fresh = std::make_unique<ym::Lh5Depacker>();
+    ASSERT_TRUE(fresh->depack(stream.data(), yms32(stream.size()), out.data(), 40));
+    EXPECT_EQ(std::string(out.begin(), out.end()),
+              "ABAB" + std::string(3 + 4 + 4 + 4, 'B') + std::string(21, 'A'));
 }

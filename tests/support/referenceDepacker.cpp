@@ -4,7 +4,8 @@
 #include <string.h>
 
 ReferenceDepacker::ReferenceDepacker()
-    : input(nullptr), inputSize(0), bitPos(0), blockSymbolsLeft(0), copyLeft(0), copyFrom(0)
+    : input(nullptr), inputSize(0), bitPos(0), longDistanceCodeSeen(false), blockSymbolsLeft(0),
+      copyLeft(0), copyFrom(0)
 {
     setSingle(literalCode, literalCount, 0);
     setSingle(smallCode, codeLengthCount, 0);
@@ -56,6 +57,8 @@ bool ReferenceDepacker::setCode(Code& code, yms32 alphabet, const ymu8* lengths)
     code.alphabet = alphabet;
     code.single = -1;
     code.costsBits = true;
+    for (yms32 s = 0; s < alphabet && alphabet == distanceCount; s++)
+        longDistanceCodeSeen |= lengths[s] > 8;
     yms32 k = 0;
     for (yms32 len = 1; len <= maxCodeLength; len++) {
         code.ofLength[len] = 0;
@@ -103,8 +106,15 @@ bool ReferenceDepacker::decode(const Code& code, yms32 alphabet, yms32& symbol)
         }
     }
     if (code.alphabet != alphabet) {
-        if (symbol >= alphabet)
-            return false; // a code-length symbol of 14 to 18 where a distance class is due
+        if (symbol >= alphabet) {
+            // A code-length symbol of 14 to 18 where a distance class is due: the depacker
+            // goes one bit further, down a tree node of the distance code's numbering, which
+            // leads to class 0 on both sides until a distance code has needed such nodes. Past
+            // a code of 16 bits there is no bit left to go.
+            if (longDistanceCodeSeen || used == maxCodeLength)
+                return false;
+            symbol = 0;
+        }
         if (alphabet > code.alphabet && used > 8)
             return false; // a distance code longer than 8 bits where a code length is due
     }

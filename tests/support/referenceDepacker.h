@@ -13,9 +13,11 @@
 // both places.
 //
 // Where one small code is read with the other's (its own lengths were all 0), the depacker's
-// result can depend on how it laid out the other code's tree; the reference accepts what does
-// not: a code-length symbol found within the first 8 bits of a distance code, a distance class
-// that is below 14. Anything else it treats as an unusable block.
+// result can depend on how it laid out the other code's tree. The reference follows it where
+// that layout is fixed: a code length found within the first 8 bits of a distance code, a
+// distance class read with the code-length code (a symbol of 14 to 18 as the depacker reads
+// it while no distance code has had codes longer than 8 bits). Anything else it treats as an
+// unusable block.
 #ifndef YM_TESTS_SUPPORT_REFERENCE_DEPACKER_H
 #define YM_TESTS_SUPPORT_REFERENCE_DEPACKER_H
 
@@ -65,6 +67,7 @@ private:
     const ymu8* input;
     yms32 inputSize;
     ymu64 bitPos;             // bits of the stream taken
+    bool longDistanceCodeSeen; // a distance code with codes longer than 8 bits, ever
     Code literalCode;
     Code smallCode;           // the code-length code, then the distance code
     yms32 blockSymbolsLeft;   // signed: a block that announces 0 symbols serves to the end
