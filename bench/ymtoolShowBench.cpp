@@ -1,7 +1,8 @@
 // ymtool show on the built-in song (76.8 s, 3,840 frames, an archive), as a user runs it: one
 // process per picture, 1600 x 900, as PNG and as SVG. Reported: the wall time of one picture and
 // the multiple of real time (seconds of song drawn per second). And a digi-mix song of 35 days
-// (a megabyte), drawn whole as PNG: a picture's time is bounded by its pixels, not by the song.
+// (a megabyte) and a register-frame song of 93 hours (16 million frames, 256 MB), drawn whole as
+// PNG: a picture's time is bounded by its pixels, not by the song.
 // The songs written and the pictures go to $TMPDIR (/tmp when unset).
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "bench/toolPaths.h"
+#include "formats/songWriter.h"
 #include "tests/support/daysSong.h"
 
 namespace {
@@ -69,8 +71,29 @@ void drawSongOf35Days(benchmark::State& state)
     drawSong(state, song, ".png");
 }
 
+void drawRegisterSongOf93Hours(benchmark::State& state)
+{
+    const std::string song = setting().out + ".ym";
+    ym::RegisterSong s;
+    s.interleaved = false;
+    const uint32_t frames = 16000000;
+    s.frames.assign(size_t(frames) * 16, 0);
+    for (uint32_t f = 0; f < frames; f++) {
+        ymu8* r = &s.frames[size_t(f) * 16];
+        r[0] = ymu8(f / 50);  // a new tone every second
+        r[1] = 1;
+        r[7] = 0x3e;
+        r[8] = 15;
+    }
+    const std::vector<ymu8> bytes = ym::writeRegisterSong(s);
+    s.frames = {};
+    std::ofstream(song, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    drawSong(state, song, ".png");
+}
+
 } // namespace
 
 BENCHMARK(drawBuiltInSongPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(drawBuiltInSongSvg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(drawSongOf35Days)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(drawRegisterSongOf93Hours)->Unit(benchmark::kMillisecond)->UseRealTime();
