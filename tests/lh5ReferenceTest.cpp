@@ -273,27 +273,28 @@ TEST(Lh5AgainstReference, FailureInsideAChunkLeavesTheSameBufferAndWindow)
                          "reading the window the failure left");
 }
 
+// Literal lengths that are all 0 keep the literal code before; distance lengths that are all
+// 0 keep the code-length code, which then gives the distances.
 TEST(Lh5AgainstReference, AllZeroLengthsKeepTheTableOfTheBlockBefore)
 {
+    const struct {
+        const char* what;
+        Bytes stream;
+        std::string expected;
+    } cases[] = {
+        {"zero lengths after a real code", zeroLengthsAfterARealCode(),
+         std::string(1, '\0') + std::string(99, '\1')},
+        {"distances with the code-length code", distancesWithTheCodeLengthCode(),
+         "ABAB" + std::string(3 + 4 + 4 + 4, 'B') + std::string(21, 'A')},
+    };
     DepackerPair depackers;
-    const Bytes stream = zeroLengthsAfterARealCode();
-    depackers.expectSame(stream, yms32(stream.size()), 100, "zero lengths after a real code");
-    Bytes out(100);
-    auto fresh = std::make_unique<ym::Lh5Depacker>();
-    ASSERT_TRUE(fresh->depack(stream.data(), yms32(stream.size()), out.data(), 100));
-    Bytes expected(100, 1);
-    expected[0] = 0;
-    EXPECT_EQ(out, expected);
-}
-
-TEST(Lh5AgainstReference, DistancesReadWithTheCodeLengthCode)
-{
-    DepackerPair depackers;
-    const Bytes stream = distancesWithTheCodeLengthCode();
-    depackers.expectSame(stream, yms32(stream.size()), 40, "distances with the code-length code");
-    Bytes out(40);
-    auto fresh = std::make_unique<ym::Lh5Depacker>();
-    ASSERT_TRUE(fresh->depack(stream.data(), yms32(stream.size()), out.data(), 40));
-    EXPECT_EQ(std::string(out.begin(), out.end()),
-              "ABAB" + std::string(3 + 4 + 4 + 4, 'B') + std::string(21, 'A'));
+    for (const auto& c : cases) {
+        const yms32 size = yms32(c.expected.size());
+        depackers.expectSame(c.stream, yms32(c.stream.size()), c.expected.size(), c.what);
+        Bytes out(c.expected.size());
+        auto fresh = std::make_unique<ym::Lh5Depacker>();
+        ASSERT_TRUE(fresh->depack(c.stream.data(), yms32(c.stream.size()), out.data(), size))
+            << c.what;
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.expected) << c.what;
+    }
 }
