@@ -377,9 +377,26 @@ TEST_F(YmtoolShow, ASongOfDaysIsDrawnWholeFromSamplesOfItsWindows)
 
 // A register song of six hours (more frames than are rendered whole) is drawn from windows of
 // its frames: A4 where the first half plays it, C5 in the second half, and a view of ten
-// seconds late in the song shows its frames where they lie.
-TEST_F(YmtoolShow, ALongRegisterSongIsDrawnFromWindowsOfItsFrames)
+// seconds late in the song shows its frames where they lie. A tracker song of 2.2 hours whose
+// voice plays in its second half only draws its bar there.
+TEST_F(YmtoolShow, LongSongsAreDrawnFromWindowsOfTheirFrames)
 {
+    TrackerSongLayout t;
+    t.samples = {{std::vector<ymu8>(256, 200), 0}};
+    const int trackerFrames = 400000;
+    for (int f = 0; f < trackerFrames; ++f)
+        t.frames.insert(t.frames.end(), {0, 63, ymu8(f < trackerFrames / 2 ? 0 : 0x10), 0x00});
+    write("voices.ym", writeTrackerSong(t));
+    Picture pt = drawn("voices");
+    ASSERT_TRUE(pt.ok());
+    ShowSong ts;
+    ts.kind = ShowKind::tracker;
+    ts.voiceCount = 1;
+    const ShowLayout lt = layoutShow(ts, width, height, 0, trackerFrames * 20);
+    for (double at : {0.1, 0.4, 0.6, 0.9})
+        EXPECT_EQ(pt.at(lt.xOfMs(at * trackerFrames * 20), lt.lanes[0].bottom() - 4) == palette::laneGround, at < 0.5)
+            << at;
+
     const size_t frames = 1080000;
     RegisterSong song = noteSong(frames, a4At2MHz, 15);
     for (size_t f = frames / 2; f < frames; f++)
