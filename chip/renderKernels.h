@@ -11,7 +11,9 @@
 
 #include <string.h>
 
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -33,27 +35,59 @@ template <>
 struct Lanes<4> {
     typedef yms32 S __attribute__((vector_size(16)));
     typedef ymu32 U __attribute__((vector_size(16)));
-    typedef ymsample S16 __attribute__((vector_size(8)));
+    typedef ymsample P __attribute__((vector_size(16)));   // the samples of two vectors
     static constexpr S iota = {0, 1, 2, 3};
-    // Lane j from lane j - k of v, zero below k (up), or from the vector before for j < k
-    // (after).
+    // The last lane in every lane; lane j from lane j - k of v, zero below k (up); two
+    // vectors of values that fit 16 bits as samples (saturating); lane j of samples from lane
+    // j - k, or from the samples before for j < k (after); the samples of two sides in pairs.
 #if defined(__SSE2__) && !defined(__wasm_simd128__)
-    // Whole-register byte shifts, which SSE2 has.
+    static S last(S v) { return S(_mm_shuffle_epi32(__m128i(v), 0xFF)); }
     static S up1(S v) { return S(_mm_slli_si128(__m128i(v), 4)); }
     static S up2(S v) { return S(_mm_slli_si128(__m128i(v), 8)); }
-    static S after1(S before, S v)
+    static P pack(S a, S b) { return P(_mm_packs_epi32(__m128i(a), __m128i(b))); }
+    static P after1(P before, P v)
     {
-        return S(_mm_or_si128(_mm_slli_si128(__m128i(v), 4), _mm_srli_si128(__m128i(before), 12)));
+        return P(_mm_or_si128(_mm_slli_si128(__m128i(v), 2), _mm_srli_si128(__m128i(before), 14)));
     }
-    static S after2(S before, S v)
+    static P after2(P before, P v)
     {
-        return S(_mm_or_si128(_mm_slli_si128(__m128i(v), 8), _mm_srli_si128(__m128i(before), 8)));
+        return P(_mm_or_si128(_mm_slli_si128(__m128i(v), 4), _mm_srli_si128(__m128i(before), 12)));
+    }
+    static void storePairs(ymsample* to, P left, P right)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_unpacklo_epi16(__m128i(left), __m128i(right)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8),
+                         _mm_unpackhi_epi16(__m128i(left), __m128i(right)));
     }
 #else
+    static S last(S v) { return __builtin_shufflevector(v, v, 3, 3, 3, 3); }
     static S up1(S v) { return __builtin_shufflevector(S{}, v, 0, 4, 5, 6); }
     static S up2(S v) { return __builtin_shufflevector(S{}, v, 0, 0, 4, 5); }
-    static S after1(S before, S v) { return __builtin_shufflevector(before, v, 3, 4, 5, 6); }
-    static S after2(S before, S v) { return __builtin_shufflevector(before, v, 2, 3, 4, 5); }
+    static P pack(S a, S b)
+    {
+        const S lo = S{} - 32768, hi = S{} + 32767;
+        a = a < lo ? lo : a > hi ? hi : a;
+        b = b < lo ? lo : b > hi ? hi : b;
+        typedef yms32 S8 __attribute__((vector_size(32)));
+        return __builtin_convertvector(S8(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7)),
+                                       P);
+    }
+    static P after1(P before, P v)
+    {
+        return __builtin_shufflevector(before, v, 7, 8, 9, 10, 11, 12, 13, 14);
+    }
+    static P after2(P before, P v)
+    {
+        return __builtin_shufflevector(before, v, 6, 7, 8, 9, 10, 11, 12, 13);
+    }
+    static void storePairs(ymsample* to, P left, P right)
+    {
+        const P lo = __builtin_shufflevector(left, right, 0, 8, 1, 9, 2, 10, 3, 11);
+        const P hi = __builtin_shufflevector(left, right, 4, 12, 5, 13, 6, 14, 7, 15);
+        memcpy(to, &lo, sizeof lo);
+        memcpy(to + 8, &hi, sizeof hi);
+    }
 #endif
 };
 #endif
@@ -62,18 +96,41 @@ template <>
 struct Lanes<8> {
     typedef yms32 S __attribute__((vector_size(32)));
     typedef ymu32 U __attribute__((vector_size(32)));
-    typedef ymsample S16 __attribute__((vector_size(16)));
+    typedef ymsample P __attribute__((vector_size(32)));
     static constexpr S iota = {0, 1, 2, 3, 4, 5, 6, 7};
-    static S up1(S v) { return __builtin_shufflevector(S{}, v, 0, 8, 9, 10, 11, 12, 13, 14); }
-    static S up2(S v) { return __builtin_shufflevector(S{}, v, 0, 0, 8, 9, 10, 11, 12, 13); }
-    static S up4(S v) { return __builtin_shufflevector(S{}, v, 0, 0, 0, 0, 8, 9, 10, 11); }
-    static S after1(S before, S v)
+    static __m256i m(S v) { return __m256i(v); }
+    static __m256i m(P v) { return __m256i(v); }
+    static S last(S v) { return S(_mm256_permutevar8x32_epi32(m(v), _mm256_set1_epi32(7))); }
+    // Within each half, then the low half's last lane into the upper half.
+    static S prefixSum(S v)
     {
-        return __builtin_shufflevector(before, v, 7, 8, 9, 10, 11, 12, 13, 14);
+        __m256i x = m(v);
+        x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+        const __m256i low = _mm256_shuffle_epi32(x, 0xFF);
+        return S(_mm256_add_epi32(x, _mm256_permute2x128_si256(low, low, 0x08)));
     }
-    static S after2(S before, S v)
+    static P pack(S a, S b)
     {
-        return __builtin_shufflevector(before, v, 6, 7, 8, 9, 10, 11, 12, 13);
+        return P(_mm256_permute4x64_epi64(_mm256_packs_epi32(m(a), m(b)), 0xD8));
+    }
+    static P after1(P before, P v)
+    {
+        const __m256i joint = _mm256_permute2x128_si256(m(before), m(v), 0x21);
+        return P(_mm256_alignr_epi8(m(v), joint, 14));
+    }
+    static P after2(P before, P v)
+    {
+        const __m256i joint = _mm256_permute2x128_si256(m(before), m(v), 0x21);
+        return P(_mm256_alignr_epi8(m(v), joint, 12));
+    }
+    static void storePairs(ymsample* to, P left, P right)
+    {
+        const __m256i lo = _mm256_unpacklo_epi16(m(left), m(right));
+        const __m256i hi = _mm256_unpackhi_epi16(m(left), m(right));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16),
+                            _mm256_permute2x128_si256(lo, hi, 0x31));
     }
 };
 #endif
@@ -95,20 +152,6 @@ template <class V, class T>
 inline void storeLanes(T* p, V v)
 {
     memcpy(p, &v, sizeof v);
-}
-
-// W values that fit 16 bits, stored as samples.
-template <int W>
-inline void storeSamples(ymsample* to, typename Lanes<W>::S v)
-{
-#if defined(__SSE2__) && !defined(__wasm_simd128__)
-    if constexpr (W == 4) {
-        const __m128i x = __m128i(v);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packs_epi32(x, x));
-        return;
-    }
-#endif
-    storeLanes(to, __builtin_convertvector(v, typename Lanes<W>::S16));
 }
 
 // 0xFFFFFFFF while bit 31 of a phase is set, else 0: the high half of a square wave.
@@ -142,25 +185,26 @@ inline yms32 filterOne(yms32 y, yms32& prevPrev, yms32& prev)
 }
 
 // The vector state of one side: the carry of the prefix sum (the ring's sum in every lane) and
-// the last vector of DC-removed values (the filter's history in its top two lanes).
+// the last 2W samples after the DC removal (the filter's history in their top two).
 template <int W>
 struct SideLanes {
     typedef typename Lanes<W>::S S;
+    typedef typename Lanes<W>::P P;
     S carry;
-    S before;
+    P before;
 
     explicit SideLanes(const OutputSide& side)
     {
         carry = S{} + side.sum;
-        before = S{};
-        before[W - 2] = side.prevPrev;
-        before[W - 1] = side.prev;
+        before = P{};
+        before[2 * W - 2] = ymsample(side.prevPrev);
+        before[2 * W - 1] = ymsample(side.prev);
     }
     void end(OutputSide& side) const
     {
         side.sum = carry[0];
-        side.prevPrev = before[W - 2];
-        side.prev = before[W - 1];
+        side.prevPrev = before[2 * W - 2];
+        side.prev = before[2 * W - 1];
     }
     // The ring's part for W mixed values m at slots: the values less their levels.
     S removeLevel(yms32* slots, S m)
@@ -168,22 +212,29 @@ struct SideLanes {
         typedef Lanes<W> L;
         S d = m - loadLanes<S>(slots);
         storeLanes(slots, m);
-        d += L::up1(d);
-        d += L::up2(d);
-        if constexpr (W == 8)
-            d += L::up4(d);
+        if constexpr (W == 8) {
+            d = L::prefixSum(d);
+        } else {
+            d += L::up1(d);
+            d += L::up2(d);
+        }
+        // The carry moves on by the vector's total, which does not wait for the carry: one
+        // addition a vector on the chain from one vector to the next.
         const S sums = d + carry;
-        carry = S{} + sums[W - 1];
+        carry += L::last(d);
         return m - dcLevel(sums);
     }
+    // 2W values after the DC removal as samples (clipped to 16 bits), filtered; the history
+    // moves on only when filtered.
     template <bool filtered>
-    S filter(S y)
+    P filter(S a, S b)
     {
         typedef Lanes<W> L;
+        const P y = L::pack(a, b);
         if (!filtered)
             return y;
-        const S y1 = L::after1(before, y);
-        const S y2 = L::after2(before, y);
+        const P y1 = L::after1(before, y);
+        const P y2 = L::after2(before, y);
         before = y;
         return (y1 >> 1) + (y >> 2) + (y2 >> 2);
     }
@@ -283,10 +334,11 @@ yms32 mixMonoLanes(const MixInput& in, const int* variable, OutputSide& side, ym
     yms32* __restrict ring = side.ring;
     ymsample* __restrict to = out;
     yms32 i = 0;
-    for (; i + W <= count; i += W) {
+    for (; i + 2 * W <= count; i += 2 * W) {
         S unused;
-        const S y = lanes.removeLevel(ring + i, S(ch.template mix<false>(i, unused)));
-        storeSamples<W>(to + i, lanes.template filter<filtered>(y));
+        const S a = lanes.removeLevel(ring + i, S(ch.template mix<false>(i, unused)));
+        const S b = lanes.removeLevel(ring + i + W, S(ch.template mix<false>(i + W, unused)));
+        storeLanes(to + i, lanes.template filter<filtered>(a, b));
     }
     lanes.end(side);
     return i;
@@ -297,7 +349,7 @@ void mixMonoFiltered(const MixInput& in, OutputSide& side, ymsample* out, yms32 
 {
     yms32 i = 0;
     if constexpr (W > 1) {
-        if (count >= W) {
+        if (count >= 2 * W) {
             int variable[3];
             switch (variableChannels(in, variable)) {
             case 0: i = mixMonoLanes<W, filtered, 0>(in, variable, side, out, count); break;
@@ -324,24 +376,25 @@ yms32 mixStereoLanes(const MixInput& in, const int* variable, yms32 weight, Outp
                      OutputSide& right, ymsample* out, yms32 count)
 {
     typedef typename Lanes<W>::S S;
-    typedef typename Lanes<W>::U U;
     MixLanes<W, N> ch(in, variable);
     SideLanes<W> l(left), r(right);
-    const S w = S{} + weight, lo = S{} - 32768, hi = S{} + 32767;
+    const S w = S{} + weight;
     yms32* __restrict leftRing = left.ring;
     yms32* __restrict rightRing = right.ring;
     ymsample* __restrict to = out;
     yms32 i = 0;
-    for (; i + W <= count; i += W) {
-        S diff;
-        const S m = S(ch.template mix<true>(i, diff));
-        S yl = l.removeLevel(leftRing + i, m + ((w * diff) >> 8));
-        S yr = r.removeLevel(rightRing + i, m + ((-w * diff) >> 8));
-        yl = yl < lo ? lo : yl > hi ? hi : yl;
-        yr = yr < lo ? lo : yr > hi ? hi : yr;
-        const U pair = (U(l.template filter<filtered>(yl)) & 0xFFFF) |
-                       (U(r.template filter<filtered>(yr)) << 16);
-        storeLanes(to + 2 * i, pair);
+    S yl[2], yr[2];
+    for (; i + 2 * W <= count; i += 2 * W) {
+        for (int h = 0; h < 2; h++) {
+            S diff;
+            const yms32 at = i + h * W;
+            const S m = S(ch.template mix<true>(at, diff));
+            yl[h] = l.removeLevel(leftRing + at, m + ((w * diff) >> 8));
+            yr[h] = r.removeLevel(rightRing + at, m + ((-w * diff) >> 8));
+        }
+        // The samples clip each side to 16 bits.
+        Lanes<W>::storePairs(to + 2 * i, l.template filter<filtered>(yl[0], yl[1]),
+                             r.template filter<filtered>(yr[0], yr[1]));
     }
     l.end(left);
     r.end(right);
@@ -354,7 +407,7 @@ void mixStereoFiltered(const MixInput& in, yms32 weight, OutputSide& left, Outpu
 {
     yms32 i = 0;
     if constexpr (W > 1) {
-        if (count >= W) {
+        if (count >= 2 * W) {
             int v[3];
             switch (variableChannels(in, v)) {
             case 0: i = mixStereoLanes<W, filtered, 0>(in, v, weight, left, right, out, count); break;
