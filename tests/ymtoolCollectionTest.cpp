@@ -462,7 +462,9 @@ TEST_F(YmtoolTerminal, TheViewFitsTerminalsOfEverySize)
         int barAtLeast; // cells of the progress bar; 0 when there is none
     };
     const Case cases[] = {
-        {100, 12, 8, 70}, {160, 12, 8, 130}, {39, 12, 8, 10}, {20, 12, 8, 0},
+        // The keys' help takes one line at 160 columns, two at 80 and 100, three at 39; where
+        // its lines would not all fit, it is left out.
+        {100, 12, 9, 70}, {80, 12, 9, 50}, {160, 12, 8, 130}, {39, 12, 10, 10}, {20, 12, 7, 0},
         {100, 6, 5, 70},  {100, 3, 2, 70},
     };
     for (const Case& c : cases) {
@@ -477,6 +479,8 @@ TEST_F(YmtoolTerminal, TheViewFitsTerminalsOfEverySize)
         EXPECT_EQ(lines.size(), c.lines) << history();
         for (const std::string& line : lines)
             EXPECT_LT(screenColumns(line), c.width) << line;
+        if (c.lines >= 9)
+            EXPECT_NE(history().find("q quit"), std::string::npos) << history();
         std::smatch bar;
         std::string all = history();
         if (c.barAtLeast) {

@@ -402,6 +402,61 @@ TEST_F(Ymtool, PlayWithoutTerminalPlaysToTheEndAndNamesFailures)
     EXPECT_EQ(r.err.rfind("ymtool: no audio device: ", 0), 0u) << r.err;
 }
 
+TEST_F(Ymtool, AFileAloneIsPlayedAndEveryCommandIsQuietOrVerbose)
+{
+    // A first argument that is a file and no command: play.
+    ToolRun r = run("mix.ym --muted");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "now playing [1/1] mix.ym: Mix for ymtool by author (0:00)\n");
+    EXPECT_EQ(run("-q mix.ym --muted").err, "");
+    EXPECT_EQ(run("no-such-song.ym").code, 2);
+
+    // -q drops notices and hints, errors stay; -v says each file and the closing count.
+    struct Case {
+        const char* args;
+        int code;
+        const char* err; // stderr, or its last line with -v
+    };
+    const Case cases[] = {
+        {"play -q mix.ym", 0, ""}, // no "no audio device" notice
+        {"play -q --muted mix.ym bad.ym", 1, "bad.ym: Unknow YM format !\n"},
+        {"render -q --length 5 --force song.ym -o quiet.wav", 0, ""},
+        {"render --length 5 --force song.ym -o quiet.wav", 0,
+         "song.ym: --length is longer than the song (0:02.0), cut at its end: --loop repeats it\n"},
+        {"render -v --force song.ym mix.ym bad.ym -o verbose/", 1, "2 written, 1 failed\n"},
+        {"info -v song.ym bad.ym", 1, "1 read, 1 failed\n"},
+        {"play -v --muted mix.ym bad.ym", 1, "1 played, 1 failed\n"},
+        {"show -v --force song.ym -o verbose.png", 0, "1 written, 0 failed\n"},
+        {"pack -v --force song.ym verbose.lzh", 0, "1 written, 0 failed\n"},
+        {"unpack -v --force verbose.lzh verbose-out/", 0, "1 written, 0 failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        r = run(c.args, "SDL_AUDIODRIVER=nosuchdriver");
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (std::string(c.args).find(" -v ") == std::string::npos)
+            EXPECT_EQ(r.err, c.err);
+        else
+            EXPECT_TRUE(r.err.size() >= strlen(c.err) && r.err.substr(r.err.size() - strlen(c.err)) == c.err)
+                << r.err;
+    }
+    r = run("render -v --force song.ym mix.ym -o verbose/");
+    EXPECT_NE(r.err.find("song.ym -> verbose/song.wav\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("mix.ym -> verbose/mix.wav\n"), std::string::npos) << r.err;
+}
+
+TEST_F(Ymtool, PlayTakesLengthFadeAndRepeat)
+{
+    // A song of 2:30 for a tenth of a second, faded: it ends long before its own end.
+    ToolRun r = run("play --muted --length 100ms --fade 50ms long.ym");
+    EXPECT_EQ(r.code, 0) << r.err;
+    // --repeat plays the list again until stopped.
+    std::system(("cd '" + dir + "' && timeout -s INT 2 '" YMTOOL_PATH
+                 "' play --muted --repeat --length 100ms mix.ym 2>repeat.err").c_str());
+    const std::string err = readText(path("repeat.err"));
+    EXPECT_GE(std::count(err.begin(), err.end(), '\n'), 3) << err;
+}
+
 TEST_F(YmtoolView, ShowsTheSongAdvancesPausesAndQuits)
 {
     std::remove(path("exit").c_str());

@@ -4,10 +4,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "api/ymMusic.h"
 #include "commands.h"
+#include "messages.h"
 #include "signals.h"
 #include "timeText.h"
 #include "archive/archiveCommands.h"
@@ -44,6 +48,29 @@ int finishStandardOutput(int code)
     return exitFailure;
 }
 
+// `ymtool song.lzh`: a first argument that names no command but an existing file, folder or
+// playlist is played, as `ymtool play song.lzh` would. A command's name wins over a file of
+// that name.
+std::vector<char*> withDefaultCommand(int argc, char** argv, const CLI::App& app)
+{
+    std::vector<char*> args(argv, argv + argc);
+    static char play[] = "play";
+    // -q and -v may come first: they are play's too.
+    int first = 1;
+    while (first < argc && (!std::strcmp(argv[first], "-q") || !std::strcmp(argv[first], "--quiet") ||
+                            !std::strcmp(argv[first], "-v") || !std::strcmp(argv[first], "--verbose")))
+        first++;
+    if (first >= argc || argv[first][0] == '-')
+        return args;
+    for (const CLI::App* command : app.get_subcommands({}))
+        if (command->check_name(argv[first]))
+            return args;
+    std::error_code ec;
+    if (std::filesystem::exists(argv[first], ec))
+        args.insert(args.begin() + 1, play);
+    return args;
+}
+
 int runCommand(int argc, char** argv)
 {
     installSignalHandlers();
@@ -66,6 +93,8 @@ int runCommand(int argc, char** argv)
     ShowOptions show;
     addShow(app, show);
     addUnpack(app, unpack);
+    for (CLI::App* command : app.get_subcommands({}))
+        addVerbosity(*command);
     // `ymtool --completion SHELL` writes the shell's completion script from the options above;
     // the build installs what it writes.
     if (argc == 3 && std::strcmp(argv[1], "--completion") == 0) {
@@ -77,8 +106,9 @@ int runCommand(int argc, char** argv)
         std::fputs(script.c_str(), stdout);
         return exitOk;
     }
+    std::vector<char*> args = withDefaultCommand(argc, argv, app);
     try {
-        app.parse(argc, argv);
+        app.parse(int(args.size()), args.data());
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e);
         return code == 0 ? exitOk : exitUsage;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "messages.h"
 #include "outputFile.h"
 #include "songInput.h"
 #include "songs/lhaArchive.h"
@@ -20,6 +21,7 @@ namespace {
 int fail(const std::string& name, const std::string& error)
 {
     std::fprintf(stderr, "%s: %s\n", name == "-" ? "standard input" : name.c_str(), error.c_str());
+    verboseTally(0, 1);
     return exitFailure;
 }
 
@@ -103,6 +105,9 @@ int runPack(const PackOptions& o)
         if (!out.open(o.output, o.force, error) || !out.write(archive.data(), archive.size(), error) ||
             !out.commit(error))
             return fail(o.output == "-" ? "standard output" : o.output, error);
+        verboseLine((o.input == "-" ? "standard input" : o.input) + " -> " +
+                    (o.output == "-" ? "standard output" : o.output));
+        verboseTally(1, 0);
         return exitOk;
     } catch (const std::bad_alloc&) {
         return fail(o.input, "out of memory");

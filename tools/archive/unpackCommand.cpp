@@ -13,6 +13,7 @@
 #include "archiveOutput.h"
 #include "commands.h"
 #include "inputList.h"
+#include "messages.h"
 #include "outputFile.h"
 #include "songInput.h"
 #include "songs/lhaArchive.h"
@@ -63,6 +64,7 @@ bool unpackIntoFolder(const PackOptions& o, const std::vector<uint8_t>& archive,
         return false;
     }
     bool all = true;
+    size_t written = 0, failed = 0;
     for (const ym::ArchiveMember& m : members) {
         error.clear();
         std::vector<std::string> parts;
@@ -86,8 +88,14 @@ bool unpackIntoFolder(const PackOptions& o, const std::vector<uint8_t>& archive,
             std::fprintf(stderr, "%s: %s: %s\n", inputName(o.input).c_str(), m.path.c_str(),
                          error.c_str());
             all = false;
+            failed++;
+        } else if (!m.isFolder()) {
+            written++;
+            verboseLine(inputName(o.input) + ": " + m.path + " -> " + o.output +
+                        (o.output.back() == '/' ? "" : "/") + m.path);
         }
     }
+    verboseTally(written, failed);
     ::close(root);
     return all;
 }
@@ -147,6 +155,8 @@ int runUnpack(const PackOptions& o)
                 }
                 return fail(error);
             }
+            verboseLine(name + ": " + file->path + " -> " + (o.output == "-" ? "standard output" : o.output));
+            verboseTally(1, 0);
         }
         if (!listed)
             return fail(listError);

@@ -24,8 +24,7 @@ bool SampleConverter::init(int inputRate, int outputRate, double gainDb, std::st
                            int channelCount)
 {
     channels = size_t(channelCount);
-    gained = gainDb != 0;
-    factor = float(std::pow(10.0, gainDb / 20.0));
+    setGain(gainDb);
     if (inputRate == outputRate)
         return true;
 #if !YMTOOL_SOUND_LIBRARIES
@@ -42,6 +41,12 @@ bool SampleConverter::init(int inputRate, int outputRate, double gainDb, std::st
     }
     return true;
 #endif
+}
+
+void SampleConverter::setGain(double gainDb)
+{
+    gained = gainDb != 0;
+    factor.store(float(std::pow(10.0, gainDb / 20.0)), std::memory_order_relaxed);
 }
 
 uint64_t SampleConverter::outputCount(uint64_t count, int inputRate, int outputRate)
@@ -67,12 +72,12 @@ void SampleConverter::convert(const int16_t* in, size_t count, std::vector<int16
         scratch.resize(count * channels);
         for (size_t i = 0; i < count * channels; ++i)
             scratch[i] = float(in[i]);
-        putScaled(scratch.data(), count * channels, factor, out);
+        putScaled(scratch.data(), count * channels, factor.load(std::memory_order_relaxed), out);
         return;
     }
     // libsoxr reads 16-bit samples as fractions of full scale, and counts in frames (a sample
     // of every channel).
-    const float scale = 32768.0f * factor;
+    const float scale = 32768.0f * factor.load(std::memory_order_relaxed);
     scratch.resize((count * 5 + 256) * channels);
     while (count > 0) {
         size_t used = 0, made = 0;
@@ -87,7 +92,7 @@ void SampleConverter::finish(std::vector<int16_t>& out)
 {
     if (!resampler)
         return;
-    const float scale = 32768.0f * factor;
+    const float scale = 32768.0f * factor.load(std::memory_order_relaxed);
     scratch.resize(4096 * channels);
     for (;;) {
         size_t made = 0;

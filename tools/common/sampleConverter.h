@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ public:
     bool init(int inputRate, int outputRate, double gainDb, std::string& error, int channels = 1);
     // Whether it changes anything: a rate other than the input's, or a gain other than 0 dB.
     bool active() const { return resampler != nullptr || gained; }
+    // A new gain for what is converted from now on; safe while another thread converts.
+    void setGain(double gainDb);
 
     // Appends the converted samples of count input samples to out. The resampler holds some
     // back; finish gives them.
@@ -50,8 +53,8 @@ private:
     void putScaled(const float* in, size_t count, float scale, std::vector<int16_t>& out);
 
     soxr_t resampler = nullptr;
-    bool gained = false;
-    float factor = 1;
+    std::atomic<bool> gained{false};
+    std::atomic<float> factor{1};
     std::vector<float> scratch;
     size_t channels = 1;
     uint64_t clips = 0;

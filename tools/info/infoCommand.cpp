@@ -11,6 +11,7 @@
 #include "commandOptions.h"
 #include "commands.h"
 #include "inputList.h"
+#include "messages.h"
 #include "songInput.h"
 #include "songs/songText.h"
 #include "textCodec.h"
@@ -222,6 +223,7 @@ int runInfo(const InfoOptions& options)
 {
     setInputLimit(options.maxSize);
     bool failed = false;
+    size_t failures = 0, read = 0;
     bool first = true;
     Json document = Json::array();
     // A JSON object for each file, kept for the document or printed as a line.
@@ -236,6 +238,7 @@ int runInfo(const InfoOptions& options)
     auto fail = [&](const std::string& name, const std::string& message) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
         failed = true;
+        failures++;
         emit({{"file", escapedFileName(name)}, {"error", message}});
     };
     std::vector<InputFailure> listFailures;
@@ -249,6 +252,8 @@ int runInfo(const InfoOptions& options)
             fail(input.name(), error);
             continue;
         }
+        read++;
+        verboseLine(input.name());
         emit(toJson(input, facts, options.loop));
         if (!options.json && !options.jsonLines) {
             if (!first)
@@ -260,5 +265,6 @@ int runInfo(const InfoOptions& options)
     }
     if (options.json)
         std::printf("%s\n", jsonText(document, 2).c_str());
+    verboseTally(read, failures, "read");
     return failed ? exitFailure : exitOk;
 }

@@ -11,6 +11,8 @@ Key keyOfCharacter(unsigned c)
     case 'p': case 'P': return Key::previous;
     case 'q': case 'Q': return Key::quit;
     case 's': case 'S': return Key::stereo;
+    case '+': case '=': return Key::louder;
+    case '-': case '_': return Key::softer;
     case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8':
         return Key(int(Key::voice1) + int(c - '1'));
     default: return Key::other;

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -36,6 +37,7 @@
 #include "commands.h"
 #include "data/embeddedSong.h"
 #include "inputList.h"
+#include "messages.h"
 #include "playerView.h"
 #include "sampleConverter.h"
 #include "songInput.h"
@@ -135,14 +137,22 @@ public:
     // Repeats after the first play: -1 forever, 0 none. A repeat plays from the loop frame
     // to the end (the whole song for tracker and digi-mix songs), so the song ends after the
     // length a render with --loop repeats has, counted from the start of the song.
+    // With a length (--length) loop mode plays on until the length, as render does.
     void setLoop(int repeats)
     {
         std::lock_guard<std::mutex> guard(lock);
         loopOn = repeats != 0;
-        playback.setLoops(repeats < 0 ? ym::noEnd : uint64_t(repeats));
+        playback.setLoops(repeats < 0 || (repeats > 0 && lengthSet) ? ym::noEnd : uint64_t(repeats));
     }
 
-    void toggleLoop() { setLoop(loopOn ? 0 : -1); }
+    // The most each song plays (ym::noEnd for no limit) and its fade out, in samples.
+    void setLengthAndFade(uint64_t length, uint64_t fade)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lengthSet = length != ym::noEnd;
+        playback.setLength(length);
+        playback.setFade(fade);
+    }
 
     // Beyond the end every song goes to its start, as the engine's seek does. The repeats of
     // --loop count again from the place sought, as from a first pass.
@@ -226,8 +236,15 @@ public:
         view.author = facts.author;
         view.format = facts.format;
         view.driver = facts.driver;
+        // A render's end (loops, a length) is the total, and the time played towards it the
+        // position; playing on for ever, the song's own.
+        const uint64_t end = playback.endOfRender();
         view.durationMs = facts.durationMs;
         view.posMs = playback.positionMs();
+        if (end != ym::noEnd) {
+            view.durationMs = ym::msOfSamples(end);
+            view.posMs = ym::msOfSamples(playback.played());
+        }
         view.paused = paused;
         view.loop = loopOn;
         view.filter = filterOn;
@@ -244,6 +261,13 @@ public:
     }
 
     const ym::SongFacts& songFacts() const { return playback.facts(); }
+
+    // Whether a song is loaded: a load that failed reading its file leaves the one before.
+    bool holdsSong()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return loaded;
+    }
 
     // Counts the loads and seeks: what a converter still holds from before one is not heard.
     unsigned jumpCount() const { return jumps.load(); }
@@ -262,18 +286,31 @@ private:
     bool ended = false;
     bool paused = false;
     bool loopOn = false;
+    bool lengthSet = false;
     bool filterOn = true;
     std::vector<ym::TrackerVoiceState> trackerVoices; // every frame's, for the view
     std::atomic<int> outputPeak{0};    // the largest sample magnitude since the view last looked
     std::atomic<unsigned> jumps{0};
 };
 
-enum class Step { next, previous, quit };
+// ended: the song came to its end; next, previous, quit: a key said so.
+enum class Step { ended, next, previous, quit };
+
+// What the keys set that holds for the songs after: loop (l, the --loop repeats until pressed,
+// then on for ever or off) and the gain in dB (+ and -, from --gain). The filter (f), the
+// voices' layout (s) are kept by the player itself; voices (1 to 8) are each song's.
+struct KeySettings {
+    int loop = 0;
+    double gainDb = 0;
+};
+
+const double gainStepDb = 1;
 
 // Plays the loaded song until it ends or a key moves on. The view is drawn and keys are read
 // only while the program is the terminal's foreground job; in the background it plays on.
 Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& drawn,
-               const int& outputChannels, const std::function<void(int)>& reopen)
+               const int& outputChannels, const std::function<void(int)>& reopen,
+               KeySettings& settings, const std::function<void(double)>& setGain)
 {
     for (;;) {
         Key key = Key::none;
@@ -288,7 +325,14 @@ Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& dra
         case Key::right: player.seekBy(shortSeekMs); break;
         case Key::down: player.seekBy(-int64_t(longSeekMs)); break;
         case Key::up: player.seekBy(longSeekMs); break;
-        case Key::loop: player.toggleLoop(); break;
+        case Key::loop:
+            settings.loop = settings.loop != 0 ? 0 : -1;
+            player.setLoop(settings.loop);
+            break;
+        case Key::louder: case Key::softer:
+            settings.gainDb = std::clamp(settings.gainDb + (key == Key::louder ? gainStepDb : -gainStepDb), -60.0, 60.0);
+            setGain(settings.gainDb);
+            break;
         case Key::filter: player.toggleFilter(); break;
         case Key::stereo: player.stepLayout(); break;
         case Key::voice1: case Key::voice2: case Key::voice3: case Key::voice4:
@@ -303,12 +347,13 @@ Step playLoaded(Player& player, RawTerminal* terminal, ViewState& view, int& dra
         if (player.channels() != outputChannels)
             reopen(player.channels());
         if (player.hasEnded())
-            return Step::next;
+            return Step::ended;
         // Asked again: a stop may have come meanwhile, and a background job draws nothing.
         if (terminal && terminal->claim()) {
             if (terminal->takeFresh())
                 drawn = 0; // taken anew after a stop: the old view is no longer below the cursor
             player.fillView(view);
+            view.gainDb = settings.gainDb;
             drawn = drawView(viewLines(view, terminalWidth(), terminalHeight()), drawn);
         }
     }
@@ -334,7 +379,7 @@ void tellNowPlaying(size_t index, size_t count, const std::string& name, const y
     if (!facts.author.empty())
         line += " by " + printable(facts.author);
     line += " (" + formatTimeMs(facts.durationMs) + ")";
-    std::fprintf(stderr, "%s\n", line.c_str());
+    notice(line);
 }
 
 } // namespace
@@ -345,7 +390,8 @@ void addPlay(CLI::App& app, PlayOptions& o)
     c->footer("Plays the songs in turn, the built-in song when none is given. In a terminal a "
               "live view shows the song, its progress and levels. Keys: space pause, left/right "
               "5 s, up/down 60 s, l loop, f filter, 1 to 8 a voice on or off, s the next stereo "
-              "layout, n/p next/previous file, q or Escape quit. "
+              "layout, +/- gain by 1 dB, n/p next/previous file, q or Escape quit. l and the "
+              "gain keys hold for the songs after, as f and s do. "
               "Without a terminal one \"now playing\" line per file goes to standard error.");
     c->add_option("files", o.files, "Song files, folders (every song under them) or .m3u/.m3u8 "
                                     "playlists");
@@ -354,6 +400,13 @@ void addPlay(CLI::App& app, PlayOptions& o)
         ->capture_default_str()
         ->check(CLI::Range(-1, 1000000));
     c->add_option("--seek", o.seek, "Start each song at this time")->capture_default_str()->check(timeText);
+    c->add_option("--length", o.length, "Play each song for this time at most; with --loop it "
+                                        "repeats until then")
+        ->check(timeText);
+    c->add_option("--fade", o.fade, "Fade out over this time at the end of each song")
+        ->capture_default_str()
+        ->check(timeText);
+    c->add_flag("--repeat", o.repeat, "Start the list again at its end");
     c->add_flag("--shuffle", o.shuffle, "Play the songs in a random order");
     c->add_option("--seed", o.seed, "Seed of the --shuffle order, for an order that repeats; "
                                     "by default a new order each time");
@@ -383,9 +436,13 @@ int runPlay(const PlayOptions& o)
 
     Player player(o.voices);
     player.setFilter(!o.noFilter);
+    player.setLengthAndFade(o.length.empty() ? ym::noEnd : ym::samplesOfMs(parseTimeMs(o.length).value_or(0)),
+                            ym::samplesOfMs(parseTimeMs(o.fade).value_or(0)));
+    KeySettings settings{o.loop, o.gainDb};
     AudioOutput output;
-    // --rate and --gain convert what the player gives on the output's thread. The output is
-    // opened anew, with a converter of its own, when a layout changes the channel count.
+    // --rate and the gain convert what the player gives on the output's thread; the gain keys
+    // change the converter's gain as it plays. The output is opened anew, with a converter of
+    // its own, when a layout changes the channel count.
     int rate = o.rate ? int(o.rate) : outputRate;
     std::unique_ptr<SampleConverter> converter;
     std::unique_ptr<ConvertingPull> converted;
@@ -397,14 +454,12 @@ int runPlay(const PlayOptions& o)
         if (converter)
             clipped += converter->clipped();
         converter = std::make_unique<SampleConverter>();
-        if (!converter->init(outputRate, rate, o.gainDb, error, n))
+        if (!converter->init(outputRate, rate, settings.gainDb, error, n))
             return false;
         converted = std::make_unique<ConvertingPull>(
             *converter, [&player](int16_t* s, int count) { player.pull(s, count); },
             [&player] { return player.jumpCount(); });
-        AudioOutput::Pull pull = [&player](int16_t* s, int count) { player.pull(s, count); };
-        if (converter->active())
-            pull = [&converted](int16_t* s, int count) { converted->pull(s, count); };
+        AudioOutput::Pull pull = [&converted](int16_t* s, int count) { converted->pull(s, count); };
         channels = n;
         player.setOutputChannels(n);
         if (!muted) {
@@ -415,7 +470,9 @@ int runPlay(const PlayOptions& o)
                 error = "no audio device: " + deviceError;
                 return false;
             }
-            std::fprintf(stderr, "ymtool: no audio device (%s), playing muted\n", deviceError.c_str());
+            // Said once, on one line: the view is drawn below it.
+            std::string line = "ymtool: no audio device (" + deviceError + "), playing muted";
+            notice(haveTerminal() ? cutToColumns(line, std::max(1, terminalWidth() - 1)) : line);
             muted = true;
         }
         output.startMuted(pull, rate, n);
@@ -433,6 +490,7 @@ int runPlay(const PlayOptions& o)
         if (!openOutput(n, error))
             std::fprintf(stderr, "ymtool: %s\n", error.c_str());
     };
+    auto setGain = [&](double db) { converter->setGain(db); };
 
     std::optional<RawTerminal> terminal;
     if (haveTerminal())
@@ -446,11 +504,18 @@ int runPlay(const PlayOptions& o)
     int drawn = 0;
     bool failed = listFailed;
     int direction = 1;
+    size_t played = 0;
+    // The last song that loaded, to come back to when a key moved onto a file that fails and
+    // nothing lies beyond it; the pass of --repeat that loaded none ends the list.
+    std::optional<size_t> lastLoaded;
+    bool byKey = false, loadedThisPass = false, resume = false;
+    std::set<size_t> failedFiles;
     for (size_t i = 0; i < inputs.size();) {
         std::string error;
         const std::string name = inputs[i].path.empty() ? "(built-in song)" : inputs[i].name();
-        if (!player.load(inputs[i], error)) {
+        if (!resume && !player.load(inputs[i], error)) {
             failed = true;
+            failedFiles.insert(i);
             std::string line = name + ": " + error;
             if (terminal)
                 failures.emplace(i, line);
@@ -458,21 +523,39 @@ int runPlay(const PlayOptions& o)
                 std::fprintf(stderr, "%s\n", line.c_str());
             view.status = line;
             // Skip it in the direction of travel; going back past the first goes forward.
-            if (direction < 0 && i > 0)
+            if (direction < 0 && i > 0) {
                 --i;
-            else
+            } else if (i + 1 < inputs.size()) {
                 ++i, direction = 1;
+            } else if (o.repeat && loadedThisPass) {
+                i = 0, direction = 1, loadedThisPass = false;
+            } else if (terminal && byKey && lastLoaded) {
+                // A key moved onto it: the song before plays on (or again when the failed
+                // load let it go), the message on the view.
+                i = *lastLoaded;
+                resume = player.holdsSong();
+            } else {
+                break;
+            }
             continue;
         }
-        player.setLoop(o.loop);
-        if (seekMs)
-            player.seekTo(seekMs);
-        if (!terminal)
-            tellNowPlaying(i, inputs.size(), name, player.songFacts());
+        if (!resume) {
+            lastLoaded = i;
+            loadedThisPass = true;
+            player.setLoop(settings.loop);
+            if (seekMs)
+                player.seekTo(seekMs);
+            if (!terminal)
+                tellNowPlaying(i, inputs.size(), name, player.songFacts());
+            played++;
+        }
+        resume = false;
         view.index = i;
         view.name = name;
-        Step step = playLoaded(player, terminal ? &*terminal : nullptr, view, drawn, channels, reopen);
+        Step step = playLoaded(player, terminal ? &*terminal : nullptr, view, drawn, channels, reopen, settings,
+                               setGain);
         view.status.clear();
+        byKey = step != Step::ended;
         if (step == Step::quit)
             break;
         if (step == Step::previous && i > 0) {
@@ -483,6 +566,8 @@ int runPlay(const PlayOptions& o)
         } else {
             ++i;
             direction = 1;
+            if (i == inputs.size() && o.repeat)
+                i = 0, loadedThisPass = false;
         }
     }
     output.close();
@@ -491,7 +576,7 @@ int runPlay(const PlayOptions& o)
         std::fprintf(stderr, "%s\n", line.c_str());
     clipped += converter->clipped();
     if (clipped > 0)
-        std::fprintf(stderr, "ymtool: %llu samples clipped at full scale\n",
-                     static_cast<unsigned long long>(clipped));
+        notice("ymtool: " + std::to_string(clipped) + " samples clipped at full scale");
+    verboseTally(played, failedFiles.size(), "played");
     return failed ? exitFailure : exitOk;
 }

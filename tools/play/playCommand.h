@@ -18,6 +18,9 @@ struct PlayOptions {
     std::vector<std::string> files;
     int loop = 0;            // repeats after the first play; -1 forever
     std::string seek = "0";  // TIME to start every file at
+    std::string length;      // TIME each song plays at most; empty: the song with its loops
+    std::string fade = "0";  // TIME of the fade out at each song's end
+    bool repeat = false;     // the list again from its start at its end
     bool shuffle = false;
     std::optional<uint64_t> seed; // of the shuffled order; none: a new order each run
     bool noFilter = false;

@@ -25,12 +25,22 @@ struct ViewState {
     std::vector<std::pair<std::string, bool>> voices;
     std::string layout = "mono";
     int separation = 50;
+    double gainDb = 0;           // what the gain keys set, as --gain does at the start
     std::string status;          // a short message under the bar
 };
 
+// The keys of the view, each with what it does ("space pause"), in the order the help
+// shows them.
+extern const char* const viewKeys[];
+
+// A file's name in at most columns columns: whole when it fits, else with its folders cut
+// from the left ("...ers/song.ym") so that the file's own name stays.
+std::string shortenedName(const std::string& name, int columns);
+
 // The lines of the view for a terminal of width columns and height rows: each line fits in
 // the width, and there are fewer lines than rows (the least needed left out), so that
-// drawing them never scrolls the terminal.
+// drawing them never scrolls the terminal. The keys' help takes as many lines as the width
+// needs; every tracker voice has its meter, narrower on a narrow terminal.
 std::vector<std::string> viewLines(const ViewState& state, int width, int height);
 
 // Draws the lines over the ones drawn last time (lastCount of them) and returns their number.

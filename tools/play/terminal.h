@@ -8,7 +8,7 @@
 
 // voice1 to voice8 in order: the digit keys 1 to 8.
 enum class Key {
-    none, space, left, right, up, down, loop, filter, next, previous, quit, stereo,
+    none, space, left, right, up, down, loop, filter, next, previous, quit, stereo, louder, softer,
     voice1, voice2, voice3, voice4, voice5, voice6, voice7, voice8, other
 };
 

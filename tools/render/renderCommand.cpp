@@ -24,6 +24,7 @@
 #include "commandOptions.h"
 #include "commands.h"
 #include "inputList.h"
+#include "messages.h"
 #include "outputFile.h"
 #include "sampleConverter.h"
 #include "songInput.h"
@@ -421,16 +422,21 @@ int runRender(const RenderOptions& o)
 
     Progress progress(jobs.size());
     std::atomic<bool> failed{listFailed};
+    std::atomic<size_t> failures{0};
     auto work = [&](size_t i) {
         std::string error = jobs[i].error;
         if (error.empty())
             runCaught([&](std::string& e) { return renderOne(jobs[i], s, progress, i, e); }, error);
         progress.set(i, 1000);
-        if (error.empty() && !jobs[i].notes.empty())
+        if (error.empty() && !jobs[i].notes.empty() && verbosity() != Verbosity::quiet)
             report(shownName(jobs[i].input) + ": " + jobs[i].notes);
         if (!error.empty()) {
             failed = true;
+            failures++;
             report(shownName(jobs[i].input) + ": " + error);
+        } else if (verbosity() == Verbosity::verbose) {
+            report(shownName(jobs[i].input) + " -> " +
+                   (jobs[i].output.path == "-" ? "standard output" : jobs[i].output.path));
         }
     };
     // The bar is drawn by a thread of its own while the main thread renders too.
@@ -438,7 +444,7 @@ int runRender(const RenderOptions& o)
     std::condition_variable doneSignal;
     bool done = false;
     std::thread bar;
-    if (isatty(STDERR_FILENO)) {
+    if (isatty(STDERR_FILENO) && verbosity() != Verbosity::quiet) {
         bar = std::thread([&] {
             std::unique_lock<std::mutex> lock(doneLock);
             while (!doneSignal.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
@@ -458,5 +464,6 @@ int runRender(const RenderOptions& o)
         drawProgress(progress);
         std::fprintf(stderr, "\n");
     }
+    verboseTally(jobs.size() - failures, failures);
     return failed ? exitFailure : exitOk;
 }

@@ -15,6 +15,7 @@
 #include "commandOptions.h"
 #include "commands.h"
 #include "inputList.h"
+#include "messages.h"
 #include "outputFile.h"
 #include "songInput.h"
 #include "showPicture.h"
@@ -188,7 +189,8 @@ int runShow(const ShowOptions& o)
     if (!planShow(o, inputs, jobs, view.format))
         return exitUsage;
 
-    const bool terminal = isatty(STDERR_FILENO);
+    const bool terminal = isatty(STDERR_FILENO) && verbosity() != Verbosity::quiet;
+    std::atomic<size_t> failures{0};
     std::atomic<size_t> done{0};
     std::atomic<bool> failed{listFailed};
     std::mutex messages;
@@ -199,7 +201,11 @@ int runShow(const ShowOptions& o)
         std::lock_guard<std::mutex> guard(messages);
         if (!error.empty()) {
             failed = true;
+            failures++;
             std::fprintf(stderr, "%s%s: %s\n", terminal ? "\r\x1b[K" : "", jobs[i].input.name().c_str(), error.c_str());
+        } else if (verbosity() == Verbosity::verbose) {
+            std::fprintf(stderr, "%s%s -> %s\n", terminal ? "\r\x1b[K" : "", jobs[i].input.name().c_str(),
+                         jobs[i].output.path.c_str());
         }
         if (terminal)
             std::fprintf(stderr, "\rshow: %zu/%zu pictures", ++done, jobs.size());
@@ -208,5 +214,6 @@ int runShow(const ShowOptions& o)
     if (terminal)
         std::fprintf(stderr, "\n");
     releasePictureCaches();
+    verboseTally(jobs.size() - failures, failures);
     return failed ? exitFailure : exitOk;
 }
