@@ -305,11 +305,18 @@ void ReferenceChip::render(ymsample* out, yms32 count)
     }
 }
 
+// Left, middle and right are the channels order names, each taken modulo 3; a weight beyond
+// 0..256 counts as the nearest end.
 void ReferenceChip::setPanning(const yms32 order[3], yms32 weight)
 {
-    for (int i = 0; i < 3; i++)
-        panOrder[i] = order[i] % 3;
-    panWeight = weight < 0 ? 0 : weight > 256 ? 256 : weight;
+    panOrder[0] = order[0] % 3;
+    panOrder[1] = order[1] % 3;
+    panOrder[2] = order[2] % 3;
+    panWeight = weight;
+    if (panWeight > 256)
+        panWeight = 256;
+    if (panWeight < 0)
+        panWeight = 0;
 }
 
 void ReferenceChip::renderStereo(ymsample* out, yms32 count)
