@@ -48,6 +48,13 @@ int64_t ticksOfSamples(uint64_t samples)
                    samples % ym::playbackRate * CLOCK_FREQ / ym::playbackRate);
 }
 
+// A song's length as every front states it: the layer's milliseconds (its samples can end up
+// to a millisecond before, and VLC's list of titles cuts a length to whole milliseconds).
+int64_t lengthTicks(const ym::SongFacts& facts)
+{
+    return int64_t(facts.durationMs) * (CLOCK_FREQ / 1000);
+}
+
 uint64_t samplesOfTicks(int64_t ticks)
 {
     uint64_t t = uint64_t(std::max<int64_t>(ticks, 0));
@@ -211,7 +218,7 @@ input_title_t** titleList(const demux_sys_t* sys)
         if (!list[i])
             continue; // VLC skips none: the list is then shorter by the missing ones
         list[i]->psz_name = strdup(titleName(sys->titles[i]).c_str());
-        list[i]->i_length = ticksOfSamples(sys->titles[i].facts.durationSamples);
+        list[i]->i_length = lengthTicks(sys->titles[i].facts);
     }
     return list;
 }
@@ -235,7 +242,7 @@ int control(demux_t* demux, int query, va_list args)
         *va_arg(args, int64_t*) = var_InheritInteger(demux, "file-caching") * 1000;
         return VLC_SUCCESS;
     case DEMUX_GET_LENGTH:
-        *va_arg(args, int64_t*) = facts ? ticksOfSamples(facts->durationSamples) : 0;
+        *va_arg(args, int64_t*) = facts ? lengthTicks(*facts) : 0;
         return VLC_SUCCESS;
     case DEMUX_GET_TIME:
         *va_arg(args, int64_t*) = facts ? ticksOfSamples(sys->playback.position()) : 0;
