@@ -51,7 +51,7 @@ def ymtool_songs(path):
         member = f.get("member")
         wav = os.path.join(stem, os.path.splitext(member)[0] + ".wav") if member else stem + ".wav"
         result.append(Song(f["title"].encode(), f["durationMs"], wav_data(wav)))
-        result[-1].printed = title
+        result[-1].printed, result[-1].member = title, member
     return result
 
 
@@ -132,6 +132,34 @@ class FrontsTest(unittest.TestCase):
             cls.fronts["web"] = dict(zip(FILES, web_songs(FILES)))
         else:
             print("fronts: the web module is not built; it is left out", file=sys.stderr)
+
+    def test_vlc_plays_and_names_ymtools_songs(self):
+        # VLC plays a file's songs one after the other (its transcode drops the last block it
+        # is sent); a raw song's title is its meta, an archive's songs are titles named
+        # "TITLE (MEMBER)".
+        if not os.environ.get("YM_VLC_PLUGIN"):
+            self.skipTest("the VLC module is not built")
+        sys.path.insert(0, os.path.join(HERE, "..", "vlc"))
+        import vlcModuleTest as vlc
+
+        libvlc = vlc.Libvlc()
+        try:
+            for path, want in self.want.items():
+                with self.subTest(file=os.path.basename(path)):
+                    staged = vlc.staged(path)
+                    got, result = vlc.cvlc(staged)
+                    self.assertIsNotNone(got, result.stderr)
+                    expected = b"".join(s.samples for s in want)
+                    self.assertLessEqual(len(expected) - len(got), 2 * vlc.BLOCK)
+                    self.assertTrue(got == expected[: len(got)], "samples differ from ymtool's")
+                    if want[0].member is None:
+                        texts, length = libvlc.parsed(staged)
+                        self.assertEqual((texts[0].encode(), length), (want[0].title, want[0].duration_ms))
+                    else:
+                        titles = [(name.encode(), ms) for name, ms in libvlc.titles(staged)]
+                        self.assertEqual(titles, [(s.title + f" ({s.member})".encode(), s.duration_ms) for s in want])
+        finally:
+            vlc.cleanup()
 
     @classmethod
     def tearDownClass(cls):
