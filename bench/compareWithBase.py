@@ -5,8 +5,9 @@ Usage: bench/compareWithBase.py BASE_TREE [BUILD_DIR] [--core N] [--repeats N]
 
 BASE_TREE is a checkout with a release build in BASE_TREE/build/release. The chip benchmark
 (bench/chipBench.cpp, which builds against a tree without render forms too) is compiled against
-the base tree's headers and engine library; the digi-mix and tracker benchmark is the base
-build's own. Every program runs pinned to one core (taskset), the two trees taking turns, the
+the base tree's headers and engine library; the digi-mix and tracker benchmark and the
+five-minute songs' load and render (a tune of tones, noise and envelope; a song with a SID
+square and the sync-buzzer every frame) are the base build's own. Every program runs pinned to one core (taskset), the two trees taking turns, the
 whole repeated; the table gives each benchmark's median CPU time a sample, the spread (lowest to
 highest) and the base's median over this build's.
 """
@@ -20,7 +21,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SAMPLES = {"BM_ChipRender": 882, "BM_MixRender": 11025, "BM_TrackerRender": 11025}
+# Samples of one iteration of each benchmark compared (the five-minute songs: load and render).
+SAMPLES = {"BM_ChipRender": 882, "BM_MixRender": 11025, "BM_TrackerRender": 11025,
+           "FiveMinuteYm6/LoadAndRender": 300 * 44100, "FiveMinuteSong/LoadAndRender": 300 * 44100}
 
 
 def build_base_chip_bench(base, out):
@@ -30,16 +33,17 @@ def build_base_chip_bench(base, out):
                     "-lbenchmark_main", "-lbenchmark", "-lpthread", "-o", out], check=True)
 
 
-def run(program, core, min_time):
+def run(program, core, min_time, only):
     out = subprocess.run(["taskset", "-c", str(core), program, "--benchmark_format=csv",
-                          "--benchmark_min_time=%g" % min_time],
+                          "--benchmark_min_time=%g" % min_time, "--benchmark_filter=" + only],
                          check=True, capture_output=True, text=True).stdout
     rows = {}
     for row in csv.DictReader(io.StringIO(out[out.index("name,"):])):
         if row.get("error_occurred") == "true" or not row["cpu_time"]:
             continue
         per = next(v for k, v in SAMPLES.items() if row["name"].startswith(k))
-        rows[row["name"]] = float(row["cpu_time"]) / per   # ns a sample
+        unit = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[row["time_unit"]]
+        rows[row["name"]] = float(row["cpu_time"]) * unit / per   # ns a sample
     return rows
 
 
@@ -54,14 +58,21 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         base_chip = os.path.join(tmp, "chipBenchBase")
         build_base_chip_bench(args.base, base_chip)
-        pairs = [(base_chip, os.path.join(args.build, "bench", "chipBench")),
-                 (os.path.join(args.base, "build", "release", "bench", "samplePlayersBench"),
-                  os.path.join(args.build, "bench", "samplePlayersBench"))]
+        base_bench = os.path.join(args.base, "build", "release", "bench")
+        new_bench = os.path.join(args.build, "bench")
+        # (base program, this build's, the benchmarks compared)
+        pairs = [(base_chip, os.path.join(new_bench, "chipBench"), "."),
+                 (os.path.join(base_bench, "samplePlayersBench"),
+                  os.path.join(new_bench, "samplePlayersBench"), "."),
+                 (os.path.join(base_bench, "songBench"), os.path.join(new_bench, "songBench"),
+                  "LoadAndRender"),
+                 (os.path.join(base_bench, "loadAndPlayBench"),
+                  os.path.join(new_bench, "loadAndPlayBench"), "LoadAndRender")]
         base_times, new_times = {}, {}
         for _ in range(args.repeats):
-            for base_program, new_program in pairs:
+            for base_program, new_program, only in pairs:
                 for program, times in ((base_program, base_times), (new_program, new_times)):
-                    for name, t in run(program, args.core, args.min_time).items():
+                    for name, t in run(program, args.core, args.min_time, only).items():
                         times.setdefault(name, []).append(t)
     # The base tree times its one chip form as the baseline form: every form of this build is
     # set beside it.

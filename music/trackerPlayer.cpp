@@ -119,7 +119,17 @@ void TrackerPlayer::mixVoice(TrackerVoice& voice, ymsample* buffer, yms32 count)
         voice.running = 0;
         return;
     }
-    for (yms32 n = 0; n < count; n++) {
+    yms32 n = 0;
+    // The samples before the first that reaches the end: no test each (a division per call).
+    const ymu32 free = step == 0 ? ymu32(count) : (end - pos - 1) / step;
+    const yms32 quiet = free < ymu32(count) ? yms32(free) : count;
+    const ymu8* data = voice.sampleData;
+#pragma GCC unroll 4
+    for (; n < quiet; n++) {
+        buffer[n] = ymsample(ymu16(ymu16(buffer[n]) + ymu16(row[data[pos >> 16]])));
+        pos += step;
+    }
+    for (; n < count; n++) {
         const ymu8 b = voice.sampleData[pos >> 16];
         buffer[n] = ymsample(ymu16(ymu16(buffer[n]) + ymu16(row[b])));
         // pos is below end here; comparing the room left keeps a position near the top of a
