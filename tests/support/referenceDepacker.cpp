@@ -83,7 +83,9 @@ void ReferenceDepacker::setSingle(Code& code, yms32 alphabet, yms32 symbol)
 // consecutive numbers, in increasing symbol order; the first code of a length is the one after
 // the last code of the length before, with a 0 bit appended. So the bits read so far, as a
 // number, are a code of their length exactly when they lie below the first code of that length
-// plus the number of its symbols. False when the symbol cannot be told (see the header).
+// plus the number of its symbols. The bits are looked at first and taken once the symbol is
+// known, as many as it costs (none for a code kept from a block before). False when the symbol
+// cannot be told (see the header).
 bool ReferenceDepacker::decode(const Code& code, yms32 alphabet, yms32& symbol)
 {
     yms32 used = 0;
