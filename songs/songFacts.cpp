@@ -12,6 +12,7 @@
 #include "formats/songWriter.h"
 #include "music/Song.h"
 #include "music/frameEffects.h"
+#include "music/mixPlayer.h"
 #include "music/songTime.h"
 #include "music/trackerPlayer.h"
 #include "songs/lhaArchive.h"
@@ -73,6 +74,22 @@ std::unique_ptr<Song> parsedOfFamily(const std::vector<uint8_t>& bytes, bool (*o
     return song && ofFamily(song->songKind) ? std::move(song) : nullptr;
 }
 
+// Where each run of passes of one block of a digi-mix song begins, in 64 bits, and its first
+// time key. The keys' times are the engine's 32-bit milliseconds: each pass is shorter than
+// their wrap, so a time below the one before is one more wrap.
+std::vector<std::pair<uint64_t, int32_t>> blockRuns(const Song& song)
+{
+    std::vector<std::pair<uint64_t, int32_t>> runs;
+    uint64_t wraps = 0;
+    for (yms32 k = 0; k < song.mixTimeKeyCount; k++) {
+        if (k > 0 && song.mixTimeKeys[k].timeMs < song.mixTimeKeys[k - 1].timeMs)
+            wraps += uint64_t(1) << 32;
+        if (k == 0 || song.mixTimeKeys[k].blockIndex != song.mixTimeKeys[k - 1].blockIndex)
+            runs.emplace_back(wraps + song.mixTimeKeys[k].timeMs, k);
+    }
+    return runs;
+}
+
 void readTimes(const Song& song, SongFacts& f)
 {
     f.durationMs = songDurationMs(song);
@@ -80,15 +97,8 @@ void readTimes(const Song& song, SongFacts& f)
     f.seekable = song.isSeekable();
     if (isMixKind(song.songKind)) {
         f.family = SongFamily::digiMix;
-        // The keys' times are the engine's 32-bit milliseconds: each pass is shorter than their
-        // wrap, so a time below the one before is one more wrap.
-        uint64_t wraps = 0;
-        for (yms32 k = 0; k < song.mixTimeKeyCount; k++) {
-            if (k > 0 && song.mixTimeKeys[k].timeMs < song.mixTimeKeys[k - 1].timeMs)
-                wraps += uint64_t(1) << 32;
-            if (k == 0 || song.mixTimeKeys[k].blockIndex != song.mixTimeKeys[k - 1].blockIndex)
-                f.blockStartsMs.push_back(wraps + song.mixTimeKeys[k].timeMs);
-        }
+        for (const auto& run : blockRuns(song))
+            f.blockStartsMs.push_back(run.first);
         return;
     }
     f.family = isTrackerKind(song.songKind) ? SongFamily::tracker : SongFamily::registerFrames;
@@ -346,13 +356,51 @@ std::vector<uint8_t> trackerExcerpt(const Song& m, uint32_t first, uint32_t coun
 
 } // namespace
 
-std::vector<uint8_t> songExcerpt(const std::vector<uint8_t>& bytes, uint32_t first, uint32_t count)
+SongExcerpts::SongExcerpts(const std::vector<uint8_t>& bytes)
+    : song(parsedOfFamily(bytes, [](yms32) { return true; }))
 {
-    std::unique_ptr<Song> song = parsedOfFamily(bytes, [](yms32 kind) { return !isMixKind(kind); });
-    if (!song || first >= uint32_t(song->frameCount) || count == 0)
+    if (song && isMixKind(song->songKind))
+        runs = blockRuns(*song);
+}
+
+SongExcerpts::~SongExcerpts() = default;
+
+std::vector<uint8_t> SongExcerpts::frames(uint32_t first, uint32_t count) const
+{
+    if (!song || isMixKind(song->songKind) || first >= uint32_t(song->frameCount) || count == 0)
         return {};
     count = std::min(count, uint32_t(song->frameCount) - first);
     return isTrackerKind(song->songKind) ? trackerExcerpt(*song, first, count) : registerExcerpt(*song, first, count);
+}
+
+std::vector<uint8_t> SongExcerpts::mixBlockAt(uint64_t ms, uint64_t& startMs) const
+{
+    if (!song || !isMixKind(song->songKind))
+        return {};
+    const Song& m = *song;
+    auto after = std::upper_bound(runs.begin(), runs.end(), std::make_pair(ms, INT32_MAX));
+    if (after == runs.begin() || ms >= mixDurationMs(m))
+        return {};
+    const uint64_t runStart = (after - 1)->first;
+    const yms32 run = (after - 1)->second;
+    yms32 passes = 0;
+    while (run + passes < m.mixTimeKeyCount && m.mixTimeKeys[run + passes].blockIndex == m.mixTimeKeys[run].blockIndex)
+        passes++;
+    const MixBlock& block = m.mixBlocks[m.mixTimeKeys[run].blockIndex];
+    MixSongLayout out;
+    out.attributeWord = 1;  // the parse made the samples signed
+    out.samples.assign(m.mixSampleData + block.sampleStart, m.mixSampleData + block.sampleStart + block.sampleLength);
+    out.blocks.push_back({0, block.sampleLength, ymu16(passes), block.replayFreq});
+    out.title = text(m.title);
+    out.author = text(m.author);
+    out.comment = text(m.comment);
+    startMs = runStart;
+    return writeMixSong(out);
+}
+
+std::vector<uint8_t> songExcerpt(const std::vector<uint8_t>& bytes, uint32_t first, uint32_t count)
+{
+    return SongExcerpts(bytes).frames(first, count);
 }
 
 std::vector<SongEffect> frameEffectsOf(const std::vector<uint8_t>& bytes)

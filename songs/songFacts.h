@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "songs/songFile.h"
@@ -132,15 +134,37 @@ std::vector<SongEffect> frameEffectsOf(const std::vector<uint8_t>& song);
 // frame, as trackerVoiceStates gives them, without holding those of every frame.
 std::vector<TrackerVoiceState> trackerVoiceStates(const std::vector<uint8_t>& song, const std::vector<uint32_t>& frames);
 
-// The engine counts a frame-clocked song's time and seeks in 32-bit milliseconds computed from
-// the frame count: it reaches no frame past the first excerptFrames (4,294,967) of a song.
+// Excerpts of a song that a music of the song cannot reach: the engine counts a song's time and
+// seeks in 32-bit milliseconds, so it reaches no frame of a register-frame or tracker song past
+// the first excerptFrames (4,294,967), and no time of a digi-mix song past 49.7 days. The song
+// is parsed once, when the object is made.
 inline constexpr uint32_t excerptFrames = 4294967;
-// A register-frame or tracker song of the frames [first, first + count) of song (cut at its
-// end), in the song's own format, with its drums or samples, clock and rates, without loop,
-// so that a music of it reaches what the song's own music cannot. A frame that keeps the
-// envelope shape (a stored 255) opens the excerpt with the shape last set before it, a tracker
-// voice that goes on with an earlier frame's sample with that sample started afresh. Empty
-// for a song of another family, or with no frame from first.
+struct Song;
+class SongExcerpts {
+public:
+    explicit SongExcerpts(const std::vector<uint8_t>& song);
+    ~SongExcerpts();
+    SongExcerpts(const SongExcerpts&) = delete;
+    SongExcerpts& operator=(const SongExcerpts&) = delete;
+
+    // A register-frame or tracker song of the frames [first, first + count) (cut at the song's
+    // end), in the song's own format, with its drums or samples, clock and rates, without loop.
+    // A frame that keeps the envelope shape (a stored 255) opens the excerpt with the shape last
+    // set before it, a tracker voice that goes on with an earlier frame's sample with that
+    // sample started afresh. Empty for a song of another family, or with no frame from first.
+    std::vector<uint8_t> frames(uint32_t first, uint32_t count) const;
+    // A digi-mix song of the one block that plays at ms, all its passes, with the samples it
+    // plays; startMs is where the block's first pass begins in the song. Empty at or past the
+    // song's end, or for a song of another family.
+    std::vector<uint8_t> mixBlockAt(uint64_t ms, uint64_t& startMs) const;
+
+private:
+    std::unique_ptr<Song> song;
+    // Digi-mix songs: where each run of passes of one block begins, and its first time key.
+    std::vector<std::pair<uint64_t, int32_t>> runs;
+};
+
+// SongExcerpts(song).frames(first, count).
 std::vector<uint8_t> songExcerpt(const std::vector<uint8_t>& song, uint32_t first, uint32_t count);
 
 // The frame of a register-frame or tracker song that sounds at sample (counted from the start

@@ -570,7 +570,8 @@ TEST(SongPlayback, RendersWhatTheEngineRendersInTheServersRequests)
 // An excerpt plays what its song plays from the excerpt's first frame on: the registers after
 // each frame are those the song played from its start gives, in every register layout, though
 // the envelope shape was set long before the excerpt; a tracker voice that goes on with an earlier frame's
-// sample still plays it. Other songs and frames past the end give nothing.
+// sample still plays it; a digi-mix song's block plays as in the song. Other songs and times
+// past the end give nothing.
 TEST(SongExcerpt, PlaysWhatTheSongPlaysFromItsFirstFrame)
 {
     const uint32_t first = 60, count = 30;
@@ -628,6 +629,27 @@ TEST(SongExcerpt, PlaysWhatTheSongPlaysFromItsFirstFrame)
             EXPECT_EQ(at[k * 2].volume, whole[frames[k] * 2].volume) << frames[k];
         EXPECT_EQ(at[6].sample, -1) << "past the end";
     }
-    EXPECT_TRUE(songExcerpt(mixSong(4410, 11025, 1), 0, 10).empty());
+    // A digi-mix song's block: the second of mixSong's two begins after three passes of 400 ms
+    // and sounds as the song does there.
+    const Bytes mix = mixSong(4410, 11025, 3);
+    SongExcerpts excerpts(mix);
+    uint64_t startMs = 0;
+    const Bytes block = excerpts.mixBlockAt(1500, startMs);
+    EXPECT_EQ(startMs, 1200u);
+    std::unique_ptr<YmMusic, void (*)(YmMusic*)> a(ymMusicCreate(), ymMusicDestroy), b(ymMusicCreate(), ymMusicDestroy);
+    ASSERT_TRUE(ymMusicLoadMemory(a.get(), mix.data(), int32_t(mix.size())));
+    ASSERT_TRUE(ymMusicLoadMemory(b.get(), block.data(), int32_t(block.size())));
+    YmMusicInfo info{};
+    ymMusicGetInfo(b.get(), &info);
+    EXPECT_EQ(info.durationMs, 1200u);
+    ymMusicSeek(a.get(), 1500);
+    ymMusicSeek(b.get(), 300);
+    std::vector<int16_t> x(2000), y(2000);
+    ymMusicCompute(a.get(), x.data(), 2000);
+    ymMusicCompute(b.get(), y.data(), 2000);
+    EXPECT_TRUE(x == y);
+    EXPECT_TRUE(excerpts.mixBlockAt(2400, startMs).empty()) << "past the end";
+    EXPECT_TRUE(excerpts.frames(0, 10).empty());
+    EXPECT_TRUE(SongExcerpts(registerSong("t", 10)).mixBlockAt(0, startMs).empty());
     EXPECT_TRUE(songExcerpt(registerSong("t", 10), 10, 5).empty());
 }

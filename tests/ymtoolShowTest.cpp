@@ -347,19 +347,25 @@ TEST_F(YmtoolShow, ArchiveMembersDrawAsTheirSongs)
 // per voice whose bar is the sample's colour while the voice plays.
 // A digi-mix song of 35 days is drawn from samples of its windows (rendered whole it took ten
 // minutes): its waveform fills the lane from its start to its end, and so does a view of one
-// day in its middle.
+// day in its middle. So does a song of 70 days up to 49.7 days, where a view ends at the latest,
+// past the interface's wrapped duration, and an hour's view at 41 days.
 TEST_F(YmtoolShow, ASongOfDaysIsDrawnWholeFromSamplesOfItsWindows)
 {
     write("days.ym", mixSongOfDays(1));
+    write("days70.ym", mixSongOfDays(2));  // the interface's duration wraps to 20.3 days
     const uint32_t days35 = 3024000000;
     struct Case {
+        const char* song;
         const char* view;
         uint32_t fromMs, toMs;
     };
-    const Case cases[] = {{"", 0, days35}, {" --from 240:00:00 --to 264:00:00", 864000000, 950400000}};
+    const Case cases[] = {{"days.ym", "", 0, days35},
+                          {"days.ym", " --from 240:00:00 --to 264:00:00", 864000000, 950400000},
+                          {"days70.ym", "", 0, UINT32_MAX},
+                          {"days70.ym", " --from 1000:00:00 --to 1001:00:00", 3600000000, 3603600000}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.view);
-        ToolRun r = show(std::string("days.ym -o days.png --force") + c.view);
+        SCOPED_TRACE(std::string(c.song) + c.view);
+        ToolRun r = show(std::string(c.song) + " -o days.png --force" + c.view);
         ASSERT_EQ(r.code, 0) << r.err;
         Picture p(path("days.png"));
         ASSERT_TRUE(p.ok());

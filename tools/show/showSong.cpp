@@ -10,6 +10,8 @@
 
 namespace {
 
+using OwnedMusic = std::unique_ptr<YmMusic, void (*)(YmMusic*)>;
+
 // Digi-mix songs have no frames: their loudness and waveform are measured over windows, 100 a
 // second, fewer where the view would hold more than windowsPerColumn of them in each pixel
 // column or the song up to the end of the view more than maxMixWindows (a few bytes of blocks
@@ -163,7 +165,8 @@ void sampleFrames(YmMusic* music, const std::vector<uint8_t>& bytes, const ym::S
     for (uint64_t w = 0; w < first; w++)
         measure(nullptr, 0, song);
 
-    std::unique_ptr<YmMusic, void (*)(YmMusic*)> excerpt(nullptr, ymMusicDestroy);
+    OwnedMusic excerpt(nullptr, ymMusicDestroy);
+    std::unique_ptr<ym::SongExcerpts> excerpts;
     uint32_t segment = 0;
     std::vector<int16_t> block(f.framePeriod), probed;
     ymMusicSetLoopMode(music, 0);
@@ -173,7 +176,9 @@ void sampleFrames(YmMusic* music, const std::vector<uint8_t>& bytes, const ym::S
         if (wanted != segment) {
             segment = wanted;
             excerpt.reset(ymMusicCreate());
-            const std::vector<uint8_t> part = ym::songExcerpt(bytes, segment * ym::excerptFrames, ym::excerptFrames);
+            if (!excerpts)
+                excerpts = std::make_unique<ym::SongExcerpts>(bytes);
+            const std::vector<uint8_t> part = excerpts->frames(segment * ym::excerptFrames, ym::excerptFrames);
             if (excerpt && !ymMusicLoadMemory(excerpt.get(), part.data(), int32_t(part.size())))
                 excerpt.reset();
             if (excerpt)
@@ -213,41 +218,116 @@ void sampleFrames(YmMusic* music, const std::vector<uint8_t>& bytes, const ym::S
     }
 }
 
+// Where a time of a digi-mix song plays: in the song's own music while the interface's 32-bit
+// duration is the song's, else (past 49.7 days the interface's times wrap) in a music of the
+// block that plays then, made from an excerpt of the song.
+class MixReach {
+public:
+    MixReach(YmMusic* music, const std::vector<uint8_t>& bytes, uint64_t durationMs)
+        : song(music), bytes(bytes), durationMs(durationMs)
+    {
+        YmMusicInfo info{};
+        ymMusicGetInfo(music, &info);
+        whole = info.durationMs == durationMs;
+    }
+
+    // The music sought to ms; null at or past the song's end.
+    YmMusic* seek(double ms)
+    {
+        if (ms >= double(durationMs))
+            return nullptr;
+        following = true;
+        if (whole) {
+            ymMusicSeek(song, uint32_t(ms));
+            return song;
+        }
+        if (!inBlock(ms) && !loadBlock(ms))
+            return nullptr;
+        ymMusicSeek(block.get(), uint32_t(ms - double(blockStart)));
+        return block.get();
+    }
+
+    // The music that plays on at ms, one request after the other from the first: sought where
+    // the song's own music does not start there or ms enters another block.
+    YmMusic* follow(double ms)
+    {
+        if (whole && !following) {
+            following = true;
+            if (ms > 0)
+                ymMusicSeek(song, uint32_t(ms));
+        }
+        if (whole)
+            return song;
+        return following && inBlock(ms) ? block.get() : seek(ms);
+    }
+
+private:
+    bool inBlock(double ms) const
+    {
+        return block && ms >= double(blockStart) && ms < double(blockEnd);
+    }
+
+    bool loadBlock(double ms)
+    {
+        if (!excerpts)
+            excerpts = std::make_unique<ym::SongExcerpts>(bytes);
+        const std::vector<uint8_t> part = excerpts->mixBlockAt(uint64_t(ms), blockStart);
+        block.reset(part.empty() ? nullptr : ymMusicCreate());
+        if (block && !ymMusicLoadMemory(block.get(), part.data(), int32_t(part.size())))
+            block.reset();
+        if (!block)
+            return false;
+        YmMusicInfo info{};
+        ymMusicGetInfo(block.get(), &info);
+        blockEnd = blockStart + info.durationMs;
+        ymMusicSetLoopMode(block.get(), 0);
+        return true;
+    }
+
+    YmMusic* song;
+    const std::vector<uint8_t>& bytes;
+    uint64_t durationMs;
+    bool whole = true, following = false;
+    std::unique_ptr<ym::SongExcerpts> excerpts;
+    OwnedMusic block{nullptr, ymMusicDestroy};
+    uint64_t blockStart = 0, blockEnd = 0;
+};
+
 // Renders the song through the interface, one frame (or window) per request, keeping the
 // registers after each request and the loudness of its samples. A digi-mix song starts at the
 // window the view starts in (the ones before are left silent), and a window too long to render
-// whole is sampled; the interface seeks no further than the duration it reports.
-void renderFrames(YmMusic* music, const ShowSpan& span, ShowSong& song)
+// whole is sampled.
+void renderFrames(YmMusic* music, const std::vector<uint8_t>& bytes, const ShowSpan& span, ShowSong& song)
 {
     const bool mix = song.kind == ShowKind::mix;
     const uint64_t frames = std::min<uint64_t>(song.frameCount, uint64_t(std::ceil(span.toMs * song.frameRate / 1000.0)));
     const uint64_t first = mix ? std::min<uint64_t>(uint64_t(span.fromMs * song.frameRate / 1000.0), frames) : 0;
     const bool sampled = mix && sampledWindows(song.frameRate);
     const double windowMs = 1000.0 / song.frameRate;
-    YmMusicInfo info{};
-    ymMusicGetInfo(music, &info);
+    MixReach reach(music, bytes, song.durationMs);
     ymMusicSetLoopMode(music, 0);
     for (uint64_t f = 0; f < first; f++)
         measure(nullptr, 0, song);
-    if (first > 0 && !sampled)
-        ymMusicSeek(music, uint32_t(first * windowMs));
     std::vector<int16_t> block(sampled ? probeSamples : std::max<uint32_t>(uint32_t(outputRate / song.frameRate), 1));
     std::vector<int16_t> probed;
     for (uint64_t f = first; f < frames; f++) {
         if (sampled) {
             probed.clear();
             for (uint32_t k = 0; k < probes; k++) {
-                const double at = (double(f) + double(k) / probes) * windowMs;
-                if (at >= info.durationMs)
+                YmMusic* m = reach.seek((double(f) + double(k) / probes) * windowMs);
+                if (!m)
                     break;
-                ymMusicSeek(music, uint32_t(at));
-                ymMusicCompute(music, block.data(), int32_t(block.size()));
+                ymMusicCompute(m, block.data(), int32_t(block.size()));
                 probed.insert(probed.end(), block.begin(), block.end());
             }
             measure(probed.data(), probed.size(), song);
             continue;
         }
-        ymMusicCompute(music, block.data(), int32_t(block.size()));  // silence once the song has ended
+        YmMusic* m = mix ? reach.follow(double(f) * windowMs) : music;
+        if (m)
+            ymMusicCompute(m, block.data(), int32_t(block.size()));  // silence once the song has ended
+        else
+            std::fill(block.begin(), block.end(), int16_t(0));
         if (song.kind == ShowKind::registers) {
             std::array<uint8_t, 14> r{};
             for (int i = 0; i < 14; i++)
@@ -283,7 +363,7 @@ bool readShowSong(const ListedFile& input, const ShowSpan& span, ShowSong& song,
     if (sampled)
         sampleFrames(music, file, facts, span, song);
     else
-        renderFrames(music, span, song);
+        renderFrames(music, file, span, song);
     // A SID voice flips its channel's volume register between its volume and 0 within the
     // frame, so the register read after the frame holds either; the picture shows the volume.
     for (const ShowEffect& e : song.effects)
