@@ -3,12 +3,15 @@
 each of its songs, `ymtool render`, the GStreamer element under decodebin (its property `song`
 choosing the song) and the web module under node give the same samples, and `ymtool info`,
 `ymtool info --json`, the element's tags and table of contents and the module give the same
-title (byte for byte), duration and song count.
+title (byte for byte), duration and song count. The VLC module and the Audacious plugin, through
+their suites' harnesses, play the same samples and show the same titles and lengths (theirs
+name an archive's songs "TITLE (MEMBER)").
 
 Run by scripts/test.d/75-fronts.sh with YM_FRONTS_TABLE (the table's writer), YMTOOL,
-YM_GST_PLUGIN_DIR and YM_WASM_PLAYER_DIR set; a front whose build is not given is skipped with
-a message.
+YM_LIBRARY, YM_SOURCE_DIR, YM_WASM_PLAYER_DIR, YM_GST_PLUGIN_DIR, YM_VLC_PLUGIN and
+YM_AUDACIOUS_PLUGIN set; a front whose build is not given is left out with a message.
 """
+import hashlib
 import json
 import os
 import shutil
@@ -160,6 +163,24 @@ class FrontsTest(unittest.TestCase):
                         self.assertEqual(titles, [(s.title + f" ({s.member})".encode(), s.duration_ms) for s in want])
         finally:
             vlc.cleanup()
+
+    def test_audacious_plays_and_shows_ymtools_songs(self):
+        # Audacious plays the table in one run (an archive's songs as its subtunes, each to a
+        # file of its own) and shows each song with its title ("TITLE (MEMBER)" for a subtune)
+        # and length.
+        if not os.environ.get("YM_AUDACIOUS_PLUGIN"):
+            self.skipTest("the Audacious plugin is not built")
+        sys.path.insert(0, os.path.join(HERE, "..", "audacious"))
+        import audaciousPluginTest as aud
+
+        songs = [s for path in FILES for s in self.want[path]]
+        written, result = aud.AUDACIOUS.play(*FILES)
+        digest = lambda samples: hashlib.sha256(samples).hexdigest()  # noqa: E731 (short messages)
+        self.assertEqual(sorted(digest(aud.float_wav_samples(w)) for w in written), sorted(digest(s.samples) for s in songs),
+                         result.stderr.decode(errors="replace"))
+        shown = [(title.encode(), int(length)) for title, _, _, _, length in aud.AUDACIOUS.shown(*FILES)]
+        names = [s.title + (f" ({s.member})".encode() if s.member else b"") for s in songs]
+        self.assertEqual(shown, [(name, s.duration_ms) for name, s in zip(names, songs)])
 
     @classmethod
     def tearDownClass(cls):
