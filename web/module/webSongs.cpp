@@ -235,6 +235,36 @@ YMMUSIC_API int ymWebPlaybackSeekMs(WebPlayback* p, double ms)
     return ms >= 0 && p->playback.seekToMs(uint64_t(ms)) ? 1 : 0;
 }
 
+YMMUSIC_API void ymWebPlaybackSetVoiceMask(WebPlayback* p, uint32_t mask)
+{
+    p->playback.setVoiceMask(mask);
+}
+
+YMMUSIC_API void ymWebPlaybackSetStereo(WebPlayback* p, int32_t layout, int32_t separation)
+{
+    p->playback.setStereo(layout, separation);
+}
+
+// 2 while a stereo layout is set (render then writes pairs, left first), else 1.
+YMMUSIC_API int ymWebPlaybackChannels(WebPlayback* p)
+{
+    return int(p->playback.channels());
+}
+
+YMMUSIC_API int ymWebPlaybackVoiceCount(WebPlayback* p)
+{
+    return p->playback.voiceCount();
+}
+
+// The stereo layouts by their number, as JSON: ["mono", "ABC", ...].
+YMMUSIC_API const char* ymWebStereoLayouts(void)
+{
+    static_assert(YMMUSIC_STEREO_MONO == 0 && YMMUSIC_STEREO_ABC == 1 && YMMUSIC_STEREO_ACB == 2 &&
+                  YMMUSIC_STEREO_BAC == 3 && YMMUSIC_STEREO_BCA == 4 && YMMUSIC_STEREO_CAB == 5 &&
+                  YMMUSIC_STEREO_CBA == 6, "the layouts as numbered here");
+    return "[\"mono\",\"ABC\",\"ACB\",\"BAC\",\"BCA\",\"CAB\",\"CBA\"]";
+}
+
 YMMUSIC_API int ymWebPlaybackRegister(WebPlayback* p, int reg)
 {
     return p->playback.chipRegister(reg);

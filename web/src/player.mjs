@@ -32,6 +32,8 @@ class Player {
     this.tap = [];
     this.firstSampleMs = [];  // click to first sample out, per song started
     this.link = '';
+    this.muted = new Set();   // voices switched off
+    this.solo = -1;           // the one voice heard alone, or -1
   }
 
   // The page's own engine, which reads files (what they hold, which songs) before they play.
@@ -188,7 +190,55 @@ class Player {
     this.announce(`Playing ${this.titleLine(i)}`);
     document.title = this.titleLine(i);
     this.setMediaSession(i);
+    this.drawVoices(i);
     this.drawPlaylist();
+  }
+
+  // A switch and a solo button for each voice of the song: A, B, C, or the tracker's.
+  drawVoices(i) {
+    const count = i ? i.voiceCount : 0;
+    $('voices').hidden = count < 2;
+    const names = i && i.family === 'register frames' ? ['A', 'B', 'C'] : [];
+    $('voiceList').replaceChildren(...Array.from({ length: count }, (_, v) => {
+      const name = names[v] || String(v + 1);
+      const box = document.createElement('label');
+      box.className = 'switch';
+      const on = document.createElement('input');
+      on.type = 'checkbox';
+      on.checked = !this.muted.has(v);
+      on.onchange = () => {
+        if (on.checked)
+          this.muted.delete(v);
+        else
+          this.muted.add(v);
+        this.sendVoices();
+      };
+      box.append(on, ` Voice ${name}`);
+      const solo = document.createElement('button');
+      solo.type = 'button';
+      solo.textContent = `Solo ${name}`;
+      solo.setAttribute('aria-pressed', String(this.solo === v));
+      solo.onclick = () => {
+        this.solo = this.solo === v ? -1 : v;
+        this.drawVoices(this.info);
+        this.sendVoices();
+      };
+      const span = document.createElement('span');
+      span.className = 'voice';
+      span.append(box, solo);
+      return span;
+    }));
+  }
+
+  sendVoices() {
+    let mask = 0xff;
+    for (const v of this.muted)
+      mask &= ~(1 << v);
+    this.command('voices', { mask: this.solo >= 0 ? 1 << this.solo : mask });
+  }
+
+  setStereo() {
+    this.command('stereo', { layout: Number($('stereo').value), separation: Number($('separation').value) });
   }
 
   titleLine(i) {
@@ -530,6 +580,11 @@ $('repeat').addEventListener('change', (e) => { player.order.repeat = e.target.c
 $('shuffle').addEventListener('change', (e) => player.order.setShuffle(e.target.checked, player.current));
 $('volume').addEventListener('input', (e) => player.setVolume(Number(e.target.value)));
 $('copyLink').addEventListener('click', () => player.copyLink());
+$('stereo').addEventListener('change', () => player.setStereo());
+$('separation').addEventListener('input', () => player.setStereo());
+player.reader().then((engine) => {
+  $('stereo').replaceChildren(...engine.stereoLayouts.map((name, i) => new Option(name, String(i))));
+}).catch(() => {});
 const seek = $('seek');
 seek.addEventListener('input', () => { player.seeking = true; });
 seek.addEventListener('change', () => {

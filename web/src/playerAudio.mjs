@@ -39,7 +39,7 @@ export class YmAudio extends EventTarget {
     const node = new AudioWorkletNode(context, 'ym-player', {
       numberOfInputs: 0,
       numberOfOutputs: 1,
-      outputChannelCount: [1],
+      outputChannelCount: [2],
       processorOptions: { wasmBinary, tap: !!options.tap, warmUpSong: options.warmUpSong },
     });
     return new YmAudio(context, node);

@@ -2,10 +2,9 @@
 // in a cache, so that the page opens and plays without a network after one visit. The network
 // comes first (a newer page is taken as soon as it is there); the cache answers when it fails.
 // Songs opened by address are not kept.
-const cacheName = 'ymmusic-player-1';
-const shell = ['./', 'index.html', 'player.css', 'player.mjs', 'playerAudio.mjs', 'playOrder.mjs',
-  'pageLink.mjs', 'noteRoll.mjs', 'noteView.json', 'ymWorklet.mjs', 'resampler.mjs', 'ymmusic.mjs', 'ymmusic.wasm',
-  'embeddedSong.lzh', 'manifest.webmanifest', 'icon.svg'];
+const cacheName = 'ymmusic-player-@YM_WEB_CACHE@';
+// The page's files, as the build lists them (web/CMakeLists.txt).
+const shell = ['./', @YM_WEB_SHELL@];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(shell)).then(() => self.skipWaiting()));

@@ -23,8 +23,11 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     this.player = null;
     this.loop = false;
     this.lowpass = true;
-    this.quantum = new Int16Array(128);
-    this.batch = new Int16Array(batchSamples);
+    this.left = new Int16Array(128);
+    this.right = new Int16Array(128);
+    this.batch = new Int16Array(2 * batchSamples);
+    this.voiceMask = 0xff;
+    this.stereo = { layout: 0, separation: 50 };
     this.emptyBatch();
     this.scopeFill = 0;
     this.sinceStatus = 0;
@@ -37,8 +40,12 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       this.rate = engine.sampleRate;
       this.statusEvery = Math.round(this.rate / 20);
       this.scope = new Int16Array(this.statusEvery * 2);
-      if (sampleRate !== this.rate)
+      if (sampleRate !== this.rate) {
+        // One resampler a side, in step: the left one pulls the samples, the right one takes
+        // what that pull left for it.
         this.resampler = new Resampler(this.rate, sampleRate, (block) => this.pullFloat(block));
+        this.resamplerRight = new Resampler(this.rate, sampleRate, (block) => block.set(this.pendingRight));
+      }
       // The browser compiles the engine's functions when they first run: a song played here
       // for a moment has that done before any song is heard (else its first render quantum
       // can come too late).
@@ -119,6 +126,15 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       if (p)
         p.filter = msg.on;
       break;
+    case 'voices':
+      this.voiceMask = msg.mask;
+      if (p)
+        p.voiceMask = msg.mask;
+      break;
+    case 'stereo':
+      this.stereo = { layout: msg.layout, separation: msg.separation };
+      p?.setStereo(msg.layout, msg.separation);
+      break;
     }
     this.sendStatus();
   }
@@ -133,21 +149,33 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
   emptyBatch() {
     this.batchAt = this.batchFill = 0;
     this.batchLast = false;
+    this.batchChannels = 1;
   }
 
-  // Copies the player's next samples into samples; how many there were (fewer only at the end).
-  takeSamples(samples) {
+  // Copies the player's next samples into left and right (the same in mono); how many there
+  // were (fewer only at the end). A batch holds pairs while the player renders stereo.
+  takeSamples(left, right) {
+    const b = this.batch;
     let done = 0;
-    while (done < samples.length) {
+    while (done < left.length) {
       if (this.batchAt === this.batchFill) {
         if (this.batchLast)
           break;
-        this.batchFill = this.player.render(this.batch);
+        this.batchChannels = this.player.channels;
+        this.batchFill = this.player.render(this.batchChannels === 2 ? b : b.subarray(0, batchSamples));
         this.batchAt = 0;
-        this.batchLast = this.batchFill < this.batch.length;
+        this.batchLast = this.batchFill < batchSamples;
       }
-      const n = Math.min(samples.length - done, this.batchFill - this.batchAt);
-      samples.set(this.batch.subarray(this.batchAt, this.batchAt + n), done);
+      const n = Math.min(left.length - done, this.batchFill - this.batchAt);
+      if (this.batchChannels === 1) {
+        left.set(b.subarray(this.batchAt, this.batchAt + n), done);
+        right.set(b.subarray(this.batchAt, this.batchAt + n), done);
+      } else {
+        for (let i = 0, k = 2 * this.batchAt; i < n; i++, k += 2) {
+          left[done + i] = b[k];
+          right[done + i] = b[k + 1];
+        }
+      }
       this.batchAt += n;
       done += n;
     }
@@ -180,13 +208,15 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     const p = this.player;
     p.loop = this.loop;
     p.filter = this.lowpass;
+    p.voiceMask = this.voiceMask;
+    p.setStereo(this.stereo.layout, this.stereo.separation);
     this.paused = false;
     this.started = false;
     this.finishedSent = false;
     this.resetFigures();
     if (msg.startMs > 0)
       p.seekMs(Math.min(msg.startMs, Math.max(0, p.facts.durationMs - 1)));
-    this.port.postMessage({ type: 'loaded', id: msg.id, info: p.facts });
+    this.port.postMessage({ type: 'loaded', id: msg.id, info: { ...p.facts, voiceCount: p.voiceCount } });
   }
 
   // A seek plays from there, also after the song has ended.
@@ -197,17 +227,20 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     }
   }
 
-  // The next samples (Int16, at the engine's rate) into this.quantum's first n. Paused, or
-  // after the end, silence.
+  // The next n samples (Int16, at the engine's rate) of each side: {left, right}, the same in
+  // mono. Paused, or after the end, silence.
   computeSamples(n) {
-    const samples = n === this.quantum.length ? this.quantum : this.quantum.subarray(0, n);
+    const left = n === this.left.length ? this.left : this.left.subarray(0, n);
+    const right = n === this.right.length ? this.right : this.right.subarray(0, n);
     const p = this.player;
     if (!p || this.paused || this.finishedSent) {
-      samples.fill(0);
-      return samples;
+      left.fill(0);
+      right.fill(0);
+      return { left, right };
     }
-    const got = this.takeSamples(samples);
-    samples.fill(0, got);
+    const got = this.takeSamples(left, right);
+    left.fill(0, got);
+    right.fill(0, got);
     this.figures.samples += n;
     if (!this.started) {
       this.started = true;
@@ -218,16 +251,21 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       this.port.postMessage({ type: 'ended', id: this.id });
     }
     if (this.tap)
-      this.tapSamples(samples.subarray(0, got));
-    this.keepForScope(samples);
-    return samples;
+      this.tapSamples(left.subarray(0, got));
+    this.keepForScope(left);
+    return { left, right };
   }
 
-  // The next samples into block as floats: the resampler's input, or the output itself.
+  // The next samples as floats: the left side into block (the resampler's input), the right
+  // one kept for the right side's resampler.
   pullFloat(block) {
-    const samples = this.computeSamples(block.length);
-    for (let i = 0; i < block.length; i++)
-      block[i] = samples[i] / 32768;
+    const { left, right } = this.computeSamples(block.length);
+    if (this.pendingRight?.length !== block.length)
+      this.pendingRight = new Float32Array(block.length);
+    for (let i = 0; i < block.length; i++) {
+      block[i] = left[i] / 32768;
+      this.pendingRight[i] = right[i] / 32768;
+    }
   }
 
   tapSamples(samples) {
@@ -277,6 +315,7 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
       finished: !!(p && this.finishedSent),
       loop: this.loop,
       lowpass: this.lowpass,
+      channels: p ? p.channels : 1,
       registers,
       samples: this.figures.samples,
       quanta: this.figures.quanta,
@@ -306,11 +345,15 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     }
     f.lastFrame = currentFrame;
     f.quanta++;
-    if (this.resampler && this.player)
+    const right = out[1] || (this.noRight ||= new Float32Array(channel.length));
+    if (this.resampler && this.player) {
       this.resampler.process(channel);
-    else
+      this.resamplerRight.process(right);
+    } else {
       this.pullFloat(channel);
-    for (let c = 1; c < out.length; c++)
+      right.set(this.pendingRight);
+    }
+    for (let c = 2; c < out.length; c++)
       out[c].set(channel);
     return true;
   }

@@ -167,15 +167,24 @@ class YmSongPlayer {
     return this._handle;
   }
 
-  // Writes up to out.length samples into out (an Int16Array); returns how many (fewer only
-  // where the song ends, 0 after it).
+  // Fills out (an Int16Array) with the next samples (pairs, left first, in stereo: see
+  // channels); returns how many samples (pairs) there were, fewer only where the song ends.
   render(out) {
     const core = this._engine._core;
+    const channels = this.channels;
     const buffer = this._engine._samples(out.length);
-    const n = core._ymWebPlaybackRender(this._live(), buffer, out.length) >>> 0;
-    out.set(this._engine._sampleView(out.length).subarray(0, n));
+    const n = core._ymWebPlaybackRender(this._live(), buffer, Math.floor(out.length / channels)) >>> 0;
+    out.set(this._engine._sampleView(out.length).subarray(0, n * channels));
     return n;
   }
+
+  // Bit v set: voice v sounds (all on at first). voiceCount: the song's voices.
+  set voiceMask(mask) { this._engine._core._ymWebPlaybackSetVoiceMask(this._live(), mask >>> 0); }
+  get voiceCount() { return this._engine._core._ymWebPlaybackVoiceCount(this._live()); }
+  // layout: an index of engine.stereoLayouts (0, mono, at first); separation 0 to 100 %.
+  setStereo(layout, separation) { this._engine._core._ymWebPlaybackSetStereo(this._live(), layout, separation); }
+  // 2 while a stereo layout is set, else 1.
+  get channels() { return this._engine._core._ymWebPlaybackChannels(this._live()); }
 
   get ended() { return this._engine._core._ymWebPlaybackEnded(this._live()) !== 0; }
   get position() { return this._engine._core._ymWebPlaybackPosition(this._live()); }
@@ -200,6 +209,7 @@ class YmMusicEngine {
     this._scratch = 0;
     this._scratchCount = 0;
     this.inputLimit = core._ymWebInputLimit();
+    this.stereoLayouts = JSON.parse(this._text(core._ymWebStereoLayouts()));
   }
 
   // What the file in bytes holds (name: the file's, for display titles where a song has none).

@@ -238,6 +238,18 @@ for (const name of browserNames) {
       await page.click('#filter');
       await settled(() => window.ymPlayer.status.lowpass);
 
+      // Stereo: the worklet renders pairs; the voices: all three off, silence; solo, one heard.
+      await page.select('#stereo', '1');
+      await settled(() => window.ymPlayer.status.channels === 2);
+      await page.select('#stereo', '0');
+      await settled(() => window.ymPlayer.status.channels === 1);
+      for (const v of ['A', 'B', 'C'])
+        await page.click(`#voiceList span:nth-child(${'ABC'.indexOf(v) + 1}) input`);
+      await settled(() => window.ymPlayer.status.registers && window.ymPlayer.scope.slice(-2000).every((x) => x === 0));
+      await page.click('#voiceList span:nth-child(2) button');
+      assert.equal(await page.$eval('#voiceList span:nth-child(2) button', (b) => b.getAttribute('aria-pressed')), 'true');
+      await settled(() => window.ymPlayer.scope.slice(-2000).some((x) => x !== 0));
+
       // The volume acts on the output only, and is there again on the next visit.
       await page.$eval('#volume', (v) => {
         v.value = '35';
@@ -381,13 +393,13 @@ for (const name of browserNames) {
         return e.id || e.textContent;
       });
       const order = [];
-      for (let i = 0; i < 11; i++) {
+      for (let i = 0; i < 13; i++) {
         await page.keyboard.press('Tab');
         order.push(await focused());
       }
       // Copy link is disabled without a song by address.
       assert.deepEqual(order, ['prev', 'play', 'next', 'seek', 'loop', 'repeat', 'shuffle',
-        'filter', 'volume', 'openButton', 'builtin']);
+        'filter', 'volume', 'stereo', 'separation', 'openButton', 'builtin']);
       // Enter on the built-in song's button plays it; its entry in the playlist is next in order.
       await page.keyboard.press('Enter');
       await waitFor(page, () => window.ymPlayer.status?.position > 0, null, 'playing by Enter');
@@ -422,6 +434,12 @@ for (const name of browserNames) {
           has('button', b);
         has('slider', 'Position');
         has('slider', 'Volume');
+        has('slider', 'Separation');
+        has('combobox', 'Stereo');
+        for (const v of ['A', 'B', 'C']) {
+          has('checkbox', `Voice ${v}`);
+          has('button', `Solo ${v}`);
+        }
         for (const c of ['Loop song l', 'Repeat all', 'Shuffle', 'Filter f'])
           has('checkbox', c);
         for (const m of ['A', 'B', 'C'])

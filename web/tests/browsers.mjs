@@ -31,9 +31,11 @@ function nullSink() {
   execFileSync('pulseaudio', ['-D', '--exit-idle-time=-1', '-n', '--daemonize=yes',
     '--load=module-null-sink sink_name=null', '--load=module-native-protocol-unix'],
   { env, stdio: 'ignore' });
+  // By its process id: the runtime folder (with the daemon's own pid file) may be gone by then.
+  const pid = Number(fs.readFileSync(path.join(dir, 'pulse', 'pid'), 'utf8'));
   process.on('exit', () => {
     try {
-      execFileSync('pulseaudio', ['--kill'], { env, stdio: 'ignore' });
+      process.kill(pid);
     } catch {
       // already gone
     }

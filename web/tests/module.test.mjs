@@ -223,6 +223,21 @@ test('what a file holds comes from the song layer: an archive of several songs, 
     const want = nativePlay(archive, got.length, index);
     assert.equal(firstDifference(got, want.samples), -1, song.member);
     assert.equal(player.facts.displayTitle, want.title);
+    // Stereo pairs at 0 % separation are the mono samples twice; no voice heard: silence.
+    if (index === 0) {
+      player.seek(0);
+      player.setStereo(engine.stereoLayouts.indexOf('ABC'), 0);
+      assert.equal(player.channels, 2);
+      const pairs = new Int16Array(2 * 11025);
+      assert.equal(player.render(pairs), 11025);
+      assert.equal(firstDifference(pairs.filter((_, i) => i % 2 === 0), want.samples.subarray(0, 11025)), -1);
+      assert.equal(firstDifference(pairs.filter((_, i) => i % 2 === 1), want.samples.subarray(0, 11025)), -1);
+      player.setStereo(0, 50);
+      player.voiceMask = 0;
+      player.seek(0);
+      assert.ok(got.subarray(0, player.render(got)).every((v) => v === 0));
+      assert.equal(player.voiceCount, 3);
+    }
     // A seek lands on the sample asked for.
     assert.equal(player.seek(12345), true);
     assert.equal(player.position, 12345);
