@@ -24,7 +24,14 @@ fi
 # makes), each in a node --test run of its own: Debian 12's node 18 has no --test-concurrency.
 export YM_WASM_BUILD_DIR="$wasm" YM_NATIVE_BUILD_DIR="$native"
 status=$voices
+# The page's tests run once for each browser, each in a process of its own.
 for t in tests/*.test.mjs; do
-  node --test "$t" || status=1
+  if [ "$t" = tests/browser.test.mjs ] && [ -z "${YM_BROWSERS:-}" ]; then
+    for b in chromium firefox; do
+      YM_BROWSERS=$b node --test "$t" || status=1
+    done
+  else
+    node --test "$t" || status=1
+  fi
 done
 exit $status

@@ -58,6 +58,8 @@ export async function launch(name) {
     executablePath: executables.firefox,
     headless: true,
     env: nullSink(),
+    // A call that hangs fails the test within a minute instead of three.
+    protocolTimeout: 60000,
     extraPrefsFirefox: {
       'media.autoplay.default': 0,
       'media.autoplay.block-webaudio': false,
