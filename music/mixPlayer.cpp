@@ -135,7 +135,27 @@ void MixPlayer::renderSamples(ymsample* buffer, yms32 count)
     ymu32 pos = mixPos;
     ymu32 step = mixStep;
     ymu32 length = mixSampleLength;
-    for (yms32 n = 0; n < count; n++) {
+    yms32 n = 0;
+    while (n < count) {
+        // The samples whose next sample byte lies inside the block and whose advance stays
+        // below its end need no test each: a division or two per stretch.
+        const ymu32 inner = (length >> 12) > 0 ? ((length >> 12) - 1) << 12 : 0;
+        yms32 quiet = 0;
+        if (step != 0 && pos < inner) {
+            const ymu32 belowEnd = (length - pos - 1) / step;
+            const ymu32 belowInner = (inner - pos - 1) / step + 1;
+            const ymu32 q = belowEnd < belowInner ? belowEnd : belowInner;
+            quiet = q < ymu32(count - n) ? yms32(q) : count - n;
+        }
+        for (const yms32 stop = n + quiet; n < stop; n++) {
+            const ymu32 i = pos >> 12;
+            const yms32 cur = yms32(yms8(samples[i])) * 256;
+            const yms32 next = yms32(yms8(samples[i + 1])) * 256;
+            buffer[n] = ymsample(cur + (((next - cur) * yms32(pos & 0xFFF)) >> 12));
+            pos += step;
+        }
+        if (n >= count)
+            break;
         const ymu32 i = pos >> 12;
         const yms32 frac = yms32(pos & 0xFFF);
         const yms32 cur = yms32(yms8(samples[i])) * 256;
@@ -147,11 +167,12 @@ void MixPlayer::renderSamples(ymsample* buffer, yms32 count)
         // nextBlock keeps.
         const bool passEnds = step >= length - pos;
         pos += step;
+        n++;
         if (passEnds) {
             mixPos = pos;
             nextBlock();
             if (ended) {
-                fillSilence(buffer + n + 1, count - n - 1);
+                fillSilence(buffer + n, count - n);
                 return;
             }
             samples = mixSamplePtr;
