@@ -452,7 +452,9 @@ TEST_F(YmtoolArchive, InfoAndRenderTakeEverySongMember)
         SCOPED_TRACE(song);
         Bytes member = readFileBytes(path(std::string("rendered/jlha-l2-lh7-members/songs/") + song + ".wav"));
         EXPECT_GT(member.size(), 44u);
-        EXPECT_TRUE(member == readFileBytes(path(std::string("plain/") + song + ".wav")));
+        // The same sound; the tags differ (a member carries its album and track).
+        EXPECT_TRUE(readSound(path(std::string("rendered/jlha-l2-lh7-members/songs/") + song + ".wav")).samples ==
+                    readSound(path(std::string("plain/") + song + ".wav")).samples);
     }
     // From standard input, read once for the listing and the songs.
     r = shell("YMTOOL info --json - < '" + archive + "' > stdin.json && YMTOOL render - -o fromStdin/ < '" + archive + "'");
@@ -460,7 +462,7 @@ TEST_F(YmtoolArchive, InfoAndRenderTakeEverySongMember)
     nlohmann::json piped = nlohmann::json::parse(readText(path("stdin.json")));
     ASSERT_EQ(piped.size(), 2u);
     EXPECT_EQ(piped[1]["member"], "songs/tune.ym");
-    EXPECT_TRUE(readFileBytes(path("fromStdin/songs/tune.wav")) == readFileBytes(path("plain/tune.wav")));
+    EXPECT_TRUE(readSound(path("fromStdin/songs/tune.wav")).samples == readSound(path("plain/tune.wav")).samples);
     // The text says the method and the header level.
     r = shell("YMTOOL info '" + testDataPath("lha/jlha-l0-lh5-members.lzh") + "' | grep -c 'archived: *yes (-lh5-, header level 0)'");
     EXPECT_EQ(r.code, 0);
@@ -488,7 +490,8 @@ TEST_F(YmtoolArchive, RenderKeepsHostileMembersInsideTheOutputFolder)
         SCOPED_TRACE(output);
         Bytes rendered = readFileBytes(path("box/out/hostile/" + std::string(output) + ".wav"));
         EXPECT_GT(rendered.size(), 44u);
-        EXPECT_TRUE(rendered == readFileBytes(path("alone/" + std::string(output) + ".wav")));
+        EXPECT_TRUE(readSound(path("box/out/hostile/" + std::string(output) + ".wav")).samples ==
+                    readSound(path("alone/" + std::string(output) + ".wav")).samples);
     }
     // Nothing but the four outputs was written, beside the archive or above it.
     EXPECT_EQ(shell("test \"$(cd box && find . -type f | sort | tr '\\n' ' ')\" = "
@@ -557,4 +560,47 @@ TEST_F(YmtoolArchive, PlayWithoutATerminalPlaysEveryMemberInTurn)
     EXPECT_EQ(playing[0].rfind("now playing [1/2] two.lzh:first.ym: First by archive test", 0), 0u) << playing[0];
     EXPECT_EQ(playing[1].rfind("now playing [2/2] two.lzh:songs/second.ym: Second by archive test", 0), 0u)
         << playing[1];
+}
+
+// The songs of an archive of several carry the archive's name as their album and their place
+// in it as the track, in every format; a song alone carries neither. An MP3 holds its texts in
+// its ID3v2 tag only, no ID3v1 tag at its end.
+TEST_F(YmtoolArchive, SongsOfAnArchiveAreTaggedWithAlbumAndTrack)
+{
+    Bytes archive = member(song("First", 15), "first.ym");
+    const Bytes second = member(song("Second", 15), "second.ym");
+    archive.insert(archive.end(), second.begin(), second.end());
+    writeFile(path("Album One.lzh"), withEndMark(archive));
+    for (const char* ext : {"wav", "flac", "ogg", "mp3"}) {
+        SCOPED_TRACE(ext);
+        ShellRun r = shell(std::string("YMTOOL render --force --format ") + ext + " 'Album One.lzh' song.ym -o tagged/");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string second = path(std::string("tagged/Album One/second.") + ext);
+        if (std::string(ext) == "mp3") {
+            const std::string bytes = readText(second);
+            EXPECT_NE(bytes.find("TALB"), std::string::npos);
+            EXPECT_NE(bytes.find("Album One"), std::string::npos);
+            EXPECT_NE(bytes.find("2/2"), std::string::npos);
+            ASSERT_GT(bytes.size(), 128u);
+            EXPECT_NE(bytes.substr(bytes.size() - 128, 3), "TAG");
+            continue;
+        }
+        struct Expected {
+            std::string file;
+            const char* album;
+            const char* track;
+        };
+        for (const Expected& e : {Expected{second, "Album One", "2/2"},
+                                  Expected{path(std::string("tagged/Album One/first.") + ext), "Album One", "1/2"},
+                                  Expected{path(std::string("tagged/song.") + ext), "(none)", "(none)"}}) {
+            SF_INFO info{};
+            SNDFILE* f = sf_open(e.file.c_str(), SFM_READ, &info);
+            ASSERT_NE(f, nullptr) << e.file;
+            const char* album = sf_get_string(f, SF_STR_ALBUM);
+            const char* track = sf_get_string(f, SF_STR_TRACKNUMBER);
+            EXPECT_STREQ(album ? album : "(none)", e.album) << e.file;
+            EXPECT_STREQ(track ? track : "(none)", e.track) << e.file;
+            sf_close(f);
+        }
+    }
 }

@@ -288,6 +288,14 @@ int64_t OutputFile::read(void* data, size_t size)
     return int64_t(::read(fd, data, size));
 }
 
+bool OutputFile::truncate(int64_t size, std::string& error)
+{
+    if (::ftruncate(fd, off_t(size)) == 0)
+        return true;
+    error = std::strerror(errno);
+    return false;
+}
+
 int64_t OutputFile::size() const
 {
     struct stat st{};

@@ -58,6 +58,9 @@ public:
     // Reads back what was written (some writers do); -1 on error.
     int64_t read(void* data, size_t size);
     int64_t size() const;
+    // Cuts the file to size bytes (a writer taking back what its library wrote last); false
+    // with the system's reason.
+    bool truncate(int64_t size, std::string& error);
     // Whether the output can seek at all: false for a pipe or a terminal.
     bool seekable() const;
 

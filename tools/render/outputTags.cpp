@@ -1,6 +1,10 @@
 #include "outputTags.h"
 
+#include <map>
+
+#include "inputList.h"
 #include "songs/songFacts.h"
+#include "songs/songText.h"
 
 OutputTags tagsOf(const ym::SongFacts& facts)
 {
@@ -10,5 +14,27 @@ OutputTags tagsOf(const ym::SongFacts& facts)
     std::string format = "Format: " + facts.format + (facts.driver.empty() ? "" : ", " + facts.driver);
     const std::string& comment = facts.comment;
     tags.comment = comment.empty() ? format : comment + "\n" + format;
+    return tags;
+}
+
+std::vector<std::pair<std::string, std::string>> albumTracks(const std::vector<ListedFile>& inputs)
+{
+    std::map<std::string, size_t> totals;
+    for (const ListedFile& input : inputs)
+        if (!input.member.empty())
+            totals[input.path]++;
+    std::map<std::string, size_t> counted;
+    std::vector<std::pair<std::string, std::string>> tags(inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const ListedFile& input = inputs[i];
+        if (input.member.empty())
+            continue;
+        std::string name = input.path.substr(input.path.find_last_of('/') + 1);
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0)
+            name.erase(dot);
+        tags[i] = {input.path == "-" ? "" : ym::songTextToUtf8(name),
+                   std::to_string(++counted[input.path]) + "/" + std::to_string(totals[input.path])};
+    }
     return tags;
 }

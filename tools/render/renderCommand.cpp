@@ -13,9 +13,11 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -26,6 +28,7 @@
 #include "inputList.h"
 #include "messages.h"
 #include "outputFile.h"
+#include "outputTags.h"
 #include "sampleConverter.h"
 #include "songInput.h"
 #include "soundFileWriter.h"
@@ -47,6 +50,7 @@ struct RenderJob {
     std::string error; // set before rendering when the job cannot run
     std::string notes; // said on stderr once the job is done
     int voice = -1;    // a stem: the one voice heard; -1 for the voices the options give
+    std::pair<std::string, std::string> albumTrack = {}; // of a song of an archive of several
 };
 
 struct RenderSettings {
@@ -198,6 +202,7 @@ bool renderOne(RenderJob& job, const RenderSettings& s, Progress& progress, size
     settings.samples = SampleConverter::outputCount(total, outputRate, s.rate);
     settings.quality = s.quality;
     settings.tags = tagsOf(facts);
+    std::tie(settings.tags.album, settings.tags.track) = job.albumTrack;
     std::string shownOutput = job.output.path == "-" ? "standard output" : job.output.path;
     SoundFileWriter writer;
     if (!writer.open(job.output, settings, s.force, error)) {
@@ -419,6 +424,14 @@ int runRender(const RenderOptions& o)
     std::vector<RenderJob> jobs;
     if (int code = planJobs(o, inputs, jobs, s); code != exitOk)
         return code;
+    {
+        const auto tags = albumTracks(inputs);
+        std::map<std::string, size_t> byName;
+        for (size_t i = 0; i < inputs.size(); ++i)
+            byName.emplace(inputs[i].name(), i);
+        for (RenderJob& job : jobs)
+            job.albumTrack = tags[byName[job.input.name()]];
+    }
 
     Progress progress(jobs.size());
     std::atomic<bool> failed{listFailed};

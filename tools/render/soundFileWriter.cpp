@@ -54,39 +54,6 @@ bool isOpusRate(int rate)
     return rate == 8000 || rate == 12000 || rate == 16000 || rate == 24000 || rate == 48000;
 }
 
-// libsndfile's virtual I/O on the output file.
-OutputFile& outputOf(void* user)
-{
-    return *static_cast<OutputFile*>(user);
-}
-
-sf_count_t virtualLength(void* user)
-{
-    return outputOf(user).size();
-}
-
-sf_count_t virtualSeek(sf_count_t offset, int whence, void* user)
-{
-    return outputOf(user).seek(offset, whence);
-}
-
-sf_count_t virtualRead(void* data, sf_count_t count, void* user)
-{
-    int64_t n = outputOf(user).read(data, size_t(count));
-    return n < 0 ? 0 : n;
-}
-
-sf_count_t virtualWrite(const void* data, sf_count_t count, void* user)
-{
-    std::string error;
-    return outputOf(user).write(data, size_t(count), error) ? count : 0;
-}
-
-sf_count_t virtualTell(void* user)
-{
-    return outputOf(user).seek(0, SEEK_CUR);
-}
-
 #endif
 
 const bool littleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
@@ -156,6 +123,45 @@ bool canWrite(OutputFormat format, int rate, std::string& why)
 #endif
 }
 
+#if YMTOOL_SOUND_LIBRARIES
+// libsndfile's virtual I/O on the output file.
+SoundFileWriter& SoundFileWriter::of(void* user)
+{
+    return *static_cast<SoundFileWriter*>(user);
+}
+
+sf_count_t SoundFileWriter::virtualLength(void* user)
+{
+    return of(user).out.size();
+}
+
+sf_count_t SoundFileWriter::virtualSeek(sf_count_t offset, int whence, void* user)
+{
+    return of(user).out.seek(offset, whence);
+}
+
+sf_count_t SoundFileWriter::virtualRead(void* data, sf_count_t count, void* user)
+{
+    int64_t n = of(user).out.read(data, size_t(count));
+    return n < 0 ? 0 : n;
+}
+
+// The place of an MP3's ID3v1 tag, one write of 128 bytes from "TAG", is noted for close.
+sf_count_t SoundFileWriter::virtualWrite(const void* data, sf_count_t count, void* user)
+{
+    SoundFileWriter& w = of(user);
+    if (w.mp3 && count == 128 && std::memcmp(data, "TAG", 3) == 0)
+        w.id3v1At = w.out.seek(0, SEEK_CUR);
+    std::string error;
+    return w.out.write(data, size_t(count), error) ? count : 0;
+}
+
+sf_count_t SoundFileWriter::virtualTell(void* user)
+{
+    return of(user).out.seek(0, SEEK_CUR);
+}
+#endif
+
 SoundFileWriter::~SoundFileWriter()
 {
     discard();
@@ -165,6 +171,8 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
 {
     const FormatEntry& entry = formats.at(settings.format);
     planned = settings.samples;
+    mp3 = settings.format == OutputFormat::mp3;
+    id3v1At = -1;
     written = 0;
     channels = settings.channels;
     if (!out.open(place, force, error))
@@ -199,7 +207,7 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
     if (isRf64)
         info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
     io = {virtualLength, virtualSeek, virtualRead, virtualWrite, virtualTell};
-    file = sf_open_virtual(&io, SFM_WRITE, &info, &out);
+    file = sf_open_virtual(&io, SFM_WRITE, &info, this);
     if (!file) {
         error = !out.firstError().empty() ? out.firstError() : sf_strerror(nullptr);
         out.discard();
@@ -215,12 +223,24 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
         }
     }
     const std::pair<int, const std::string*> texts[] = {
-        {SF_STR_TITLE, &settings.tags.title}, {SF_STR_ARTIST, &settings.tags.artist}, {SF_STR_COMMENT, &settings.tags.comment}};
+        {SF_STR_TITLE, &settings.tags.title}, {SF_STR_ARTIST, &settings.tags.artist},
+        {SF_STR_COMMENT, &settings.tags.comment}, {SF_STR_ALBUM, &settings.tags.album},
+        {SF_STR_TRACKNUMBER, &settings.tags.track}};
     for (const auto& [kind, text] : texts)
         if (!text->empty())
             sf_set_string(file, kind, settings.format == OutputFormat::mp3 ? utf8ToLatin1(*text).c_str() : text->c_str());
 #endif
     return true;
+}
+
+// The library ends an MP3 with an ID3v1 tag ("Genre: None" in players) besides its ID3v2 one:
+// the 128 bytes from "TAG" at the end are cut off, the ID3v2 tag keeps every text.
+bool SoundFileWriter::dropId3v1(std::string& error)
+{
+    const int64_t size = out.size();
+    if (id3v1At < 0 || id3v1At + 128 != size)
+        return true;
+    return out.truncate(id3v1At, error);
 }
 
 bool SoundFileWriter::writeBytes(const void* data, size_t size, std::string& error)
@@ -273,6 +293,10 @@ bool SoundFileWriter::close(std::string& error)
         }
         if (code != 0) {
             error = libraryError(code);
+            out.discard();
+            return false;
+        }
+        if (mp3 && !dropId3v1(error)) {
             out.discard();
             return false;
         }

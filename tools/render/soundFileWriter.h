@@ -74,12 +74,22 @@ public:
 
 private:
     bool writeBytes(const void* data, size_t size, std::string& error);
+    bool dropId3v1(std::string& error);
     std::string libraryError(int code) const;
+
+    bool mp3 = false;
+    int64_t id3v1At = -1;  // where the library wrote an MP3's ID3v1 tag
 
     OutputFile out;
 #if YMTOOL_SOUND_LIBRARIES
     SNDFILE* file = nullptr;
     SF_VIRTUAL_IO io{};
+    static SoundFileWriter& of(void* user);
+    static sf_count_t virtualLength(void* user);
+    static sf_count_t virtualSeek(sf_count_t offset, int whence, void* user);
+    static sf_count_t virtualRead(void* data, sf_count_t count, void* user);
+    static sf_count_t virtualWrite(const void* data, sf_count_t count, void* user);
+    static sf_count_t virtualTell(void* user);
 #else
     void* file = nullptr; // every file is written by hand
 #endif

@@ -18,7 +18,7 @@ void putLe(std::vector<uint8_t>& out, uint64_t value, int bytes)
         out.push_back(uint8_t(value >> (8 * i)));
 }
 
-// LIST/INFO with INAM, IART and ICMT: each text ends with a zero, each chunk has an even size.
+// LIST/INFO with INAM, IART, ICMT, IPRD (the album) and ITRK: each text ends with a zero, each chunk has an even size.
 std::vector<uint8_t> infoChunk(const OutputTags& tags)
 {
     std::vector<uint8_t> chunk;
@@ -26,7 +26,8 @@ std::vector<uint8_t> infoChunk(const OutputTags& tags)
     putLe(chunk, 0, 4); // the size, set below
     put(chunk, "INFO");
     const std::pair<const char*, const std::string*> fields[] = {
-        {"INAM", &tags.title}, {"IART", &tags.artist}, {"ICMT", &tags.comment}};
+        {"INAM", &tags.title}, {"IART", &tags.artist}, {"ICMT", &tags.comment},
+        {"IPRD", &tags.album}, {"ITRK", &tags.track}};
     for (const auto& [id, text] : fields) {
         if (text->empty())
             continue;
