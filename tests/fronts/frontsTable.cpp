@@ -1,8 +1,9 @@
 // Writes the table of files that every front is asked about (tests/fronts/frontsTest.py): a
 // raw song of each family, archives of header levels 0, 1 and 2 whose members are stored or
 // packed -lh5-, -lh6- and -lh7-, an archive of several songs beside a text, a title that is
-// not UTF-8 and an empty one. The songs are short and change every frame, so that a front
-// that plays a wrong song, frame or member gives other samples.
+// not UTF-8 and an empty one, a tracker song whose header says 100 frames a second. The songs
+// are short and change every frame, so that a front that plays a wrong song, frame or member
+// gives other samples.
 //
 // Usage: frontsTable DIR (DIR must exist).
 #include <algorithm>
@@ -55,10 +56,12 @@ Bytes mixSong(const std::string& title)
     return writeMixSong(m);
 }
 
-Bytes trackerSong(const std::string& title, int frames)
+// A tracker song; its header may say another rate than the 50 frames a second it plays at.
+Bytes trackerSong(const std::string& title, int frames, ymu16 headerRate = 50)
 {
     TrackerSongLayout t;
     t.ymt2 = true;
+    t.frameRate = headerRate;
     t.voiceCount = 2;
     t.title = title;
     t.loopStartFrame = 3;
@@ -192,12 +195,13 @@ int main(int argc, char** argv)
     const Bytes ym3 = registerSong(RegisterFormat::ym3, "", 20, 90); // "YM3!" has no texts
     const Bytes mix = mixSong("Mix song");
     const Bytes tracker = trackerSong("Tracker song", 12);
+    const Bytes tracker100 = trackerSong("Tracker song, 100 Hz header", 10, 100);
     const Bytes latin1 = registerSong(RegisterFormat::ym5, "\xED\xA0\x80", 16, 120);
     const Bytes untitled = registerSong(RegisterFormat::ym6, "", 14, 30);
     const std::string text = "Notes about the songs beside them, not a song.\n";
 
     std::vector<std::pair<std::string, Bytes>> files = {
-        {"register.ym", ym6}, {"ym3.ym", ym3}, {"mix.ym", mix}, {"tracker.ym", tracker},
+        {"register.ym", ym6}, {"ym3.ym", ym3}, {"mix.ym", mix}, {"tracker.ym", tracker}, {"tracker100.ym", tracker100},
         {"latin1.ym", latin1}, {"untitled.ym", untitled},
     };
     // Each level with one member of each method.
