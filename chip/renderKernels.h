@@ -160,13 +160,6 @@ inline ymu32 highHalf(ymu32 phase)
     return ymu32(yms32(phase) >> 31);
 }
 
-// The level of a ring's sum: sum / 512 truncated toward zero, by shifts.
-template <class S>
-inline S dcLevel(S sum)
-{
-    return (sum + ((sum >> 31) & 511)) >> 9;
-}
-
 inline yms32 clip16(yms32 v)
 {
     return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
@@ -222,7 +215,10 @@ struct SideLanes {
         // addition a vector on the chain from one vector to the next.
         const S sums = d + carry;
         carry += L::last(d);
-        return m - dcLevel(sums);
+        // Every value the ring holds is 0 or more (the mix is a sum of levels; a side adds at
+        // most its outer channels' difference in 256ths of 256), so its sum is too, and the
+        // division by 512 that truncates toward zero is a shift.
+        return m - (sums >> 9);
     }
     // 2W values after the DC removal as samples (clipped to 16 bits), filtered; the history
     // moves on only when filtered.
@@ -389,8 +385,9 @@ yms32 mixStereoLanes(const MixInput& in, const int* variable, yms32 weight, Outp
             S diff;
             const yms32 at = i + h * W;
             const S m = S(ch.template mix<true>(at, diff));
-            yl[h] = l.removeLevel(leftRing + at, m + ((w * diff) >> 8));
-            yr[h] = r.removeLevel(rightRing + at, m + ((-w * diff) >> 8));
+            const S share = w * diff;
+            yl[h] = l.removeLevel(leftRing + at, m + (share >> 8));
+            yr[h] = r.removeLevel(rightRing + at, m + ((S{} - share) >> 8));
         }
         // The samples clip each side to 16 bits.
         Lanes<W>::storePairs(to + 2 * i, l.template filter<filtered>(yl[0], yl[1]),
