@@ -10,6 +10,7 @@
 
 #include "showLayout.h"
 #include "showPalette.h"
+#include "showPitch.h"
 #include "support/registerSongs.h"
 #include "support/ymtoolFixture.h"
 
@@ -270,6 +271,55 @@ TEST_F(YmtoolShow, FromAndToCropTheSameContent)
     std::string text(svg.begin(), svg.end());
     EXPECT_NE(text.find("<svg"), std::string::npos);
     EXPECT_NE(text.find("viewBox=\"0 0 1600 900\""), std::string::npos);
+}
+
+// The SVG picture is written from the same drawing as the PNG: text as text in a list of
+// fonts that ends with a generic family, a held note as one box at the place the layout gives
+// it (the same box the PNG fills with the channel's colour), and the built-in song in well
+// under the half megabyte that glyph outlines and a box per frame took.
+TEST_F(YmtoolShow, SvgHoldsTheElementsOfThePngAsText)
+{
+    RegisterSong song = noteSong(100, a4At2MHz, 15);
+    write("held.ym", writeRegisterSong(song));
+    for (const char* format : {"png", "svg"})
+        ASSERT_EQ(show(std::string("held.ym -o held.") + format).code, 0);
+    std::vector<ymu8> bytes = readFileBytes(path("held.svg"));
+    const std::string svg(bytes.begin(), bytes.end());
+    EXPECT_NE(svg.find("font-family=\"'DejaVu Sans',"), std::string::npos);
+    EXPECT_NE(svg.find(", sans-serif\""), std::string::npos);
+    EXPECT_NE(svg.find(">channel A</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">A4</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("<glyph"), std::string::npos);
+    EXPECT_EQ(svg.find("<symbol"), std::string::npos);
+
+    // The bar of the 100 frames: one box from the first frame's pixel to the last one's.
+    ShowLayout l = layoutShow(shownSong(song), width, height, 0, 2000);
+    const double h = std::max(l.rowHeight(0) * 0.8, 2.0), top = l.yOfPitch(0, notePitch(2000000, a4At2MHz)) - h / 2;
+    const double x0 = std::round(l.xOfFrame(0)), x1 = std::round(l.xOfFrame(100));
+    auto number = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.1f", v);
+        std::string t = b;
+        return t.back() == '0' ? t.substr(0, t.size() - 2) : t;
+    };
+    const std::string bar = "M" + number(x0) + " " + number(top) + "h" + number(x1 - x0) + "v" + number(h) + "h";
+    size_t at = svg.find(bar);
+    ASSERT_NE(at, std::string::npos) << bar;
+    // Its paint is channel A's, at full volume.
+    size_t classAt = svg.rfind("class=\"", at);
+    ASSERT_NE(classAt, std::string::npos);
+    std::string paint = svg.substr(classAt + 7, svg.find('"', classAt + 7) - classAt - 7);
+    EXPECT_NE(svg.find("." + paint + "{fill:#56b4e9}"), std::string::npos) << paint;
+    Picture p(path("held.png"));
+    ASSERT_TRUE(p.ok());
+    for (double x : {x0 + 4, (x0 + x1) / 2, x1 - 4}) // beside the loop and end lines
+        EXPECT_EQ(p.at(x, top + h / 2), palette::channels[0]) << x;
+
+    ASSERT_EQ(show("'" + std::string(YM_SOURCE_DIR) + "/data/embeddedSong.lzh' -o builtin.svg").code, 0);
+    bytes = readFileBytes(path("builtin.svg"));
+    EXPECT_LT(bytes.size(), 500u * 1000u);
+    const std::string builtin(bytes.begin(), bytes.end());
+    EXPECT_NE(builtin.find(">Orchard of Glass</text>"), std::string::npos);
 }
 
 // A file that does not load gives its name and the loader's message, exit code 1 and no

@@ -31,11 +31,11 @@ uint32_t shownEnd(const ShowSong& song, const ShowLayout& l, size_t available)
 }
 
 // A label of a lane; a thumbnail has none.
-void laneText(cairo_t* cr, const ShowLayout& l, double x, double y, const std::string& text, double size,
+void laneText(ShowCanvas& canvas, const ShowLayout& l, double x, double y, const std::string& text, double size,
               ShowColour c, Align align = Align::left, bool bold = false)
 {
     if (!l.thumbnail)
-        drawText(cr, x, y, text, size, c, align, bold);
+        drawText(canvas, x, y, text, size, c, align, bold);
 }
 
 // The x span of frames [start, end) on whole pixels, so that runs side by side meet without a
@@ -53,44 +53,42 @@ bool isSharp(int note)
 }
 
 // Rows, grid and note labels of a piano-roll lane.
-void drawKeyboard(cairo_t* cr, const ShowLayout& l, size_t lane)
+void drawKeyboard(ShowCanvas& canvas, const ShowLayout& l, size_t lane)
 {
     const ShowBox& b = l.lanes[lane];
     const PitchRange& p = l.pitch[lane];
     double row = l.rowHeight(lane), s = l.scale;
-    fillBox(cr, b, palette::laneGround);
+    fillBox(canvas, b, palette::laneGround);
     // Label every row where the rows are tall enough, else the naturals, else the Cs.
     int every = row >= 11 * s ? 1 : row >= 6 * s ? 2 : 12;
     for (int n = p.low; n <= p.high; n++) {
         // Row edges on whole pixels: blended edges would be colours of no row.
         double top = std::round(l.yOfPitch(lane, n) - row / 2), bottom = std::round(l.yOfPitch(lane, n) + row / 2);
         if (isSharp(n))
-            fillBox(cr, {b.x, top, b.w, bottom - top}, palette::sharpRow);
+            fillBox(canvas, {b.x, top, b.w, bottom - top}, palette::sharpRow);
         bool c = ((n % 12) + 12) % 12 == 0;
         if (c)
-            fillBox(cr, {b.x, bottom - 1, b.w, 1}, palette::grid);
+            fillBox(canvas, {b.x, bottom - 1, b.w, 1}, palette::grid);
         bool labelled = every == 1 || (every == 2 && !isSharp(n)) || c;
         if (labelled)
-            laneText(cr, l, b.x - 4 * s, l.yOfPitch(lane, n) + std::min(row, 11 * s) * 0.35, noteName(n),
+            laneText(canvas, l, b.x - 4 * s, l.yOfPitch(lane, n) + std::min(row, 11 * s) * 0.35, noteName(n),
                      std::min(std::max(row * 0.8, 8.0), 11.0 * s), c ? palette::text : palette::dimText, Align::right);
     }
-    laneText(cr, l, 4 * s, b.y + 18 * s, std::string(1, char('A' + lane)), 18 * s, palette::channels[lane],
+    laneText(canvas, l, 4 * s, b.y + 18 * s, std::string(1, char('A' + lane)), 18 * s, palette::channels[lane],
              Align::left, true);
 }
 
 // Diagonal lines across b.
-void hatch(cairo_t* cr, const ShowBox& b, ShowColour c, double spacing)
+void hatch(ShowCanvas& canvas, const ShowBox& b, ShowColour c, double spacing)
 {
-    clipTo(cr, b);
-    setColour(cr, c, 0.8);
-    cairo_set_line_width(cr, 1);
+    clipTo(canvas, b);
     double start = b.x - std::fmod(b.x, spacing) - b.h;
     for (double x = start; x < b.right(); x += spacing) {
-        cairo_move_to(cr, x, b.bottom());
-        cairo_line_to(cr, x + b.h, b.y);
+        canvas.moveTo(x, b.bottom());
+        canvas.lineTo(x + b.h, b.y);
     }
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    canvas.strokePath(c, 0.8, 1);
+    canvas.unclip();
 }
 
 struct NoteKey {
@@ -103,13 +101,13 @@ struct NoteKey {
     }
 };
 
-void drawChannel(cairo_t* cr, const ShowSong& song, const ShowLayout& l, size_t lane)
+void drawChannel(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l, size_t lane)
 {
     const ShowBox& b = l.lanes[lane];
     const int c = int(lane);
     const double s = l.scale, row = l.rowHeight(lane);
     uint32_t first = l.firstFrame(), end = shownEnd(song, l, song.registers.size());
-    clipTo(cr, b);
+    clipTo(canvas, b);
     forEachRun(first, end, [&](uint32_t f) {
         ChannelState st = channelState(song.registers[f], c);
         NoteKey k;
@@ -123,12 +121,12 @@ void drawChannel(cairo_t* cr, const ShowSong& song, const ShowLayout& l, size_t 
         double h = std::max(row * 0.8, 2.0);
         ShowBox bar = frameSpan(l, start, stop, l.yOfPitch(lane, pitch) - h / 2, h, 1.0);
         if (k.envelope)
-            fillBox(cr, bar, palette::envelopeMode);
+            fillBox(canvas, bar, palette::envelopeMode);
         else
-            fillBox(cr, bar, palette::channels[c], 0.3 + 0.7 * k.volume / 15.0);
+            fillBox(canvas, bar, palette::channels[c], 0.3 + 0.7 * k.volume / 15.0);
         NearestNote near = nearestNote(pitch);
         if (std::abs(near.cents) >= 5 && bar.w >= 30 * s)
-            laneText(cr, l, bar.x + 2, bar.y - 2, (near.cents > 0 ? "+" : "") + std::to_string(near.cents), 9 * s,
+            laneText(canvas, l, bar.x + 2, bar.y - 2, (near.cents > 0 ? "+" : "") + std::to_string(near.cents), 9 * s,
                      palette::dimText);
     });
     const double band = std::max(6 * s, row * 0.5);
@@ -137,33 +135,33 @@ void drawChannel(cairo_t* cr, const ShowSong& song, const ShowLayout& l, size_t 
         return st.noise && st.loud();
     }, [&](uint32_t start, uint32_t stop, bool noisy) {
         if (noisy)
-            hatch(cr, frameSpan(l, start, stop, b.bottom() - band, band), palette::noise, 5 * s);
+            hatch(canvas, frameSpan(l, start, stop, b.bottom() - band, band), palette::noise, 5 * s);
     });
-    cairo_restore(cr);
+    canvas.unclip();
 }
 
 } // namespace
 
-void drawPianoRolls(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+void drawPianoRolls(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
     for (size_t lane = 0; lane < 3; lane++) {
-        drawKeyboard(cr, l, lane);
-        drawChannel(cr, song, l, lane);
+        drawKeyboard(canvas, l, lane);
+        drawChannel(canvas, song, l, lane);
     }
 }
 
-void drawEnvelopeLane(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+void drawEnvelopeLane(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
     const ShowBox& b = l.envelope;
     const double s = l.scale;
-    fillBox(cr, b, palette::laneGround);
+    fillBox(canvas, b, palette::laneGround);
     ShowBox top{b.x, b.y, b.w, b.h * 0.6}, bottom{b.x, b.y + b.h * 0.6, b.w, b.h * 0.4};
-    fillBox(cr, {b.x, bottom.y, b.w, 1}, palette::grid);
-    laneText(cr, l, b.x - 4 * s, top.y + 14 * s, "env", 11 * s, palette::envelopeMode, Align::right);
-    laneText(cr, l, b.x - 4 * s, top.y + 26 * s, "period", 9 * s, palette::dimText, Align::right);
-    laneText(cr, l, b.x - 4 * s, bottom.y + 12 * s, "noise", 11 * s, palette::noise, Align::right);
+    fillBox(canvas, {b.x, bottom.y, b.w, 1}, palette::grid);
+    laneText(canvas, l, b.x - 4 * s, top.y + 14 * s, "env", 11 * s, palette::envelopeMode, Align::right);
+    laneText(canvas, l, b.x - 4 * s, top.y + 26 * s, "period", 9 * s, palette::dimText, Align::right);
+    laneText(canvas, l, b.x - 4 * s, bottom.y + 12 * s, "noise", 11 * s, palette::noise, Align::right);
     uint32_t first = l.firstFrame(), end = shownEnd(song, l, song.registers.size());
-    clipTo(cr, b);
+    clipTo(canvas, b);
     // The envelope period on a log scale (1 to 65,535), with its shape number where it
     // changes, while some channel uses the envelope.
     double lastLabel = -1e9;
@@ -179,10 +177,10 @@ void drawEnvelopeLane(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
             return;
         int period = std::max(key & 0xFFFF, 1), shape = key >> 16;
         double y = top.bottom() - 3 - std::log2(double(period)) / 16.0 * (top.h - 14 * s);
-        fillBox(cr, frameSpan(l, start, stop, y - 1.5, 3, 1), palette::envelopeMode);
+        fillBox(canvas, frameSpan(l, start, stop, y - 1.5, 3, 1), palette::envelopeMode);
         double x = l.xOfFrame(start);
         if (shape != lastShape && x - lastLabel >= 22 * s) {
-            laneText(cr, l, std::max(x, b.x) + 1, y - 4, std::to_string(shape), 9 * s, palette::text);
+            laneText(canvas, l, std::max(x, b.x) + 1, y - 4, std::to_string(shape), 9 * s, palette::text);
             lastLabel = x;
             lastShape = shape;
         }
@@ -198,69 +196,68 @@ void drawEnvelopeLane(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
         if (period < 0)
             return;
         double y = bottom.bottom() - 3 - period / 31.0 * (bottom.h - 6);
-        fillBox(cr, frameSpan(l, start, stop, y - 1, 2.5, 1), palette::noise);
+        fillBox(canvas, frameSpan(l, start, stop, y - 1, 2.5, 1), palette::noise);
     });
-    cairo_restore(cr);
+    canvas.unclip();
 }
 
-void drawEffectsLane(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+void drawEffectsLane(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
     const ShowBox& b = l.effects;
     const double s = l.scale, row = b.h / 3;
-    fillBox(cr, b, palette::laneGround);
+    fillBox(canvas, b, palette::laneGround);
     for (int c = 0; c < 3; c++) {
         if (c)
-            fillBox(cr, {b.x, b.y + c * row, b.w, 1}, palette::grid);
-        laneText(cr, l, b.x - 4 * s, b.y + (c + 0.8) * row, std::string(1, char('A' + c)), std::min(row, 11 * s),
+            fillBox(canvas, {b.x, b.y + c * row, b.w, 1}, palette::grid);
+        laneText(canvas, l, b.x - 4 * s, b.y + (c + 0.8) * row, std::string(1, char('A' + c)), std::min(row, 11 * s),
                  palette::channels[c], Align::right, true);
     }
-    laneText(cr, l, 4 * s, b.y + b.h / 2 + 4 * s, "effects", 10 * s, palette::dimText);
+    laneText(canvas, l, 4 * s, b.y + b.h / 2 + 4 * s, "effects", 10 * s, palette::dimText);
     uint32_t first = l.firstFrame(), end = l.endFrame(song);
-    clipTo(cr, b);
+    clipTo(canvas, b);
     for (const ShowEffect& e : song.effects) {
         if (e.frame < first || e.frame >= end)
             continue;
         static const ShowColour colours[4] = {palette::sid, palette::drum, palette::sidSine, palette::syncBuzzer};
-        fillBox(cr, frameSpan(l, e.frame, e.frame + 1, b.y + e.channel * row + 2, row - 4, 2),
+        fillBox(canvas, frameSpan(l, e.frame, e.frame + 1, b.y + e.channel * row + 2, row - 4, 2),
                 colours[int(e.kind)]);
     }
-    cairo_restore(cr);
+    canvas.unclip();
 }
 
-void drawWaveform(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+void drawWaveform(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
     const ShowBox& b = l.lanes.front();
     const double s = l.scale, mid = b.y + b.h / 2;
-    fillBox(cr, b, palette::laneGround);
-    fillBox(cr, {b.x, mid, b.w, 1}, palette::grid);
-    laneText(cr, l, b.x - 4 * s, b.y + 16 * s, "wave", 11 * s, palette::text, Align::right);
+    fillBox(canvas, b, palette::laneGround);
+    fillBox(canvas, {b.x, mid, b.w, 1}, palette::grid);
+    laneText(canvas, l, b.x - 4 * s, b.y + 16 * s, "wave", 11 * s, palette::text, Align::right);
     uint32_t first = l.firstFrame(), end = shownEnd(song, l, song.low.size());
-    clipTo(cr, b);
-    setColour(cr, palette::skyBlue);
+    clipTo(canvas, b);
     for (uint32_t f = first; f < end; f++) {
         ShowBox span = frameSpan(l, f, f + 1, 0, 0);
         double y0 = mid - song.high[f] * b.h / 2, y1 = mid - song.low[f] * b.h / 2;
-        cairo_rectangle(cr, span.x, y0, span.w + 0.5, std::max(y1 - y0, 1.0));
+        canvas.rectangle({span.x, y0, span.w + 0.5, std::max(y1 - y0, 1.0)});
     }
-    cairo_fill(cr);
+    canvas.fillPath(palette::skyBlue, 1);
     for (size_t k = 0; k < song.blockStartsMs.size(); k++) {
         double x = l.xOfMs(song.blockStartsMs[k]);
-        fillBox(cr, {std::round(x) - 1, b.y, 2, b.h}, palette::blockLine);
-        laneText(cr, l, x + 3, b.y + 12 * s, std::to_string(k), 10 * s, palette::blockLine);
+        fillBox(canvas, {std::round(x) - 1, b.y, 2, b.h}, palette::blockLine);
+        laneText(canvas, l, x + 3, b.y + 12 * s, std::to_string(k), 10 * s, palette::blockLine);
     }
-    cairo_restore(cr);
+    canvas.unclip();
 }
 
-void drawTrackerVoices(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+void drawTrackerVoices(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
     const double s = l.scale;
     const size_t voices = size_t(std::max(song.voiceCount, 1));
     uint32_t first = l.firstFrame(), end = shownEnd(song, l, song.voices.size() / voices);
     for (size_t v = 0; v < l.lanes.size(); v++) {
         const ShowBox& b = l.lanes[v];
-        fillBox(cr, b, palette::laneGround);
-        laneText(cr, l, b.x - 6 * s, b.y + 16 * s, "voice " + std::to_string(v + 1), 10 * s, palette::text, Align::right);
-        clipTo(cr, b);
+        fillBox(canvas, b, palette::laneGround);
+        laneText(canvas, l, b.x - 6 * s, b.y + 16 * s, "voice " + std::to_string(v + 1), 10 * s, palette::text, Align::right);
+        clipTo(canvas, b);
         double lastLabel = -1e9;
         int lastSample = -1;
         forEachRun(first, end, [&](uint32_t f) {
@@ -272,15 +269,15 @@ void drawTrackerVoices(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
             int sample = key / 64, volume = key % 64;
             double h = std::max((b.h - 16 * s) * volume / 63.0, 1.0);
             ShowBox bar = frameSpan(l, start, stop, b.bottom() - h, h, 1);
-            fillBox(cr, bar, palette::samples[sample % 7], 0.85);
+            fillBox(canvas, bar, palette::samples[sample % 7], 0.85);
             // The sample number where the voice starts or changes sample.
             if ((sample != lastSample || start == first || song.voices[(start - 1) * voices + v].sample < 0) &&
                 bar.x - lastLabel >= 20 * s) {
-                laneText(cr, l, bar.x + 1, bar.y - 3, std::to_string(sample), 9 * s, palette::text);
+                laneText(canvas, l, bar.x + 1, bar.y - 3, std::to_string(sample), 9 * s, palette::text);
                 lastLabel = bar.x;
             }
             lastSample = sample;
         });
-        cairo_restore(cr);
+        canvas.unclip();
     }
 }

@@ -32,6 +32,7 @@ constexpr ShowColour yellow{0xF0, 0xE4, 0x42};
 constexpr ShowColour blue{0x00, 0x72, 0xB2};
 constexpr ShowColour vermillion{0xD5, 0x5E, 0x00};
 constexpr ShowColour reddishPurple{0xCC, 0x79, 0xA7};
+constexpr ShowColour white{0xFF, 0xFF, 0xFF};
 
 constexpr ShowColour ground = fromNoteView(ym::noteView::ground);
 constexpr ShowColour laneGround{0x26, 0x26, 0x26};
@@ -48,10 +49,13 @@ constexpr ShowColour noise = fromNoteView(ym::noteView::noise);
 constexpr ShowColour drum = vermillion;
 constexpr ShowColour sid = yellow;
 constexpr ShowColour sidSine = blue;
-constexpr ShowColour syncBuzzer = orange;
+// The seven colours on the dark ground are all taken (the envelope mode has orange): the
+// sync-buzzer's markers are white, the one other colour that stands apart from all seven. The
+// loop line is white too, a line across every lane that the legend shows as a line.
+constexpr ShowColour syncBuzzer = white;
 constexpr ShowColour peak{0x80, 0x80, 0x80};
 constexpr ShowColour rms{0xDA, 0xDA, 0xDA};
-constexpr ShowColour loopLine{0xFF, 0xFF, 0xFF};
+constexpr ShowColour loopLine = white;
 constexpr ShowColour endLine{0x9A, 0x9A, 0x9A};
 constexpr ShowColour blockLine = orange;
 // Tracker samples cycle through these.

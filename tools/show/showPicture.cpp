@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <cairo-svg.h>
+#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include "outputFile.h"
@@ -22,10 +22,10 @@ std::string clockText(uint32_t hz)
     return b;
 }
 
-void drawHeader(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+void drawHeader(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
     const double s = l.scale, x = 12 * s;
-    drawText(cr, x, 26 * s, song.title.empty() ? "(untitled)" : song.title, 21 * s, palette::text, Align::left, true);
+    drawText(canvas, x, 26 * s, song.title.empty() ? "(untitled)" : song.title, 21 * s, palette::text, Align::left, true);
     std::string facts = (song.author.empty() ? "unknown author" : song.author) + "   \u00b7   " + song.format +
                         "   \u00b7   " + formatTimeMs(song.durationMs, true);
     if (song.kind != ShowKind::mix) {
@@ -36,9 +36,9 @@ void drawHeader(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
     }
     if (song.kind == ShowKind::registers)
         facts += "   \u00b7   chip clock " + clockText(song.chipClock);
-    drawText(cr, x, 48 * s, facts, 13 * s, palette::dimText);
+    drawText(canvas, x, 48 * s, facts, 13 * s, palette::dimText);
     std::string view = "view " + formatTimeMs(uint64_t(l.fromMs), true) + " \u2013 " + formatTimeMs(uint64_t(l.toMs), true);
-    drawText(cr, l.width - 12 * s, 26 * s, view, 12 * s, palette::dimText, Align::right);
+    drawText(canvas, l.width - 12 * s, 26 * s, view, 12 * s, palette::dimText, Align::right);
 }
 
 // The height of a level (0..1 of full scale) in the loudness strip: decibels from -60 to 0.
@@ -50,35 +50,34 @@ double levelHeight(float level)
 }
 
 // Peak and RMS of each frame as two filled outlines, RMS over peak.
-void drawLoudness(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+void drawLoudness(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
     const ShowBox& b = l.loudness;
     const double s = l.scale;
-    fillBox(cr, b, palette::laneGround);
-    drawText(cr, b.x - 4 * s, b.y + 14 * s, "level", 11 * s, palette::text, Align::right);
-    drawText(cr, b.x - 4 * s, b.y + 26 * s, "-60..0 dB", 8 * s, palette::dimText, Align::right);
+    fillBox(canvas, b, palette::laneGround);
+    drawText(canvas, b.x - 4 * s, b.y + 14 * s, "level", 11 * s, palette::text, Align::right);
+    drawText(canvas, b.x - 4 * s, b.y + 26 * s, "-60..0 dB", 8 * s, palette::dimText, Align::right);
     uint32_t first = l.firstFrame(), end = std::min<uint32_t>(l.endFrame(song), uint32_t(song.peak.size()));
     if (first >= end)
         return;
-    clipTo(cr, b);
+    clipTo(canvas, b);
     for (int pass = 0; pass < 2; pass++) {
         const std::vector<float>& v = pass == 0 ? song.peak : song.rms;
-        cairo_move_to(cr, l.xOfFrame(first), b.bottom());
+        canvas.moveTo(l.xOfFrame(first), b.bottom());
         for (uint32_t f = first; f < end; f++) {
             double y = b.bottom() - levelHeight(v[f]) * (b.h - 2);
-            cairo_line_to(cr, l.xOfFrame(f), y);
-            cairo_line_to(cr, l.xOfFrame(f + 1), y);
+            canvas.lineTo(l.xOfFrame(f), y);
+            canvas.lineTo(l.xOfFrame(f + 1), y);
         }
-        cairo_line_to(cr, l.xOfFrame(end), b.bottom());
-        cairo_close_path(cr);
-        setColour(cr, pass == 0 ? palette::peak : palette::rms);
-        cairo_fill(cr);
+        canvas.lineTo(l.xOfFrame(end), b.bottom());
+        canvas.closePath();
+        canvas.fillPath(pass == 0 ? palette::peak : palette::rms, 1);
     }
-    cairo_restore(cr);
+    canvas.unclip();
 }
 
 // Ticks every 0.1 s to 30 days, the first step that leaves room for the labels.
-void drawTimeAxis(cairo_t* cr, const ShowLayout& l)
+void drawTimeAxis(ShowCanvas& canvas, const ShowLayout& l)
 {
     const ShowBox& b = l.axis;
     const double s = l.scale;
@@ -91,25 +90,25 @@ void drawTimeAxis(cairo_t* cr, const ShowLayout& l)
             step = candidate;
             break;
         }
-    fillBox(cr, {b.x, b.y, b.w, 1}, palette::grid);
+    fillBox(canvas, {b.x, b.y, b.w, 1}, palette::grid);
     for (double t = std::ceil(l.fromMs / step) * step; t <= l.toMs; t += step) {
         double x = l.xOfMs(t);
-        fillBox(cr, {x - 0.5, b.y, 1, 5 * s}, palette::dimText);
-        drawText(cr, x, b.y + 17 * s, formatTimeMs(uint64_t(t), step < 1000), 11 * s, palette::text, Align::centre);
+        fillBox(canvas, {x - 0.5, b.y, 1, 5 * s}, palette::dimText);
+        drawText(canvas, x, b.y + 17 * s, formatTimeMs(uint64_t(t), step < 1000), 11 * s, palette::text, Align::centre);
     }
 }
 
 // The loop and end lines, across every lane from the first to the loudness strip.
-void drawMarks(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+void drawMarks(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
     const double s = l.scale, top = l.lanes.front().y, bottom = l.loudness.bottom();
     ShowBox plot{l.left() - 1, top - 16 * s, l.right() - l.left() + 2, bottom - top + 16 * s};
-    clipTo(cr, plot);
+    clipTo(canvas, plot);
     // The label stands right of its line, or left of it near the right edge.
     auto mark = [&](double x, ShowColour c, const char* label) {
-        fillBox(cr, {std::round(x) - 1, top, 2, bottom - top}, c);
+        fillBox(canvas, {std::round(x) - 1, top, 2, bottom - top}, c);
         bool nearEdge = x > l.right() - 40 * s;
-        drawText(cr, nearEdge ? x - 3 : x + 3, top - 4 * s, label, 11 * s, c, nearEdge ? Align::right : Align::left);
+        drawText(canvas, nearEdge ? x - 3 : x + 3, top - 4 * s, label, 11 * s, c, nearEdge ? Align::right : Align::left);
     };
     if (song.kind == ShowKind::mix) {
         mark(l.xOfMs(song.durationMs), palette::endLine, "end");
@@ -117,29 +116,31 @@ void drawMarks(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
         mark(l.xOfFrame(song.loopFrame), palette::loopLine, "loop");
         mark(l.xOfFrame(song.frameCount), palette::endLine, "end");
     }
-    cairo_restore(cr);
+    canvas.unclip();
 }
+
+enum class Swatch { box, hatched, line };
 
 struct LegendItem {
     ShowColour colour;
     const char* label;
-    bool hatched;
+    Swatch swatch = Swatch::box;
 };
 
-void drawLegend(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+void drawLegend(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
     const ShowBox& b = l.legend;
     const double s = l.scale;
     std::vector<LegendItem> items;
     items.reserve(16);
     if (song.kind == ShowKind::registers) {
-        items.insert(items.end(), {{palette::channels[0], "channel A", false}, {palette::channels[1], "channel B", false},
-                 {palette::channels[2], "channel C", false}, {palette::envelopeMode, "envelope mode", false},
-                 {palette::noise, "noise", true},             {palette::drum, "drum", false},
-                 {palette::sid, "SID", false},                {palette::sidSine, "sine SID", false},
-                 {palette::syncBuzzer, "sync-buzzer", false}});
+        items.insert(items.end(), {{palette::channels[0], "channel A"}, {palette::channels[1], "channel B"},
+                 {palette::channels[2], "channel C"}, {palette::envelopeMode, "envelope mode"},
+                 {palette::noise, "noise", Swatch::hatched},             {palette::drum, "drum"},
+                 {palette::sid, "SID"},                {palette::sidSine, "sine SID"},
+                 {palette::syncBuzzer, "sync-buzzer"}});
     } else if (song.kind == ShowKind::mix) {
-        items.insert(items.end(), {{palette::skyBlue, "waveform", false}, {palette::blockLine, "block start", false}});
+        items.insert(items.end(), {{palette::skyBlue, "waveform"}, {palette::blockLine, "block start", Swatch::line}});
     } else {
         // One colour per sample number, the seven taken again from sample 7 on.
         int samples = 0;
@@ -148,69 +149,62 @@ void drawLegend(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
         static const char* const names[7] = {"sample 0", "sample 1", "sample 2", "sample 3",
                                              "sample 4", "sample 5", "sample 6"};
         for (int i = 0; i < std::min(samples, 7); i++)
-            items.push_back({palette::samples[i], names[i], false});
+            items.push_back({palette::samples[i], names[i]});
     }
-    items.push_back({palette::peak, "peak", false});
-    items.push_back({palette::rms, "RMS", false});
+    items.push_back({palette::peak, "peak"});
+    items.push_back({palette::rms, "RMS"});
     if (song.kind != ShowKind::mix)
-        items.push_back({palette::loopLine, "loop", false});
-    items.push_back({palette::endLine, "end", false});
+        items.push_back({palette::loopLine, "loop", Swatch::line});
+    items.push_back({palette::endLine, "end", Swatch::line});
     double x = 12 * s, y = b.y + b.h / 2;
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 13 * s);
     for (const LegendItem& item : items) {
-        cairo_text_extents_t e;
-        cairo_text_extents(cr, item.label, &e);
-        if (x + 21 * s + e.x_advance > l.width)
+        if (x + 21 * s + canvas.textWidth(item.label, 13 * s) > l.width)
             break;  // a narrow picture shows the items that fit
         ShowBox swatch{x, y - 6 * s, 16 * s, 11 * s};
-        fillBox(cr, swatch, palette::laneGround);
-        if (item.hatched) {
-            clipTo(cr, swatch);
-            setColour(cr, item.colour);
-            cairo_set_line_width(cr, 1);
+        fillBox(canvas, swatch, palette::laneGround);
+        if (item.swatch == Swatch::line) {
+            fillBox(canvas, {swatch.x + swatch.w / 2 - 1, swatch.y - 2 * s, 2, swatch.h + 4 * s}, item.colour);
+        } else if (item.swatch == Swatch::hatched) {
+            clipTo(canvas, swatch);
             for (double d = 0; d < swatch.w + swatch.h; d += 4 * s) {
-                cairo_move_to(cr, swatch.x + d - swatch.h, swatch.bottom());
-                cairo_line_to(cr, swatch.x + d, swatch.y);
+                canvas.moveTo(swatch.x + d - swatch.h, swatch.bottom());
+                canvas.lineTo(swatch.x + d, swatch.y);
             }
-            cairo_stroke(cr);
-            cairo_restore(cr);
+            canvas.strokePath(item.colour, 1, 1);
+            canvas.unclip();
         } else {
-            fillBox(cr, swatch, item.colour);
+            fillBox(canvas, swatch, item.colour);
         }
         x += swatch.w + 5 * s;
-        x += drawText(cr, x, y + 4.5 * s, item.label, 13 * s, palette::text) + 18 * s;
+        x += drawText(canvas, x, y + 4.5 * s, item.label, 13 * s, palette::text) + 18 * s;
     }
     const char* note = song.kind == ShowKind::registers ? "opacity: volume"
                        : song.kind == ShowKind::tracker  ? "height: volume; from sample 7 on the colours repeat"
                                                          : "";
-    cairo_text_extents_t e;
-    cairo_set_font_size(cr, 12 * s);
-    cairo_text_extents(cr, note, &e);
-    if (x < l.width - 24 * s - e.x_advance)
-        drawText(cr, l.width - 12 * s, y + 4.5 * s, note, 12 * s, palette::dimText, Align::right);
+    if (x < l.width - 24 * s - canvas.textWidth(note, 12 * s))
+        drawText(canvas, l.width - 12 * s, y + 4.5 * s, note, 12 * s, palette::dimText, Align::right);
 }
 
-void drawAll(cairo_t* cr, const ShowSong& song, const ShowLayout& l)
+void drawAll(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
-    fillBox(cr, {0, 0, l.width, l.height}, palette::ground);
+    fillBox(canvas, {0, 0, l.width, l.height}, palette::ground);
     if (song.kind == ShowKind::registers)
-        drawPianoRolls(cr, song, l);
+        drawPianoRolls(canvas, song, l);
     else if (song.kind == ShowKind::mix)
-        drawWaveform(cr, song, l);
+        drawWaveform(canvas, song, l);
     else
-        drawTrackerVoices(cr, song, l);
+        drawTrackerVoices(canvas, song, l);
     if (l.thumbnail)
         return;
-    drawHeader(cr, song, l);
+    drawHeader(canvas, song, l);
     if (song.kind == ShowKind::registers) {
-        drawEnvelopeLane(cr, song, l);
-        drawEffectsLane(cr, song, l);
+        drawEnvelopeLane(canvas, song, l);
+        drawEffectsLane(canvas, song, l);
     }
-    drawLoudness(cr, song, l);
-    drawTimeAxis(cr, l);
-    drawMarks(cr, song, l);
-    drawLegend(cr, song, l);
+    drawLoudness(canvas, song, l);
+    drawTimeAxis(canvas, l);
+    drawMarks(canvas, song, l);
+    drawLegend(canvas, song, l);
 }
 
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length)
@@ -229,25 +223,20 @@ bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const Outp
     OutputFile out;
     if (!out.open(place, force, error))
         return false;
-    OutputFile* file = &out;
-    cairo_surface_t* surface =
-        format == PictureFormat::svg
-            ? cairo_svg_surface_create_for_stream(writeToFile, file, layout.width, layout.height)
-            : cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(layout.width), int(layout.height));
-    // Pixels rather than cairo's default points, so that a browser shows the page at the size
-    // asked for.
-    if (format == PictureFormat::svg)
-        cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    cairo_t* cr = cairo_create(surface);
-    drawAll(cr, song, layout);
-    cairo_destroy(cr);
-    cairo_status_t status;
-    if (format == PictureFormat::png) {
-        status = cairo_surface_write_to_png_stream(surface, writeToFile, file);
-    } else {
-        cairo_surface_finish(surface);
-        status = cairo_surface_status(surface);
+    if (format == PictureFormat::svg) {
+        SvgCanvas canvas(layout.width, layout.height);
+        drawAll(canvas, song, layout);
+        const std::string& document = canvas.document();
+        if (!out.write(document.data(), document.size(), error))
+            return false;
+        return out.commit(error);
     }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(layout.width), int(layout.height));
+    cairo_t* cr = cairo_create(surface);
+    CairoCanvas canvas(cr);
+    drawAll(canvas, song, layout);
+    cairo_destroy(cr);
+    cairo_status_t status = cairo_surface_write_to_png_stream(surface, writeToFile, &out);
     cairo_surface_destroy(surface);
     if (!out.firstError().empty()) {
         error = out.firstError();
