@@ -311,6 +311,7 @@ std::vector<uint8_t> registerExcerpt(const Song& m, uint32_t first, uint32_t cou
             }
     for (yms32 d = 0; d < m.drumCount; d++)
         out.drums.emplace_back(m.drums[d].data, m.drums[d].data + m.drums[d].size);
+    out.interleaved = false;  // frame by frame: the writer and the parse copy it whole
     out.otherAttributes = m.fileAttributes & ~ymu32(attrInterleaved | attrFourBitDrums);
     out.chipClock = m.chipClock;
     out.frameRate = ymu16(m.frameRate);

@@ -132,11 +132,12 @@ TEST_F(YmtoolCollection, RenderSaysWhenLengthIsCutAtTheSongsEnd)
         ToolRun r = run(std::string("render song.ym -o - ") + c.args);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out.size(), 2 * c.samples);
-        if (c.cut)
+        if (c.cut) {
             EXPECT_EQ(r.err, "song.ym: --length is longer than the song (0:02.0), cut at its end: "
                              "--loop repeats it\n");
-        else
+        } else {
             EXPECT_EQ(r.err, "");
+        }
     }
 }
 
@@ -479,8 +480,9 @@ TEST_F(YmtoolTerminal, TheViewFitsTerminalsOfEverySize)
         EXPECT_EQ(lines.size(), c.lines) << history();
         for (const std::string& line : lines)
             EXPECT_LT(screenColumns(line), c.width) << line;
-        if (c.lines >= 9)
+        if (c.lines >= 9) {
             EXPECT_NE(history().find("q quit"), std::string::npos) << history();
+        }
         std::smatch bar;
         std::string all = history();
         if (c.barAtLeast) {

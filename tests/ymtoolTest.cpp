@@ -434,11 +434,12 @@ TEST_F(Ymtool, AFileAloneIsPlayedAndEveryCommandIsQuietOrVerbose)
         SCOPED_TRACE(c.args);
         r = run(c.args, "SDL_AUDIODRIVER=nosuchdriver");
         EXPECT_EQ(r.code, c.code) << r.err;
-        if (std::string(c.args).find(" -v ") == std::string::npos)
+        if (std::string(c.args).find(" -v ") == std::string::npos) {
             EXPECT_EQ(r.err, c.err);
-        else
+        } else {
             EXPECT_TRUE(r.err.size() >= strlen(c.err) && r.err.substr(r.err.size() - strlen(c.err)) == c.err)
                 << r.err;
+        }
     }
     r = run("render -v --force song.ym mix.ym -o verbose/");
     EXPECT_NE(r.err.find("song.ym -> verbose/song.wav\n"), std::string::npos) << r.err;
