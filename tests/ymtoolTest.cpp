@@ -259,14 +259,35 @@ TEST_F(Ymtool, SongsOfManyDaysKeepTheirLengthAndALongRenderIsAskedFor)
     EXPECT_EQ(rawSamples(r.out), reference(mixSongOfDays(1), samplesOf(1000), false));
 }
 
+// --duplicates: the songs met under more than one name, raw or packed, by the hash of their
+// bytes; a song met once is not listed.
+TEST_F(Ymtool, InfoListsTheSongsMetUnderSeveralNames)
+{
+    writeFile(path("same.ym"), ym6);
+    ASSERT_EQ(run("pack --force song.ym packed.lzh").code, 0);
+    const std::string hash = nlohmann::json::parse(run("info --json song.ym").out)[0]["sha256"];
+    ToolRun r = run("info --duplicates song.ym mix.ym same.ym packed.lzh bad.ym");
+    EXPECT_EQ(r.code, 1); // bad.ym
+    EXPECT_EQ(r.out, hash + "\n  song.ym\n  same.ym\n  packed.lzh\n");
+    r = run("info --duplicates --json song.ym same.ym mix.ym");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out),
+              nlohmann::json::parse("[{\"sha256\": \"" + hash + "\", \"files\": [\"song.ym\", \"same.ym\"]}]"));
+    EXPECT_EQ(run("info --duplicates song.ym mix.ym").out, "");
+}
+
 TEST_F(Ymtool, InfoTextNamesEveryField)
 {
     ToolRun r = run("info song.ym");
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const char* line : {"song.ym\n", "  title:         Tool Song\n", "  format:        YM 6\n",
+    for (const char* line : {"song.ym\n", "  title:         Tool Song\n", "  display title: Tool Song\n",
+                             "  format:        YM 6\n",
                              "  duration:      0:02 (2000 ms)\n", "  frames:        100\n",
                              "  frame rate:    50 Hz\n", "  loop frame:    4\n", "  archived:      no\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "in\n" << r.out;
+    // A format without texts: the engine's "Unknown", and the file's name to show.
+    r = run("info loop.ym");
+    EXPECT_NE(r.out.find("  title:         Unknown\n  display title: loop"), std::string::npos) << r.out;
 }
 
 // ---- pack and unpack ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -171,7 +172,10 @@ void printText(const std::string& file, const ym::SongFacts& f, const std::optio
     for (const std::string& name : ym::attributeNames(f))
         attributes += (attributes.empty() ? "" : ", ") + name;
     std::printf("%s\n", printable(file).c_str());
-    line("title:", f.displayTitle);
+    // The song's own title as the engine reads it ("Unknown" for the formats without texts),
+    // and the title every front shows.
+    line("title:", f.title);
+    line("display title:", f.displayTitle);
     line("author:", f.author);
     line("comment:", f.comment);
     line("format:", f.format);
@@ -217,6 +221,9 @@ void addInfo(CLI::App& app, InfoOptions& o)
     addMaxSize(*c, o.maxSize, "Largest file to read, and largest song an archive may declare");
     c->add_option("--loop", o.loop, "Also show the length and passes of a render with this --loop")
         ->check(CLI::Range(0, 1000000));
+    c->add_flag("--duplicates", o.duplicates, "List the songs met under more than one name (the same "
+                                              "SHA-256 of their bytes): each hash, then its names; "
+                                              "with --json an array of {sha256, files}");
 }
 
 int runInfo(const InfoOptions& options)
@@ -245,6 +252,9 @@ int runInfo(const InfoOptions& options)
     std::vector<ListedFile> inputs = listFiles(options.files, listFailures);
     for (const InputFailure& f : listFailures)
         fail(f.name, f.message);
+    // --duplicates: the names of each hash, in the order first met.
+    std::vector<std::pair<std::string, std::vector<std::string>>> names;
+    std::map<std::string, size_t> byHash;
     for (const ListedFile& input : inputs) {
         ym::SongFacts facts;
         std::string error;
@@ -253,6 +263,13 @@ int runInfo(const InfoOptions& options)
             continue;
         }
         read++;
+        if (options.duplicates) {
+            auto [at, added] = byHash.emplace(facts.hashHex(), names.size());
+            if (added)
+                names.push_back({facts.hashHex(), {}});
+            names[at->second].second.push_back(input.name());
+            continue;
+        }
         verboseLine(input.name());
         emit(toJson(input, facts, options.loop));
         if (!options.json && !options.jsonLines) {
@@ -261,6 +278,24 @@ int runInfo(const InfoOptions& options)
             printText(input.name(), facts, options.loop);
             first = false;
             flushStandardOutput();
+        }
+    }
+    if (options.duplicates) {
+        bool first = true;
+        for (const auto& [hash, files] : names) {
+            if (files.size() < 2)
+                continue;
+            if (options.json || options.jsonLines) {
+                Json shown = Json::array();
+                for (const std::string& file : files)
+                    shown.push_back(escapedFileName(file));
+                emit({{"sha256", hash}, {"files", shown}});
+                continue;
+            }
+            std::printf("%s%s\n", first ? "" : "\n", hash.c_str());
+            for (const std::string& file : files)
+                std::printf("  %s\n", printable(file).c_str());
+            first = false;
         }
     }
     if (options.json)

@@ -17,6 +17,7 @@ struct InfoOptions {
     bool json = false;       // one JSON document, an array of every file
     bool jsonLines = false;  // one JSON object per line, per file
     std::optional<int> loop; // show the length of a render with this --loop
+    bool duplicates = false; // list the songs met under more than one name instead
     uint64_t maxSize = ym::defaultInputLimit; // the largest input, and song unpacked
 };
 
