@@ -431,9 +431,9 @@ TEST_F(YmtoolShow, ASongOfDaysIsDrawnWholeFromSamplesOfItsWindows)
     }
 }
 
-// A register song of six hours (more frames than are rendered whole) is drawn from windows of
-// its frames: A4 where the first half plays it, C5 in the second half, and a view of ten
-// seconds late in the song shows its frames where they lie. A tracker song of 2.2 hours whose
+// A register song of a day (more frames than are rendered whole, and than the interface's
+// times reach) is drawn from windows of its frames: A4 where the first half plays it, C5 in the
+// second half, and a view of ten seconds late in the song shows its frames where they lie. A tracker song of 2.2 hours whose
 // voice plays in its second half only draws its bar there.
 TEST_F(YmtoolShow, LongSongsAreDrawnFromWindowsOfTheirFrames)
 {
@@ -453,26 +453,35 @@ TEST_F(YmtoolShow, LongSongsAreDrawnFromWindowsOfTheirFrames)
         EXPECT_EQ(pt.at(lt.xOfMs(at * trackerFrames * 20), lt.lanes[0].bottom() - 4) == palette::laneGround, at < 0.5)
             << at;
 
-    const size_t frames = 1080000;
-    RegisterSong song = noteSong(frames, a4At2MHz, 15);
-    for (size_t f = frames / 2; f < frames; f++)
-        setFrameBytes(song, f, {{0, ymu8(c5At2MHz & 0xFF)}, {1, ymu8(c5At2MHz >> 8)}});
+    // 24.4 hours: more frames than the interface's 32-bit times reach (its duration wraps to 35
+    // minutes).
+    const size_t frames = 4400000;
+    const uint32_t songMs = 88000000, halfMs = songMs / 2;
+    RegisterSong song = blankSong(RegisterFormat::ym3, frames);
+    for (size_t f = 0; f < frames; f++) {
+        const int period = f < frames / 2 ? a4At2MHz : c5At2MHz;
+        setFrameBytes(song, f, {{0, ymu8(period & 0xFF)}, {1, ymu8(period >> 8)}, {7, 0x3E}, {8, 15}});
+    }
     write("long.ym", writeRegisterSong(song));
     struct Case {
         const char* view;
         uint32_t fromMs, toMs;
-    } cases[] = {{"", 0, 21600000}, {" --from 4:00:00 --to 4:00:10", 14400000, 14410000}};
+    } cases[] = {{"", 0, songMs}, {" --from 24:00:00 --to 24:00:10", 86400000, 86410000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view);
         ToolRun r = show(std::string("long.ym -o long.png --force") + c.view);
         ASSERT_EQ(r.code, 0) << r.err;
         Picture p(path("long.png"));
         ASSERT_TRUE(p.ok());
-        RegisterSong shown = c.fromMs ? noteSong(720500, c5At2MHz, 15) : song;  // the view's frames play C5
-        ShowLayout l = layoutShow(shownSong(shown), width, height, c.fromMs, c.toMs);
+        ShowSong shown = shownSong(c.fromMs ? blankSong(RegisterFormat::ym3, 0) : song);
+        if (c.fromMs) {  // the view's frames play C5
+            shown.frameCount = 4320500;
+            shown.registers.assign(shown.frameCount, shownSong(noteSong(1, c5At2MHz, 15)).registers[0]);
+        }
+        ShowLayout l = layoutShow(shown, width, height, c.fromMs, c.toMs);
         for (double at : {0.1, 0.4, 0.6, 0.9}) {
             const double ms = c.fromMs + at * (c.toMs - c.fromMs);
-            const int note = ms < 10800000 ? 69 : 72;
+            const int note = ms < halfMs ? 69 : 72;
             const double x = l.xOfMs(ms);
             EXPECT_EQ(p.at(x, l.yOfPitch(0, note)), palette::channels[0]) << at;
             EXPECT_FALSE(p.at(x, l.yOfPitch(0, note == 69 ? 72 : 69)) == palette::channels[0]) << at;

@@ -29,10 +29,10 @@ void drawHeader(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
     std::string facts = (song.author.empty() ? "unknown author" : song.author) + "   \u00b7   " + song.format +
                         "   \u00b7   " + formatTimeMs(song.durationMs, true);
     if (song.kind != ShowKind::mix) {
-        facts += "   \u00b7   " + std::to_string(uint32_t(song.frameRate)) + " frames/s, " + std::to_string(song.frameCount) +
+        facts += "   \u00b7   " + std::to_string(song.songFrameRate) + " frames/s, " + std::to_string(song.songFrames) +
                  " frames";
-        facts += "   \u00b7   loop at " + formatTimeMs(uint64_t(song.loopFrame * 1000.0 / song.frameRate), true) +
-                 " (frame " + std::to_string(song.loopFrame) + ")";
+        facts += "   \u00b7   loop at " + formatTimeMs(uint64_t(song.songLoopFrame * 1000.0 / song.songFrameRate), true) +
+                 " (frame " + std::to_string(song.songLoopFrame) + ")";
     }
     if (song.kind == ShowKind::registers)
         facts += "   \u00b7   chip clock " + clockText(song.chipClock);

@@ -47,9 +47,9 @@ double mixWindowsPerSecond(uint64_t durationMs, const ShowSpan& span)
 // Past that an entry stands for a window of frames, as many windows in the view as for a
 // digi-mix song and at most maxMixWindows up to its end: an entry holds the registers (or the
 // tracker voices) of its window's first frame and the loudness of up to probes of its frames,
-// each reached by a seek and rendered alone. The engine seeks no further than
-// ym::excerptFrames frames into a song; a later frame is reached in an excerpt of the song from
-// there. A picture renders at most columns * windowsPerColumn * probes frames.
+// each reached by a seek and rendered alone. The interface's duration of a song of more than
+// ym::excerptFrames frames wraps and its seeks go no further, so such a song is reached in
+// excerpts of that many frames. A picture renders at most columns * windowsPerColumn * probes frames.
 const uint64_t maxWholeFrames = 360000;
 
 bool framesSampled(const ym::SongFacts& f, const ShowSpan& span)
@@ -102,7 +102,10 @@ void readSongFacts(const std::vector<uint8_t>& bytes, const ym::SongFacts& f, co
                 song.blockStartsMs.push_back(uint32_t(ms));
         return;
     }
-    song.frameRate = std::max<uint32_t>(f.frameRate, 1);
+    song.songFrameRate = std::max<uint32_t>(f.frameRate, 1);
+    song.songFrames = f.frames;
+    song.songLoopFrame = f.loopFrame;
+    song.frameRate = song.songFrameRate;
     song.frameCount = f.frames;
     song.loopFrame = f.loopFrame;
     const bool sampled = framesSampled(f, span);
@@ -167,7 +170,9 @@ void sampleFrames(YmMusic* music, const std::vector<uint8_t>& bytes, const ym::S
 
     OwnedMusic excerpt(nullptr, ymMusicDestroy);
     std::unique_ptr<ym::SongExcerpts> excerpts;
-    uint32_t segment = 0;
+    // The song's own music reaches its frames only while its 32-bit duration has not wrapped.
+    const bool own = f.frames <= ym::excerptFrames;
+    uint32_t segment = own ? 0 : UINT32_MAX;
     std::vector<int16_t> block(f.framePeriod), probed;
     ymMusicSetLoopMode(music, 0);
     // Renders frame alone, from a seek of the music (or excerpt) that reaches it.
@@ -184,7 +189,7 @@ void sampleFrames(YmMusic* music, const std::vector<uint8_t>& bytes, const ym::S
             if (excerpt)
                 ymMusicSetLoopMode(excerpt.get(), 0);
         }
-        YmMusic* m = segment == 0 ? music : excerpt.get();
+        YmMusic* m = own ? music : excerpt.get();
         if (!m) {
             std::fill(block.begin(), block.end(), int16_t(0));
             return m;

@@ -29,6 +29,9 @@ struct ShowSong {
     uint32_t frameCount = 0;
     uint32_t loopFrame = 0;
     uint32_t chipClock = 2000000;  // Hz, register-frame songs
+    // What the header tells of a register-frame or tracker song: its own frame rate, frames and
+    // loop frame, which frameRate, frameCount and loopFrame are unless it is drawn by windows.
+    uint32_t songFrameRate = 50, songFrames = 0, songLoopFrame = 0;
 
     // One entry per rendered frame (or window), from the song's start to the end of the view;
     // a digi-mix song's windows before the view are left silent.
