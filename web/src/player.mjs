@@ -213,7 +213,10 @@ class Player {
           this.muted.add(v);
         this.sendVoices();
       };
-      box.append(on, ` Voice ${name}`);
+      const hidden = document.createElement('span');
+      hidden.className = 'visually-hidden';
+      hidden.textContent = 'Voice ';
+      box.append(on, ' ', hidden, name);
       const solo = document.createElement('button');
       solo.type = 'button';
       solo.textContent = `Solo ${name}`;
@@ -286,6 +289,7 @@ class Player {
     this.scope.fill(0);
     this.drawScope();
     this.roll?.clear();
+    this.drawVoices(null);
     $('notes').textContent = 'A – · B – · C –';
     this.sound?.send('unload');
   }
