@@ -322,6 +322,59 @@ TEST_F(YmtoolShow, SvgHoldsTheElementsOfThePngAsText)
     EXPECT_NE(builtin.find(">Orchard of Glass</text>"), std::string::npos);
 }
 
+// At every size the note names of a lane stand apart, none under 9 pixels: all rows where they
+// are tall, fewer (C, E and G; C and G; the Cs) where they are not. A lane label that would be
+// smaller is left out, and no text of the picture is smaller.
+TEST_F(YmtoolShow, SmallPicturesLabelFewerRowsAndNoTextUnderNinePixels)
+{
+    // Channel A climbs three octaves and a half, B stays within one: rows of every height.
+    RegisterSong song = noteSong(100, a4At2MHz, 15);
+    for (size_t f = 0; f < 100; f++) {
+        int period = int(std::lround(a4At2MHz * 4 / std::pow(2.0, f / 24.0)));
+        setFrameBytes(song, f, {{0, ymu8(period & 0xFF)}, {1, ymu8(period >> 8)}, {2, ymu8(c5At2MHz)}, {7, 0x3C},
+                                {9, 15}});
+    }
+    write("range.ym", writeRegisterSong(song));
+    const struct {
+        int width, height;
+        bool everyRowOfB; // B's dozen rows are tall enough for all their names
+    } sizes[] = {{1600, 900, true}, {800, 450, false}, {640, 360, false}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        ShowLayout l = layoutShow(shownSong(song), size.width, size.height, 0, 2000);
+        for (size_t lane = 0; lane < 2; lane++) {
+            std::vector<NoteLabel> labels = l.noteLabels(lane);
+            ASSERT_FALSE(labels.empty()) << lane;
+            for (size_t i = 0; i < labels.size(); i++) {
+                EXPECT_GE(labels[i].size, minimumTextPixels);
+                EXPECT_GT(labels[i].y, l.lanes[lane].y);
+                EXPECT_LE(labels[i].y - labels[i].size, l.lanes[lane].bottom());
+                if (i > 0) {
+                    EXPECT_GE(labels[i - 1].y - labels[i].y, labels[i].size) << noteName(labels[i].note);
+                }
+            }
+            if (lane == 1) {
+                EXPECT_EQ(labels.size() == size_t(l.pitch[1].high - l.pitch[1].low + 1), size.everyRowOfB);
+            }
+        }
+        EXPECT_EQ(l.laneLabelSize(11) > 0, size.width == 1600);
+        EXPECT_GE(l.textSize(11), minimumTextPixels);
+
+        const std::string name = "range" + std::to_string(size.width) + ".svg";
+        ASSERT_EQ(show("range.ym -o " + name + " --width " + std::to_string(size.width) + " --height " +
+                       std::to_string(size.height)).code, 0);
+        std::vector<ymu8> bytes = readFileBytes(path(name));
+        const std::string svg(bytes.begin(), bytes.end());
+        size_t texts = 0;
+        for (size_t at = svg.find("font-size=\""); at != std::string::npos; at = svg.find("font-size=\"", at + 1)) {
+            texts++;
+            EXPECT_GE(std::stod(svg.substr(at + 11)), minimumTextPixels) << svg.substr(at - 40, 120);
+        }
+        EXPECT_GT(texts, 20u);
+        EXPECT_EQ(svg.find(">env</text>") != std::string::npos, size.width == 1600);
+    }
+}
+
 // A file that does not load gives its name and the loader's message, exit code 1 and no
 // picture, as does a view that starts after the song's end; the good files beside them are
 // still drawn.

@@ -30,11 +30,12 @@ uint32_t shownEnd(const ShowSong& song, const ShowLayout& l, size_t available)
     return std::min<uint32_t>(l.endFrame(song), uint32_t(available));
 }
 
-// A label of a lane; a thumbnail has none.
+// A label of a lane, size pixels high; a thumbnail has none, and a small picture leaves out
+// what would be smaller than minimumTextPixels.
 void laneText(ShowCanvas& canvas, const ShowLayout& l, double x, double y, const std::string& text, double size,
               ShowColour c, Align align = Align::left, bool bold = false)
 {
-    if (!l.thumbnail)
+    if (!l.thumbnail && size >= minimumTextPixels)
         drawText(canvas, x, y, text, size, c, align, bold);
 }
 
@@ -59,8 +60,6 @@ void drawKeyboard(ShowCanvas& canvas, const ShowLayout& l, size_t lane)
     const PitchRange& p = l.pitch[lane];
     double row = l.rowHeight(lane), s = l.scale;
     fillBox(canvas, b, palette::laneGround);
-    // Label every row where the rows are tall enough, else the naturals, else the Cs.
-    int every = row >= 11 * s ? 1 : row >= 6 * s ? 2 : 12;
     for (int n = p.low; n <= p.high; n++) {
         // Row edges on whole pixels: blended edges would be colours of no row.
         double top = std::round(l.yOfPitch(lane, n) - row / 2), bottom = std::round(l.yOfPitch(lane, n) + row / 2);
@@ -69,11 +68,10 @@ void drawKeyboard(ShowCanvas& canvas, const ShowLayout& l, size_t lane)
         bool c = ((n % 12) + 12) % 12 == 0;
         if (c)
             fillBox(canvas, {b.x, bottom - 1, b.w, 1}, palette::grid);
-        bool labelled = every == 1 || (every == 2 && !isSharp(n)) || c;
-        if (labelled)
-            laneText(canvas, l, b.x - 4 * s, l.yOfPitch(lane, n) + std::min(row, 11 * s) * 0.35, noteName(n),
-                     std::min(std::max(row * 0.8, 8.0), 11.0 * s), c ? palette::text : palette::dimText, Align::right);
     }
+    for (const NoteLabel& label : l.noteLabels(lane))
+        laneText(canvas, l, b.x - 4 * s, label.y, noteName(label.note), label.size,
+                 label.note % 12 == 0 ? palette::text : palette::dimText, Align::right);
     laneText(canvas, l, 4 * s, b.y + 18 * s, std::string(1, char('A' + lane)), 18 * s, palette::channels[lane],
              Align::left, true);
 }

@@ -81,6 +81,41 @@ double ShowLayout::yOfPitch(size_t lane, double p) const
     return lanes[lane].bottom() - (p - pitch[lane].low + 0.5) * rowHeight(lane);
 }
 
+double ShowLayout::textSize(double size) const
+{
+    return std::max(size * scale, minimumTextPixels);
+}
+
+double ShowLayout::laneLabelSize(double size) const
+{
+    return size * scale >= minimumTextPixels ? size * scale : 0;
+}
+
+std::vector<NoteLabel> ShowLayout::noteLabels(size_t lane) const
+{
+    // The sets of notes in an octave, densest first, with the fewest semitones between two
+    // names of a set (the octave around included).
+    struct NameSet {
+        std::vector<int> notes;
+        int closest;
+    };
+    static const NameSet sets[] = {{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1}, {{0, 4, 7}, 3}, {{0, 7}, 5}, {{0}, 12}};
+    std::vector<NoteLabel> labels;
+    if (thumbnail)
+        return labels;
+    const double row = rowHeight(lane), size = std::max(std::min(row * 0.8, 11 * scale), minimumTextPixels);
+    for (const NameSet& set : sets) {
+        // A line of text needs its size and a little more.
+        if (set.closest * row < size * 1.15)
+            continue;
+        for (int n = pitch[lane].low; n <= pitch[lane].high; n++)
+            if (std::count(set.notes.begin(), set.notes.end(), ((n % 12) + 12) % 12))
+                labels.push_back({n, yOfPitch(lane, n) + size * 0.35, size});
+        break;
+    }
+    return labels;
+}
+
 namespace {
 
 int laneCountOf(const ShowSong& song)

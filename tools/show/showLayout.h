@@ -34,6 +34,15 @@ struct ChannelState {
 };
 ChannelState channelState(const std::array<uint8_t, 14>& registers, int channel);
 
+// The smallest text of a picture, in pixels.
+const double minimumTextPixels = 9;
+
+// A note name at the left of a piano-roll lane: its baseline and size in pixels.
+struct NoteLabel {
+    int note;
+    double y, size;
+};
+
 struct ShowLayout {
     double width = 0, height = 0, scale = 1;  // scale: of the text and strips, 1 at 900 high
     ShowBox header, legend, axis, loudness, effects, envelope;
@@ -55,6 +64,16 @@ struct ShowLayout {
     // The y of a pitch (a fractional note number) in a piano-roll lane: the centre of its row
     // for a whole note.
     double yOfPitch(size_t lane, double pitch) const;
+    // The size in pixels of text of size pixels at 900 high that every picture has (the header,
+    // the legend, the time axis, the loop and end marks): never under minimumTextPixels.
+    double textSize(double size) const;
+    // The size in pixels of a lane's label of size pixels at 900 high, or 0 where it would be
+    // under minimumTextPixels: a small picture leaves such a label out.
+    double laneLabelSize(double size) const;
+    // The note names of a piano-roll lane, from the lowest: every row where the rows are tall
+    // enough for its name, else C, E and G, else C and G, else the Cs, else none; no two
+    // overlap, none is under minimumTextPixels.
+    std::vector<NoteLabel> noteLabels(size_t lane) const;
 };
 
 // The view runs from fromMs to toMs (toMs after fromMs).

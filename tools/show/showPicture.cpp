@@ -25,7 +25,7 @@ std::string clockText(uint32_t hz)
 void drawHeader(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
 {
     const double s = l.scale, x = 12 * s;
-    drawText(canvas, x, 26 * s, song.title.empty() ? "(untitled)" : song.title, 21 * s, palette::text, Align::left, true);
+    drawText(canvas, x, 26 * s, song.title.empty() ? "(untitled)" : song.title, l.textSize(21), palette::text, Align::left, true);
     std::string facts = (song.author.empty() ? "unknown author" : song.author) + "   \u00b7   " + song.format +
                         "   \u00b7   " + formatTimeMs(song.durationMs, true);
     if (song.kind != ShowKind::mix) {
@@ -36,9 +36,9 @@ void drawHeader(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
     }
     if (song.kind == ShowKind::registers)
         facts += "   \u00b7   chip clock " + clockText(song.chipClock);
-    drawText(canvas, x, 48 * s, facts, 13 * s, palette::dimText);
+    drawText(canvas, x, 48 * s, facts, l.textSize(13), palette::dimText);
     std::string view = "view " + formatTimeMs(uint64_t(l.fromMs), true) + " \u2013 " + formatTimeMs(uint64_t(l.toMs), true);
-    drawText(canvas, l.width - 12 * s, 26 * s, view, 12 * s, palette::dimText, Align::right);
+    drawText(canvas, l.width - 12 * s, 26 * s, view, l.textSize(12), palette::dimText, Align::right);
 }
 
 // The height of a level (0..1 of full scale) in the loudness strip: decibels from -60 to 0.
@@ -55,8 +55,10 @@ void drawLoudness(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
     const ShowBox& b = l.loudness;
     const double s = l.scale;
     fillBox(canvas, b, palette::laneGround);
-    drawText(canvas, b.x - 4 * s, b.y + 14 * s, "level", 11 * s, palette::text, Align::right);
-    drawText(canvas, b.x - 4 * s, b.y + 26 * s, "-60..0 dB", 8 * s, palette::dimText, Align::right);
+    if (double size = l.laneLabelSize(11))
+        drawText(canvas, b.x - 4 * s, b.y + 14 * s, "level", size, palette::text, Align::right);
+    if (double size = l.laneLabelSize(8))
+        drawText(canvas, b.x - 4 * s, b.y + 26 * s, "-60..0 dB", size, palette::dimText, Align::right);
     uint32_t first = l.firstFrame(), end = std::min<uint32_t>(l.endFrame(song), uint32_t(song.peak.size()));
     if (first >= end)
         return;
@@ -94,7 +96,7 @@ void drawTimeAxis(ShowCanvas& canvas, const ShowLayout& l)
     for (double t = std::ceil(l.fromMs / step) * step; t <= l.toMs; t += step) {
         double x = l.xOfMs(t);
         fillBox(canvas, {x - 0.5, b.y, 1, 5 * s}, palette::dimText);
-        drawText(canvas, x, b.y + 17 * s, formatTimeMs(uint64_t(t), step < 1000), 11 * s, palette::text, Align::centre);
+        drawText(canvas, x, b.y + 17 * s, formatTimeMs(uint64_t(t), step < 1000), l.textSize(11), palette::text, Align::centre);
     }
 }
 
@@ -108,7 +110,7 @@ void drawMarks(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
     auto mark = [&](double x, ShowColour c, const char* label) {
         fillBox(canvas, {std::round(x) - 1, top, 2, bottom - top}, c);
         bool nearEdge = x > l.right() - 40 * s;
-        drawText(canvas, nearEdge ? x - 3 : x + 3, top - 4 * s, label, 11 * s, c, nearEdge ? Align::right : Align::left);
+        drawText(canvas, nearEdge ? x - 3 : x + 3, top - 4 * s, label, l.textSize(11), c, nearEdge ? Align::right : Align::left);
     };
     if (song.kind == ShowKind::mix) {
         mark(l.xOfMs(song.durationMs), palette::endLine, "end");
@@ -158,7 +160,7 @@ void drawLegend(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
     items.push_back({palette::endLine, "end", Swatch::line});
     double x = 12 * s, y = b.y + b.h / 2;
     for (const LegendItem& item : items) {
-        if (x + 21 * s + canvas.textWidth(item.label, 13 * s) > l.width)
+        if (x + 21 * s + canvas.textWidth(item.label, l.textSize(13)) > l.width)
             break;  // a narrow picture shows the items that fit
         ShowBox swatch{x, y - 6 * s, 16 * s, 11 * s};
         fillBox(canvas, swatch, palette::laneGround);
@@ -176,13 +178,13 @@ void drawLegend(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
             fillBox(canvas, swatch, item.colour);
         }
         x += swatch.w + 5 * s;
-        x += drawText(canvas, x, y + 4.5 * s, item.label, 13 * s, palette::text) + 18 * s;
+        x += drawText(canvas, x, y + 4.5 * s, item.label, l.textSize(13), palette::text) + 18 * s;
     }
     const char* note = song.kind == ShowKind::registers ? "opacity: volume"
                        : song.kind == ShowKind::tracker  ? "height: volume; from sample 7 on the colours repeat"
                                                          : "";
-    if (x < l.width - 24 * s - canvas.textWidth(note, 12 * s))
-        drawText(canvas, l.width - 12 * s, y + 4.5 * s, note, 12 * s, palette::dimText, Align::right);
+    if (x < l.width - 24 * s - canvas.textWidth(note, l.textSize(12)))
+        drawText(canvas, l.width - 12 * s, y + 4.5 * s, note, l.textSize(12), palette::dimText, Align::right);
 }
 
 void drawAll(ShowCanvas& canvas, const ShowSong& song, const ShowLayout& l)
