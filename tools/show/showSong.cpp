@@ -134,7 +134,7 @@ uint32_t windowStart(const ym::SongFacts& f, const ShowSong& song, uint64_t wind
 
 // A long register-frame or tracker song, by windows (see maxWholeFrames): the windows before the
 // view are left silent. Effects move to the window of their frame, each kind on a channel once.
-void sampleFrames(YmMusic* music, const std::vector<uint8_t>& bytes, const ym::SongFacts& f, const ShowSpan& span,
+void sampleFrames(OwnedMusic& owned, const std::vector<uint8_t>& bytes, const ym::SongFacts& f, const ShowSpan& span,
                   ShowSong& song)
 {
     const uint64_t end = std::min<uint64_t>(song.frameCount, uint64_t(std::ceil(span.toMs * song.frameRate / 1000.0)));
@@ -172,9 +172,13 @@ void sampleFrames(YmMusic* music, const std::vector<uint8_t>& bytes, const ym::S
     std::unique_ptr<ym::SongExcerpts> excerpts;
     // The song's own music reaches its frames only while its 32-bit duration has not wrapped.
     const bool own = f.frames <= ym::excerptFrames;
+    if (!own)
+        owned.reset();  // its parsed copy of the song is not needed
+    YmMusic* music = owned.get();
     uint32_t segment = own ? 0 : UINT32_MAX;
     std::vector<int16_t> block(f.framePeriod), probed;
-    ymMusicSetLoopMode(music, 0);
+    if (music)
+        ymMusicSetLoopMode(music, 0);
     // Renders frame alone, from a seek of the music (or excerpt) that reaches it.
     auto renderFrame = [&](uint32_t frame) {
         const uint32_t wanted = frame / ym::excerptFrames;
@@ -359,14 +363,18 @@ bool readShowSong(const ListedFile& input, const ShowSpan& span, ShowSong& song,
         !ym::describeSong(bytes.song, input.path, bytes.fileSize, facts, error))
         return false;
     const std::vector<uint8_t>& file = bytes.song.bytes;
-    if (file.size() > size_t(INT32_MAX) || !ymMusicLoadMemory(music, file.data(), int32_t(file.size()))) {
+    readSongFacts(file, facts, span, song);
+    const bool sampled = song.kind != ShowKind::mix && framesSampled(facts, span);
+    // A song drawn from excerpts alone needs no music of its own (describeSong refuses what a
+    // load would).
+    const bool excerptsAlone = sampled && facts.frames > ym::excerptFrames;
+    if (!excerptsAlone &&
+        (file.size() > size_t(INT32_MAX) || !ymMusicLoadMemory(music, file.data(), int32_t(file.size())))) {
         error = ymMusicGetLastError(music);
         return false;
     }
-    readSongFacts(file, facts, span, song);
-    const bool sampled = song.kind != ShowKind::mix && framesSampled(facts, span);
     if (sampled)
-        sampleFrames(music, file, facts, span, song);
+        sampleFrames(owned, file, facts, span, song);
     else
         renderFrames(music, file, span, song);
     // A SID voice flips its channel's volume register between its volume and 0 within the
