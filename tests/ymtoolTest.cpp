@@ -131,7 +131,48 @@ TEST_F(Ymtool, RenderSeveralFilesIntoADirectoryInParallel)
     std::system(("mkdir -p '" + path("other") + "' && cp '" + path("song.ym") + "' '" + path("other/song.ym") + "'").c_str());
     r = run("render song.ym other/song.ym --force -o many/");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("also the output of song.ym"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("also the output of song.ym: to keep both, name the outputs with --name"),
+              std::string::npos) << r.err;
+}
+
+// --name: outputs named from the song's fields, each made safe, under the folder the input
+// lies in; a name that would leave the folder, or that two inputs share, is refused.
+TEST_F(Ymtool, RenderNamesOutputsFromTheSongsFields)
+{
+    std::system(("mkdir -p '" + path("named/sub") + "'").c_str());
+    writeFile(path("named/song.ym"), ym6);
+    ASSERT_EQ(run("pack --force named/song.ym named/song.lzh").code, 0);
+    writeFile(path("named/sub/hostile.ym"),
+              toneSong(ym::RegisterFormat::ym6, 20, ("../../up/\x01" + std::string(100, 'x')).c_str()));
+    writeFile(path("named/sub/dots.ym"), toneSong(ym::RegisterFormat::ym6, 20, ".."));
+    ToolRun r = run("render --force named/ --name '{track} {stem}.{ext} {title} by {author}' -o outNamed/");
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The title cut to 64 bytes.
+    const std::string hostile = "outNamed/sub/4 hostile.ym .._.._up__" + std::string(64 - 10, 'x') + " by ymtool test.wav";
+    for (const std::string& file : {std::string("outNamed/1 song.lzh Tool Song by ymtool test.wav"),
+                                    std::string("outNamed/2 song.ym Tool Song by ymtool test.wav"),
+                                    std::string("outNamed/sub/3 dots.ym __ by ymtool test.wav"), hostile})
+        EXPECT_TRUE(exists(path(file))) << file;
+
+    struct Case {
+        const char* name;
+        int code;
+        const char* err; // a part of standard error
+    };
+    const Case cases[] = {
+        {"{stem}", 1, "also the output of named/song.ym: to keep both, add a field"},
+        {"{member}", 1, "--name gives \"\", which is empty"},
+        {"../{stem}.{ext}", 1, "its path goes up a folder (..)"},
+        {"{size}", 2, "no field {size}"},
+        {"{stem", 2, "a '{' without its '}'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r = run(std::string("render --force named/song.ym named/song.lzh --name '") + c.name + "' -o outRefused/");
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run("render named/song.ym --name '{stem}' -o one.wav").code, 2);
 }
 
 TEST_F(Ymtool, OutputsThatExistAreKeptWithoutForce)

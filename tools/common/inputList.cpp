@@ -251,14 +251,16 @@ std::vector<ListedFile> listFilesSayingFailures(const std::vector<std::string>& 
 }
 
 std::vector<FolderOutput> folderOutputs(const std::vector<ListedFile>& inputs, const std::string& folder,
-                                        const std::string& extension)
+                                        const std::string& extension, const std::vector<std::string>& names)
 {
     namespace fs = std::filesystem;
     std::vector<FolderOutput> outputs;
     std::map<std::string, std::string> taken;
-    for (const ListedFile& input : inputs) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const ListedFile& input = inputs[i];
         // Names are UTF-8 (u8path): on Windows a path's own conversion would take the code page.
-        fs::path relative = fs::u8path(input.relative).replace_extension(extension);
+        fs::path relative = names.empty() ? fs::u8path(input.relative).replace_extension(extension)
+                                          : fs::u8path(names[i] + extension);
         FolderOutput output{(fs::u8path(folder) / relative).u8string(), relative.u8string(), ""};
         auto [it, isNew] = taken.emplace(output.path, input.name());
         if (!isNew)

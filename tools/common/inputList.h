@@ -59,9 +59,11 @@ bool endsInFolderSeparator(const std::string& path);
 
 // The output of each input in folder: where the input lies under the folder it was found in
 // (its relative name), with extension (".wav") in place of its own. render -o DIR/ and
-// show -o DIR/ mirror their inputs so.
+// show -o DIR/ mirror their inputs so. With names (one per input, render --name), each
+// output is its name with extension after it instead.
 std::vector<FolderOutput> folderOutputs(const std::vector<ListedFile>& inputs, const std::string& folder,
-                                        const std::string& extension);
+                                        const std::string& extension,
+                                        const std::vector<std::string>& names = {});
 
 // Less by natural order: runs of digits compare by their value, the rest byte by byte.
 bool naturalLess(const std::string& a, const std::string& b);

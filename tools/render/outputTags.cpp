@@ -3,6 +3,7 @@
 #include <map>
 
 #include "inputList.h"
+#include "outputName.h"
 #include "songs/songFacts.h"
 #include "songs/songText.h"
 
@@ -29,10 +30,8 @@ std::vector<std::pair<std::string, std::string>> albumTracks(const std::vector<L
         const ListedFile& input = inputs[i];
         if (input.member.empty())
             continue;
-        std::string name = input.path.substr(input.path.find_last_of('/') + 1);
-        const size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0)
-            name.erase(dot);
+        std::string name, ext;
+        splitFileName(input.path, name, ext);
         tags[i] = {input.path == "-" ? "" : ym::songTextToUtf8(name),
                    std::to_string(++counted[input.path]) + "/" + std::to_string(totals[input.path])};
     }

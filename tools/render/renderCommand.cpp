@@ -28,6 +28,7 @@
 #include "inputList.h"
 #include "messages.h"
 #include "outputFile.h"
+#include "outputName.h"
 #include "outputTags.h"
 #include "sampleConverter.h"
 #include "songInput.h"
@@ -280,6 +281,46 @@ void planStems(const std::vector<ListedFile>& inputs, const std::vector<FolderOu
     }
 }
 
+// The fields of --name for every input, and the name each gives under the folder its input
+// lies in; an input whose name cannot be made has its error instead.
+void namedOutputs(const std::string& pattern, const std::vector<ListedFile>& inputs,
+                  std::vector<std::string>& names, std::vector<std::string>& errors)
+{
+    const auto albums = albumTracks(inputs);
+    const bool needsFacts = pattern.find("{title}") != std::string::npos ||
+                            pattern.find("{author}") != std::string::npos;
+    names.assign(inputs.size(), "");
+    errors.assign(inputs.size(), "");
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const ListedFile& input = inputs[i];
+        NameFields f;
+        splitFileName(input.path == "-" ? "standard input" : input.path, f.stem, f.ext);
+        std::string memberExt;
+        if (!input.member.empty())
+            splitFileName(input.member, f.member, memberExt);
+        const std::string& track = albums[i].second;
+        if (!track.empty()) {
+            const size_t slash = track.find('/');
+            f.track = trackField(std::stoul(track.substr(0, slash)), std::stoul(track.substr(slash + 1)));
+        } else {
+            f.track = trackField(i + 1, inputs.size());
+        }
+        if (needsFacts) {
+            ym::SongFacts facts;
+            if (!describeInput(input, facts, errors[i]))
+                continue;
+            f.title = facts.displayTitle;
+            f.author = facts.author;
+        }
+        std::string name;
+        if (!expandNameTemplate(pattern, f, name, errors[i]))
+            continue;
+        // Under the folder the input lies in, as the mirrored outputs are.
+        const size_t slash = input.relative.find_last_of('/');
+        names[i] = slash == std::string::npos ? name : input.relative.substr(0, slash + 1) + name;
+    }
+}
+
 // Works out the output of every file and the settings they share; exitOk, or the exit code
 // after a message. Into a folder, each output lies where its input lies under the folder it
 // was found in.
@@ -304,6 +345,8 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
     bool toDirectory = !toStandardOutput && (endsInFolderSeparator(o.output) || fs::is_directory(fs::u8path(o.output), ec));
     if (o.stems && !toDirectory)
         return stop(exitUsage, "--stems writes one file per voice into a directory: give -o DIR/");
+    if (!o.name.empty() && !toDirectory)
+        return stop(exitUsage, "--name names the outputs in a directory: give -o DIR/");
     if (toStandardOutput) {
         if (inputs.size() != 1)
             return stop(exitUsage, "only one file can be rendered to standard output");
@@ -341,7 +384,18 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
     if (!toDirectory)
         return exitOk;
 
-    std::vector<FolderOutput> outputs = folderOutputs(inputs, o.output, extensionOf(s.format));
+    std::vector<std::string> names, nameErrors;
+    if (!o.name.empty())
+        namedOutputs(o.name, inputs, names, nameErrors);
+    std::vector<FolderOutput> outputs = folderOutputs(inputs, o.output, extensionOf(s.format), names);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (!nameErrors.empty() && !nameErrors[i].empty())
+            outputs[i].error = nameErrors[i];
+        else if (!outputs[i].error.empty())
+            outputs[i].error += o.name.empty() ? ": to keep both, name the outputs with --name, e.g. "
+                                                 "--name '{stem}.{ext}'"
+                                               : ": to keep both, add a field that tells them apart to --name";
+    }
     if (o.stems) {
         planStems(inputs, outputs, o.output, jobs);
         return exitOk;
@@ -390,6 +444,17 @@ void addRender(CLI::App& app, RenderOptions& o)
     addRateAndGain(*c, o.rate, o.gainDb, "Samples per second of the output, resampled from 44,100 at "
                                          "very high quality; by default 44,100 untouched (48,000 for Opus)");
     addVoiceOptions(*c, o.voices);
+    c->add_option("--name", o.name, "Name of each output in -o DIR/, from the fields {stem} (the "
+                                    "file's name without extension), {ext}, {member} (of an archive of "
+                                    "several), {title}, {author} and {track}, each made safe as a "
+                                    "file name; the format's extension follows. By default the "
+                                    "input's name, its extension replaced")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                std::string error;
+                return checkNameTemplate(text, error) ? std::string() : error;
+            },
+            "TEMPLATE"));
     c->add_flag("--stems", o.stems, "One file per voice into -o DIR/, each the song with that voice "
                                     "alone: NAME.A.wav, NAME.B.wav, NAME.C.wav (NAME.1.wav ... for "
                                     "tracker and digi-mix songs)")

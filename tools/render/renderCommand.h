@@ -31,6 +31,7 @@ struct RenderOptions {
     uint64_t maxSize = ym::defaultInputLimit; // the largest input, and song unpacked
     VoiceOptions voices;
     bool stems = false;            // one output per voice, that voice alone
+    std::string name;              // --name TEMPLATE of the outputs in a folder; empty: mirrored
 };
 
 void addRender(CLI::App& app, RenderOptions& options);
