@@ -338,6 +338,9 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
         {"YMTOOL unpack /dev/zero out.bin", "/dev/zero: larger than the limit of 256 MiB (--max-size)"},
         {"YMTOOL pack /dev/zero out.bin", "/dev/zero: larger than the limit of 256 MiB (--max-size)"},
         {"YMTOOL unpack empty.lzh out.bin", "empty.lzh: empty file"},
+        // pack takes what the engine loads as a song, unless --any.
+        {"printf 'a text' > notes.txt && YMTOOL pack notes.txt out.bin",
+         "notes.txt: Unknow YM format ! (not a song: --any packs it all the same)"},
         {"timeout 20 YMTOOL info pipe.ym", "pipe.ym: not a regular file (a named pipe or socket)"},
         {"timeout 20 YMTOOL render pipe.ym -o out.bin --format raw", "pipe.ym: not a regular file"},
         {"timeout 20 YMTOOL unpack pipe.ym out.bin", "pipe.ym: not a regular file"},
@@ -371,6 +374,8 @@ TEST_F(YmtoolArchive, LimitsAndBrokenInputsFailWithAMessage)
         EXPECT_EQ(shell("ls -A | grep -q '\\.part$'").code, 1) << "a temporary file was left";
     }
     EXPECT_EQ(shell("YMTOOL info song.lzh --max-size 2K").code, 0);
+    EXPECT_EQ(shell("YMTOOL pack --any --force notes.txt notes.lzh && YMTOOL unpack --force notes.lzh notes.back && "
+                    "cmp notes.txt notes.back").code, 0);
 }
 
 // Standard input and output: an archive the engine refuses (level 2) is repaired by a pipe

@@ -17,6 +17,7 @@ struct PackOptions {
     bool force = false;
     uint64_t maxSize = ym::defaultInputLimit; // the largest input, and member unpacked
     std::string name;         // pack: the member's name; empty: the input's
+    bool any = false;         // pack: a file that is no song too
 };
 
 void addPack(CLI::App& app, PackOptions& options);

@@ -27,9 +27,11 @@ void addArchiveCommand(CLI::App& app, PackOptions& o, bool pack)
     addMaxSize(*c, o.maxSize, pack ? "Largest input to pack"
                                    : "Largest member to unpack, as its header declares it, and "
                                      "largest archive to read");
-    if (pack)
+    if (pack) {
         c->add_option("--name", o.name, "The member's name; by default the input's (for "
                                         "standard input the output's, ending in .ym)");
+        c->add_flag("--any", o.any, "Pack a file the engine would not load as a song too");
+    }
 }
 
 } // namespace

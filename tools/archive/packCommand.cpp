@@ -15,6 +15,7 @@
 #include "outputFile.h"
 #include "songInput.h"
 #include "songs/lhaArchive.h"
+#include "songs/songFacts.h"
 
 namespace {
 
@@ -91,6 +92,17 @@ int runPack(const PackOptions& o)
         std::string error;
         if (!readInputBytes(o.input, o.maxSize, data, error))
             return fail(o.input, error);
+        // What the engine would not load is refused with its loader's message.
+        if (!o.any) {
+            ym::FileSong song;
+            song.bytes = std::move(data);
+            song.packedSize = song.unpackedSize = song.bytes.size();
+            ym::SongFacts facts;
+            const bool loads = ym::describeSong(song, o.input, song.bytes.size(), facts, error);
+            data = std::move(song.bytes);
+            if (!loads)
+                return fail(o.input, error + " (not a song: --any packs it all the same)");
+        }
         uint32_t stamp = 0;
         if (!memberTime(o.input, stamp, error))
             return fail(o.input, error);
