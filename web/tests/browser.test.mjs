@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 
 import { serve, types } from '../tools/serve.mjs';
 import { browserNames, launch, openPage, waitFor } from './browsers.mjs';
@@ -108,8 +108,13 @@ for (const name of browserNames) {
   describe(name, () => {
     let browser;
     const chromium = name === 'chromium';
-    before(async () => { browser = await launch(name); });
-    after(async () => { await browser?.close(); });
+    // Firefox starts afresh for each test: one whose audio stalled once took the browser down
+    // with it for the tests after.
+    const fresh = name === 'firefox';
+    before(async () => { if (!fresh) browser = await launch(name); });
+    after(async () => { if (!fresh) await browser?.close(); });
+    beforeEach(async () => { if (fresh) browser = await launch(name); });
+    afterEach(async () => { if (fresh) await browser?.close(); });
     const open = (url, size) => openPage(browser, url && base + url, size);
 
     test('a song through the file input: its texts and title, and worklet output equal to the native render', async () => {

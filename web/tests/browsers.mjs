@@ -23,8 +23,15 @@ export const browserNames = (process.env.YM_BROWSERS || 'chromium,firefox').spli
     return false;
   });
 
-// A PulseAudio daemon with a null sink in a runtime folder of our own; stopped at exit.
+// A PulseAudio daemon with a null sink in a runtime folder of our own, started once; stopped
+// at exit.
+let sinkEnv;
 function nullSink() {
+  sinkEnv ||= startNullSink();
+  return sinkEnv;
+}
+
+function startNullSink() {
   const dir = path.join(tmp, 'pulse');
   fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
   const env = { ...process.env, XDG_RUNTIME_DIR: dir, HOME: dir };
