@@ -233,6 +233,8 @@ TEST_F(Ymtool, InfoJsonHoldsTheSongsFacts)
     EXPECT_EQ(loop["format"], "YM 3b (loop)");
     EXPECT_EQ(loop["frames"], 40);
     EXPECT_EQ(loop["loopFrame"], 16);
+    EXPECT_EQ(loop["attributes"], nlohmann::json::array()); // one form with or without an attribute word
+    EXPECT_EQ(loop["title"], "loop.ym") << "the display title";
 
     const nlohmann::json& packed = objects[2];
     std::vector<ymu8> archive = readFileBytes(path("packed.lzh"));
@@ -405,13 +407,22 @@ TEST_F(Ymtool, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out.rfind("ymtool ", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
-    for (const char* command : {"", "play", "render", "info", "pack", "unpack"}) {
-        r = run(std::string(command) + " --help");
-        SCOPED_TRACE(command);
+    // Each help ends with the exit codes, and the time syntax where the command takes a time.
+    struct Help {
+        const char* command;
+        bool times;
+    };
+    for (const Help& h : {Help{"", true}, Help{"play", true}, Help{"render", true}, Help{"show", true},
+                          Help{"info", false}, Help{"pack", false}, Help{"unpack", false}}) {
+        r = run(std::string(h.command) + " --help");
+        SCOPED_TRACE(h.command);
         EXPECT_EQ(r.code, 0);
         EXPECT_NE(r.out.find("Usage: ymtool"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("\nTimes: ") != std::string::npos, h.times) << r.out;
+        EXPECT_NE(r.out.find("\nExit status: "), std::string::npos) << r.out;
         EXPECT_EQ(r.err, "");
     }
+    EXPECT_NE(run("render song.ym -o song.xyz").err.find("(wav, flac, ogg, opus, mp3 or raw)"), std::string::npos);
     // The defaults shown are the ones that apply.
     r = run("render --help");
     EXPECT_TRUE(std::regex_search(r.out, std::regex("--loop [^\n]*=0\\s"))) << r.out;

@@ -1,6 +1,7 @@
 // ymtool: plays, renders, inspects and packs chip-music songs through the engine's C interface.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,7 +82,8 @@ int runCommand(int argc, char** argv)
     // Options are -x and --name on every system: on Windows too a "/" starts a path (CLI11
     // would take "/name" for an option there), and the commands inherit this.
     app.allow_windows_style_options(false);
-    app.footer(std::string("Times: ") + timeSyntax + ".\n" + exitCodes);
+    const std::string times = std::string("Times: ") + timeSyntax + ".";
+    app.footer(times + "\n" + exitCodes);
     PlayOptions play;
     RenderOptions render;
     InfoOptions info;
@@ -93,8 +95,15 @@ int runCommand(int argc, char** argv)
     ShowOptions show;
     addShow(app, show);
     addUnpack(app, unpack);
-    for (CLI::App* command : app.get_subcommands({}))
+    // Each command's help ends with the time syntax when it takes a TIME, and the exit codes.
+    for (CLI::App* command : app.get_subcommands({})) {
         addVerbosity(*command);
+        const auto options = command->get_options();
+        const bool takesTimes = std::any_of(options.begin(), options.end(),
+                                            [](const CLI::Option* o) { return o->get_type_name().find("TIME") != std::string::npos; });
+        std::string own = command->get_footer() == app.get_footer() ? "" : command->get_footer() + "\n\n";
+        command->footer(own + (takesTimes ? times + "\n" : "") + exitCodes);
+    }
     // `ymtool --completion SHELL` writes the shell's completion script from the options above;
     // the build installs what it writes.
     if (argc == 3 && std::strcmp(argv[1], "--completion") == 0) {

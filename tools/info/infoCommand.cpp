@@ -98,7 +98,8 @@ Json toJson(const ListedFile& input, const ym::SongFacts& f, const std::optional
         {"loopFrame", frameNumber(f, f.loopFrame)},
         {"storedLoopFrame", frameNumber(f, f.storedLoopFrame)},
         {"chipClock", registerFrames(f) ? Json(f.chipClock) : Json(nullptr)},
-        {"attributes", f.attributes ? attributes : Json(nullptr)},
+        // One form for every song: the formats without an attribute word have none set.
+        {"attributes", attributes},
         {"drumCount", f.drumSizes.size()},
         {"drumSizes", f.drumSizes},
         {"builtinDrums", f.builtinDrums},

@@ -364,7 +364,8 @@ int planJobs(const RenderOptions& o, const std::vector<ListedFile>& inputs, std:
             std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
             chosen = ext.empty() ? std::nullopt : formatByName(ext.substr(1));
             if (!chosen)
-                return stop(exitUsage, "cannot tell the format of " + o.output + " from its extension: use --format");
+                return stop(exitUsage, "cannot tell the format of " + o.output + " from its extension "
+                                       "(wav, flac, ogg, opus, mp3 or raw): use --format");
         }
         s.format = *chosen;
         jobs.push_back({inputs[0], {o.output, "", ""}, "", ""});

@@ -66,7 +66,8 @@ bool planShow(const ShowOptions& o, const std::vector<ListedFile>& inputs, std::
             std::string ext = fs::u8path(o.output).extension().u8string();
             chosen = ext.empty() ? std::nullopt : pictureFormat(ext.substr(1));
             if (!chosen)
-                return usage("cannot tell the format of " + o.output + " from its extension: use --format");
+                return usage("cannot tell the format of " + o.output + " from its extension (png or svg): "
+                             "use --format");
         }
         format = *chosen;
         jobs.push_back({inputs[0], {o.output, "", ""}, ""});
