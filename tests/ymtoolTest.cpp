@@ -606,6 +606,34 @@ TEST_F(YmtoolView, KeysSeekLoopFilterAndMoveBetweenFiles)
     tmux("send-keys -t view q");
 }
 
+// At 80 columns: the total is the looped length; l holds for the next song; n onto a last
+// file that cannot be played says so and stays on the list.
+TEST_F(YmtoolView, LoopHoldsAcrossSongsAndAMissingLastFileKeepsTheList)
+{
+    std::remove(path("exit").c_str());
+    std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" YMTOOL_PATH
+                          "' play --loop 2 song.ym mix.ym missing.ym; echo \\$? > exit";
+    ASSERT_EQ(tmux("new-session -d -s view -x 80 -y 12 \"" + command + "\""), 0);
+    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("/ 0:05.8") != std::string::npos; })) << screen();
+    tmux("send-keys -t view l");
+    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("loop off") != std::string::npos; })) << screen();
+    tmux("send-keys -t view l");
+    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("loop on") != std::string::npos; })) << screen();
+    tmux("send-keys -t view n");
+    EXPECT_TRUE(waitFor([](const std::string& s) {
+        return s.find("[2/3] mix.ym") != std::string::npos && s.find("loop on") != std::string::npos;
+    })) << screen();
+    tmux("send-keys -t view n");
+    EXPECT_TRUE(waitFor([](const std::string& s) {
+        return s.find("[2/3] mix.ym") != std::string::npos && s.find("missing.ym: ") != std::string::npos;
+    })) << screen();
+    EXPECT_FALSE(exists(path("exit")));
+    tmux("send-keys -t view q");
+    for (int i = 0; i < 100 && !exists(path("exit")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(readText(path("exit")), "1\n");
+}
+
 TEST_F(YmtoolView, PlaysTheBuiltInSongWithoutFiles)
 {
     std::remove(path("exit").c_str());
