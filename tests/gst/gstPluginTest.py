@@ -153,7 +153,7 @@ class ToolsTest(unittest.TestCase):
         text = os.path.join(WORK, "readme.txt")
         with open(text, "wb") as f:
             f.write(b"songs of our own, nothing more\n" * 4)
-        run([YMTOOL, "pack", text, text + ".lzh", "--force"], check=True)
+        run([YMTOOL, "pack", "--any", text, text + ".lzh", "--force"], check=True)
         text_then_song = read(text + ".lzh")[:-1] + read(packed[song("ym6-effects.ym")])
 
         P = Gst.TypeFindProbability
