@@ -469,7 +469,7 @@ TEST_F(Ymtool, PlayWithoutTerminalPlaysToTheEndAndNamesFailures)
     // No audio device: one line on stderr, then muted playback; or an error when asked.
     r = run("play mix.ym", "SDL_AUDIODRIVER=nosuchdriver");
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(std::regex_match(r.err, std::regex("ymtool: no audio device \\(.*\\), playing muted\nnow playing .*\n"))) << r.err;
+    EXPECT_TRUE(std::regex_match(r.err, std::regex("ymtool: no audio device, playing muted \\(.*\\)\nnow playing .*\n"))) << r.err;
     r = run("play --require-audio mix.ym", "SDL_AUDIODRIVER=nosuchdriver");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err.rfind("ymtool: no audio device: ", 0), 0u) << r.err;
@@ -632,6 +632,22 @@ TEST_F(YmtoolView, LoopHoldsAcrossSongsAndAMissingLastFileKeepsTheList)
     for (int i = 0; i < 100 && !exists(path("exit")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(readText(path("exit")), "1\n");
+}
+
+// Without a device: one line, cut to the terminal's width, said once however many songs follow.
+TEST_F(YmtoolView, TheNoDeviceNoticeIsOneLineOnce)
+{
+    std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=nosuchdriver '" YMTOOL_PATH
+                          "' play --loop -1 song.ym mix.ym";
+    ASSERT_EQ(tmux("new-session -d -s view -x 80 -y 12 \"" + command + "\""), 0);
+    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("[1/2] song.ym") != std::string::npos; })) << screen();
+    tmux("send-keys -t view n");
+    ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("[2/2] mix.ym") != std::string::npos; })) << screen();
+    const std::string s = screen();
+    EXPECT_EQ(s.rfind("ymtool: no audio device, playing muted (", 0), 0u) << s;
+    EXPECT_LT(s.find('\n'), 80u) << s;
+    EXPECT_EQ(s.find("no audio device", s.find('\n')), std::string::npos) << s;
+    tmux("send-keys -t view q");
 }
 
 TEST_F(YmtoolView, PlaysTheBuiltInSongWithoutFiles)

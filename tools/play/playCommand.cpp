@@ -470,8 +470,9 @@ int runPlay(const PlayOptions& o)
                 error = "no audio device: " + deviceError;
                 return false;
             }
-            // Said once, on one line: the view is drawn below it.
-            std::string line = "ymtool: no audio device (" + deviceError + "), playing muted";
+            // Said once, on one line, what it means first: the view is drawn below it, and
+            // on a terminal the line is cut to its width.
+            std::string line = "ymtool: no audio device, playing muted (" + deviceError + ")";
             notice(haveTerminal() ? cutToColumns(line, std::max(1, terminalWidth() - 1)) : line);
             muted = true;
         }
