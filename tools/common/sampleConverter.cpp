@@ -4,20 +4,24 @@
 #include <cmath>
 
 #include "commands.h"
-
-#if !YMTOOL_SOUND_LIBRARIES
+#if YMTOOL_SOUND_LIBRARIES
+#include "libraries/resampler.h"
+#else
 namespace {
 // Without libsoxr no resampler is ever made; what would use one is never reached.
-void soxr_delete(soxr_t) {}
-void soxr_clear(soxr_t) {}
-void soxr_process(soxr_t, const int16_t*, size_t, size_t*, float*, size_t, size_t*) {}
+struct NoResampler {
+    static void soxr_delete(soxr_t) {}
+    static void soxr_clear(soxr_t) {}
+    static void soxr_process(soxr_t, const int16_t*, size_t, size_t*, float*, size_t, size_t*) {}
+};
+NoResampler resamplerLibrary() { return {}; }
 } // namespace
 #endif
 
 SampleConverter::~SampleConverter()
 {
     if (resampler)
-        soxr_delete(resampler);
+        resamplerLibrary().soxr_delete(resampler);
 }
 
 bool SampleConverter::init(int inputRate, int outputRate, double gainDb, std::string& error,
@@ -32,9 +36,9 @@ bool SampleConverter::init(int inputRate, int outputRate, double gainDb, std::st
     return false;
 #else
     soxr_error_t problem = nullptr;
-    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
-    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
-    resampler = soxr_create(inputRate, outputRate, unsigned(channels), &problem, &io, &quality, nullptr);
+    soxr_io_spec_t io = resamplerLibrary().soxr_io_spec(SOXR_INT16_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = resamplerLibrary().soxr_quality_spec(SOXR_VHQ, 0);
+    resampler = resamplerLibrary().soxr_create(inputRate, outputRate, unsigned(channels), &problem, &io, &quality, nullptr);
     if (!resampler) {
         error = std::string("cannot resample: ") + (problem ? problem : "unknown error");
         return false;
@@ -81,7 +85,7 @@ void SampleConverter::convert(const int16_t* in, size_t count, std::vector<int16
     scratch.resize((count * 5 + 256) * channels);
     while (count > 0) {
         size_t used = 0, made = 0;
-        soxr_process(resampler, in, count, &used, scratch.data(), scratch.size() / channels, &made);
+        resamplerLibrary().soxr_process(resampler, in, count, &used, scratch.data(), scratch.size() / channels, &made);
         putScaled(scratch.data(), made * channels, scale, out);
         in += used * channels;
         count -= used;
@@ -96,7 +100,7 @@ void SampleConverter::finish(std::vector<int16_t>& out)
     scratch.resize(4096 * channels);
     for (;;) {
         size_t made = 0;
-        soxr_process(resampler, nullptr, 0, nullptr, scratch.data(), 4096, &made);
+        resamplerLibrary().soxr_process(resampler, nullptr, 0, nullptr, scratch.data(), 4096, &made);
         if (made == 0)
             break;
         putScaled(scratch.data(), made * channels, scale, out);
@@ -106,7 +110,7 @@ void SampleConverter::finish(std::vector<int16_t>& out)
 void SampleConverter::clear()
 {
     if (resampler)
-        soxr_clear(resampler);
+        resamplerLibrary().soxr_clear(resampler);
 }
 
 void ConvertingPull::pull(int16_t* samples, int count)

@@ -9,6 +9,9 @@
 #endif
 
 #include "commands.h"
+#ifndef _WIN32
+#include "libraries/audioDevice.h"
+#endif
 
 // 1024 samples (23 ms) per device request keep the view's levels and the keys close to what
 // is heard.
@@ -53,8 +56,8 @@ bool AudioOutput::openDevice(Pull p, std::string& error, int samplesPerSecond, i
 {
     channels = channelCount;
     QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
+    if (audioLibrary().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = audioLibrary().SDL_GetError();
         return false;
     }
     sdlStarted = true;
@@ -69,14 +72,14 @@ bool AudioOutput::openDevice(Pull p, std::string& error, int samplesPerSecond, i
     want.userdata = this;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the device plays.
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device = audioLibrary().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        error = audioLibrary().SDL_GetError();
+        audioLibrary().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlStarted = false;
         return false;
     }
-    SDL_PauseAudioDevice(device, 0);
+    audioLibrary().SDL_PauseAudioDevice(device, 0);
     return true;
 }
 #endif
@@ -104,11 +107,11 @@ void AudioOutput::close()
 void AudioOutput::closeDevice()
 {
     if (device != 0) {
-        SDL_CloseAudioDevice(device); // waits for a callback in progress
+        audioLibrary().SDL_CloseAudioDevice(device); // waits for a callback in progress
         device = 0;
     }
     if (sdlStarted) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioLibrary().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlStarted = false;
     }
 }

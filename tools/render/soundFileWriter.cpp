@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "commands.h"
+#if YMTOOL_SOUND_LIBRARIES
+#include "libraries/soundFiles.h"
+#endif
 #include "textCodec.h"
 #include "wavStreamHeader.h"
 
@@ -39,11 +42,11 @@ const std::map<OutputFormat, FormatEntry> formats = {
 bool libraryLists(int format, int countCommand, int entryCommand)
 {
     int count = 0;
-    sf_command(nullptr, countCommand, &count, sizeof count);
+    soundFileLibrary().sf_command(nullptr, countCommand, &count, sizeof count);
     for (int i = 0; i < count; ++i) {
         SF_FORMAT_INFO info{};
         info.format = i;
-        if (sf_command(nullptr, entryCommand, &info, sizeof info) == 0 && info.format == format)
+        if (soundFileLibrary().sf_command(nullptr, entryCommand, &info, sizeof info) == 0 && info.format == format)
             return true;
     }
     return false;
@@ -113,8 +116,8 @@ bool canWrite(OutputFormat format, int rate, std::string& why)
     info.format = entry.libraryFormat;
     if (!libraryLists(entry.libraryFormat & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_MAJOR_COUNT, SFC_GET_FORMAT_MAJOR) ||
         !libraryLists(entry.libraryFormat & SF_FORMAT_SUBMASK, SFC_GET_FORMAT_SUBTYPE_COUNT, SFC_GET_FORMAT_SUBTYPE) ||
-        !sf_format_check(&info)) {
-        why = std::string("the sound-file library here (") + sf_version_string() + ") cannot write " +
+        !soundFileLibrary().sf_format_check(&info)) {
+        why = std::string("the sound-file library here (") + soundFileLibrary().sf_version_string() + ") cannot write " +
               entry.codec + (format == OutputFormat::flac || format == OutputFormat::wav ? "" : " files") +
               " at " + std::to_string(rate) + " samples per second";
         return false;
@@ -207,19 +210,19 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
     if (isRf64)
         info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
     io = {virtualLength, virtualSeek, virtualRead, virtualWrite, virtualTell};
-    file = sf_open_virtual(&io, SFM_WRITE, &info, this);
+    file = soundFileLibrary().sf_open_virtual(&io, SFM_WRITE, &info, this);
     if (!file) {
-        error = !out.firstError().empty() ? out.firstError() : sf_strerror(nullptr);
+        error = !out.firstError().empty() ? out.firstError() : soundFileLibrary().sf_strerror(nullptr);
         out.discard();
         return false;
     }
     if (isLossy(settings.format)) {
         // libsndfile's level runs the other way: 0 is the best quality, 1 the smallest file.
         double level = 1.0 - std::clamp(settings.quality, 0.0, 10.0) / 10.0;
-        sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+        soundFileLibrary().sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
         if (settings.format == OutputFormat::mp3) {
             int mode = SF_BITRATE_MODE_VARIABLE;
-            sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+            soundFileLibrary().sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
         }
     }
     const std::pair<int, const std::string*> texts[] = {
@@ -228,7 +231,7 @@ bool SoundFileWriter::open(const OutputPlace& place, const OutputSettings& setti
         {SF_STR_TRACKNUMBER, &settings.tags.track}};
     for (const auto& [kind, text] : texts)
         if (!text->empty())
-            sf_set_string(file, kind, settings.format == OutputFormat::mp3 ? utf8ToLatin1(*text).c_str() : text->c_str());
+            soundFileLibrary().sf_set_string(file, kind, settings.format == OutputFormat::mp3 ? utf8ToLatin1(*text).c_str() : text->c_str());
 #endif
     return true;
 }
@@ -258,13 +261,13 @@ bool SoundFileWriter::write(const int16_t* samples, size_t count, std::string& e
     count *= size_t(channels);
 #if YMTOOL_SOUND_LIBRARIES
     if (!streamed) {
-        sf_count_t n = sf_write_short(file, samples, sf_count_t(count));
+        sf_count_t n = soundFileLibrary().sf_write_short(file, samples, sf_count_t(count));
         if (!out.firstError().empty()) {
             error = out.firstError();
             return false;
         }
         if (n != sf_count_t(count)) {
-            error = libraryError(sf_error(file));
+            error = libraryError(soundFileLibrary().sf_error(file));
             return false;
         }
         return true;
@@ -284,7 +287,7 @@ bool SoundFileWriter::close(std::string& error)
 {
 #if YMTOOL_SOUND_LIBRARIES
     if (file) {
-        int code = sf_close(file);
+        int code = soundFileLibrary().sf_close(file);
         file = nullptr;
         if (!out.firstError().empty()) {
             error = out.firstError();
@@ -320,7 +323,7 @@ void SoundFileWriter::discard()
 {
 #if YMTOOL_SOUND_LIBRARIES
     if (file)
-        sf_close(file);
+        soundFileLibrary().sf_close(file);
 #endif
     file = nullptr;
     out.discard();
@@ -332,6 +335,6 @@ std::string SoundFileWriter::libraryError(int code) const
     (void)code;
     return "the sound-file library failed";
 #else
-    return code == 0 ? std::string("the sound-file library failed") : std::string(sf_error_number(code));
+    return code == 0 ? std::string("the sound-file library failed") : std::string(soundFileLibrary().sf_error_number(code));
 #endif
 }

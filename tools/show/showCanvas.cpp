@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "libraries/pictures.h"
+
 namespace {
 
 // A number as the document writes it: to a tenth of a pixel, no trailing zeros (an opacity
@@ -64,8 +66,8 @@ bool near(double a, double b)
 
 void ShowCanvas::selectFont(cairo_t* cr, double size, bool bold)
 {
-    cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
+    pictureLibrary().cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    pictureLibrary().cairo_set_font_size(cr, size);
 }
 
 double ShowCanvas::textWidth(const std::string& text, double size, bool bold)
@@ -73,20 +75,20 @@ double ShowCanvas::textWidth(const std::string& text, double size, bool bold)
     cairo_t* cr = measuring();
     selectFont(cr, size, bold);
     cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
+    pictureLibrary().cairo_text_extents(cr, text.c_str(), &e);
     return e.x_advance;
 }
 
 void CairoCanvas::setColour(ShowColour c, double alpha)
 {
-    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+    pictureLibrary().cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
 }
 
 void CairoCanvas::fillBox(const ShowBox& b, ShowColour c, double alpha)
 {
     setColour(c, alpha);
-    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-    cairo_fill(cr);
+    pictureLibrary().cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    pictureLibrary().cairo_fill(cr);
 }
 
 double CairoCanvas::text(double x, double y, const std::string& text, double size, ShowColour c, Align align, bool bold)
@@ -94,58 +96,58 @@ double CairoCanvas::text(double x, double y, const std::string& text, double siz
     double width = textWidth(text, size, bold);
     double start = align == Align::left ? x : align == Align::centre ? x - width / 2 : x - width;
     setColour(c, 1);
-    cairo_move_to(cr, start, y);
-    cairo_show_text(cr, text.c_str());
+    pictureLibrary().cairo_move_to(cr, start, y);
+    pictureLibrary().cairo_show_text(cr, text.c_str());
     return width;
 }
 
 void CairoCanvas::clip(const ShowBox& b)
 {
-    cairo_save(cr);
-    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-    cairo_clip(cr);
+    pictureLibrary().cairo_save(cr);
+    pictureLibrary().cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    pictureLibrary().cairo_clip(cr);
 }
 
 void CairoCanvas::unclip()
 {
-    cairo_restore(cr);
+    pictureLibrary().cairo_restore(cr);
 }
 
 void CairoCanvas::moveTo(double x, double y)
 {
-    cairo_move_to(cr, x, y);
+    pictureLibrary().cairo_move_to(cr, x, y);
 }
 
 void CairoCanvas::lineTo(double x, double y)
 {
-    cairo_line_to(cr, x, y);
+    pictureLibrary().cairo_line_to(cr, x, y);
 }
 
 void CairoCanvas::closePath()
 {
-    cairo_close_path(cr);
+    pictureLibrary().cairo_close_path(cr);
 }
 
 void CairoCanvas::rectangle(const ShowBox& b)
 {
-    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    pictureLibrary().cairo_rectangle(cr, b.x, b.y, b.w, b.h);
 }
 
 void CairoCanvas::fillPath(ShowColour c, double alpha)
 {
     setColour(c, alpha);
-    cairo_fill(cr);
+    pictureLibrary().cairo_fill(cr);
 }
 
 void CairoCanvas::strokePath(ShowColour c, double alpha, double width)
 {
     setColour(c, alpha);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
+    pictureLibrary().cairo_set_line_width(cr, width);
+    pictureLibrary().cairo_stroke(cr);
 }
 
 SvgCanvas::SvgCanvas(double width, double height)
-    : measureSurface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)), measure(cairo_create(measureSurface))
+    : measureSurface(pictureLibrary().cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)), measure(pictureLibrary().cairo_create(measureSurface))
 {
     head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
            number(width) + "px\" height=\"" + number(height) + "px\" viewBox=\"0 0 " + number(width) + " " +
@@ -154,8 +156,8 @@ SvgCanvas::SvgCanvas(double width, double height)
 
 SvgCanvas::~SvgCanvas()
 {
-    cairo_destroy(measure);
-    cairo_surface_destroy(measureSurface);
+    pictureLibrary().cairo_destroy(measure);
+    pictureLibrary().cairo_surface_destroy(measureSurface);
 }
 
 std::string SvgCanvas::classOf(ShowColour c, double alpha)

@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include "libraries/pictures.h"
 #include "outputFile.h"
 #include "showDraw.h"
 #include "timeText.h"
@@ -233,19 +234,19 @@ bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const Outp
             return false;
         return out.commit(error);
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(layout.width), int(layout.height));
-    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* surface = pictureLibrary().cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(layout.width), int(layout.height));
+    cairo_t* cr = pictureLibrary().cairo_create(surface);
     CairoCanvas canvas(cr);
     drawAll(canvas, song, layout);
-    cairo_destroy(cr);
-    cairo_status_t status = cairo_surface_write_to_png_stream(surface, writeToFile, &out);
-    cairo_surface_destroy(surface);
+    pictureLibrary().cairo_destroy(cr);
+    cairo_status_t status = pictureLibrary().cairo_surface_write_to_png_stream(surface, writeToFile, &out);
+    pictureLibrary().cairo_surface_destroy(surface);
     if (!out.firstError().empty()) {
         error = out.firstError();
         return false;
     }
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
+        error = pictureLibrary().cairo_status_to_string(status);
         return false;
     }
     return out.commit(error);
@@ -253,6 +254,6 @@ bool writeShowPicture(const ShowSong& song, const ShowLayout& layout, const Outp
 
 void releasePictureCaches()
 {
-    cairo_debug_reset_static_data();
-    FcFini();
+    pictureLibrary().cairo_debug_reset_static_data();
+    pictureLibrary().FcFini();
 }
