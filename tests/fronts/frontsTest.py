@@ -41,10 +41,11 @@ class Song:
 
 def ymtool_songs(path):
     """`ymtool info --json` and `ymtool render -o DIR/` (one output per song, a member of an
-    archive of several under the archive's folder), with the title `ymtool info` prints."""
+    archive of several under the archive's folder), with the display title `ymtool info` prints
+    (beside the engine's own title)."""
     songs = json.loads(run([YMTOOL, "info", "--json", path], check=True, env=UTF8).stdout)
     text = run([YMTOOL, "info", path], check=True, env=UTF8).stdout
-    printed = [line.split(b":", 1)[1].strip() for line in text.splitlines() if line.lstrip().startswith(b"title:")]
+    printed = [line.split(b":", 1)[1].lstrip(b" ") for line in text.splitlines() if line.lstrip().startswith(b"display title:")]
     out = os.path.join(WORK, "render", "")
     shutil.rmtree(out, True)
     run([YMTOOL, "render", path, "-o", out], check=True)
@@ -194,7 +195,7 @@ class FrontsTest(unittest.TestCase):
         self.assertEqual(len(self.want[os.path.join(TABLE, "several.lzh")]), 3)
         self.assertTrue(all(s.samples for songs in self.want.values() for s in songs))
 
-    def test_ymtool_prints_the_title_of_its_json(self):
+    def test_ymtool_prints_the_display_title_of_its_json(self):
         for path, songs in self.want.items():
             for index, song in enumerate(songs):
                 with self.subTest(os.path.basename(path), song=index):
