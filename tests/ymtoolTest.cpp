@@ -606,8 +606,8 @@ TEST_F(YmtoolView, KeysSeekLoopFilterAndMoveBetweenFiles)
     tmux("send-keys -t view q");
 }
 
-// At 80 columns: the total is the looped length; l holds for the next song; n onto a last
-// file that cannot be played says so and stays on the list.
+// At 80 columns: the total is the looped length; l and the gain hold for the next song; n onto
+// a last file that cannot be played says so and stays on the list.
 TEST_F(YmtoolView, LoopHoldsAcrossSongsAndAMissingLastFileKeepsTheList)
 {
     std::remove(path("exit").c_str());
@@ -615,13 +615,19 @@ TEST_F(YmtoolView, LoopHoldsAcrossSongsAndAMissingLastFileKeepsTheList)
                           "' play --loop 2 song.ym mix.ym missing.ym; echo \\$? > exit";
     ASSERT_EQ(tmux("new-session -d -s view -x 80 -y 12 \"" + command + "\""), 0);
     ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("/ 0:05.8") != std::string::npos; })) << screen();
+    // The gain keys, shown in the view and held into the next song as l is.
+    tmux("send-keys -t view + +");
+    EXPECT_TRUE(waitFor([](const std::string& s) { return s.find("gain +2 dB") != std::string::npos; })) << screen();
+    tmux("send-keys -t view -- -");
+    EXPECT_TRUE(waitFor([](const std::string& s) { return s.find("gain +1 dB") != std::string::npos; })) << screen();
     tmux("send-keys -t view l");
     ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("loop off") != std::string::npos; })) << screen();
     tmux("send-keys -t view l");
     ASSERT_TRUE(waitFor([](const std::string& s) { return s.find("loop on") != std::string::npos; })) << screen();
     tmux("send-keys -t view n");
     EXPECT_TRUE(waitFor([](const std::string& s) {
-        return s.find("[2/3] mix.ym") != std::string::npos && s.find("loop on") != std::string::npos;
+        return s.find("[2/3] mix.ym") != std::string::npos && s.find("loop on") != std::string::npos &&
+               s.find("gain +1 dB") != std::string::npos;
     })) << screen();
     tmux("send-keys -t view n");
     EXPECT_TRUE(waitFor([](const std::string& s) {
