@@ -145,13 +145,18 @@ TEST_F(Ymtool, RenderNamesOutputsFromTheSongsFields)
     writeFile(path("named/sub/hostile.ym"),
               toneSong(ym::RegisterFormat::ym6, 20, ("../../up/\x01" + std::string(100, 'x')).c_str()));
     writeFile(path("named/sub/dots.ym"), toneSong(ym::RegisterFormat::ym6, 20, ".."));
+    std::string accents = "a"; // then two-byte characters: byte 64 lies inside one
+    for (int i = 0; i < 40; ++i)
+        accents += "\xc3\xa9";
+    writeFile(path("named/sub/accents.ym"), toneSong(ym::RegisterFormat::ym6, 20, accents.c_str()));
     ToolRun r = run("render --force named/ --name '{track} {stem}.{ext} {title} by {author}' -o outNamed/");
     ASSERT_EQ(r.code, 0) << r.err;
-    // The title cut to 64 bytes.
-    const std::string hostile = "outNamed/sub/4 hostile.ym .._.._up__" + std::string(64 - 10, 'x') + " by ymtool test.wav";
+    // Titles cut to 64 bytes, never inside a character.
+    const std::string hostile = "outNamed/sub/5 hostile.ym .._.._up__" + std::string(64 - 10, 'x') + " by ymtool test.wav";
     for (const std::string& file : {std::string("outNamed/1 song.lzh Tool Song by ymtool test.wav"),
                                     std::string("outNamed/2 song.ym Tool Song by ymtool test.wav"),
-                                    std::string("outNamed/sub/3 dots.ym __ by ymtool test.wav"), hostile})
+                                    "outNamed/sub/3 accents.ym " + accents.substr(0, 63) + " by ymtool test.wav",
+                                    std::string("outNamed/sub/4 dots.ym __ by ymtool test.wav"), hostile})
         EXPECT_TRUE(exists(path(file))) << file;
 
     struct Case {
