@@ -17,6 +17,7 @@
 #include "songs/songFacts.h"
 #include "songs/songFile.h"
 #include "songs/songFiles.h"
+#include "songs/songFolder.h"
 #include "songs/songPlayback.h"
 #include "songs/songText.h"
 #include "support/testPaths.h"
@@ -328,6 +329,55 @@ TEST(SongFiles, AFileIsReadOnceAndEachMemberUnpackedOnce)
 }
 
 // ---- what a song is -------------------------------------------------------------------------
+
+TEST(SongFolder, WhatAFolderHoldsInNaturalOrder)
+{
+    std::vector<FolderEntry> entries = {
+        {"song10.ym", false, false}, {"readme.txt", false, false}, {"song2.YM", false, false},
+        {"list.m3u8", false, false}, {".hidden.ym", false, false}, {"inner", true, false},
+        {"again", true, true}, {"pack.LHA", false, false}, {"a.lzh", false, false},
+        {".git", true, false}, {"song02.ym", false, false}, {"noext", false, false},
+        {"dir.ym", true, false}};
+    const char* sorted[][3] = {
+        {".git", "left", "hidden"},       {".hidden.ym", "left", "hidden"}, {"a.lzh", "song", ""},
+        {"again", "left", "a folder met before"}, {"dir.ym", "folder", ""}, {"inner", "folder", ""},
+        {"list.m3u8", "left", "a playlist"}, {"noext", "left", "not a song"},
+        {"pack.LHA", "song", ""},         {"readme.txt", "left", "not a song"},
+        {"song2.YM", "song", ""},         {"song02.ym", "song", ""},        {"song10.ym", "song", ""}};
+    std::vector<FolderItem> items = sortFolder(entries);
+    ASSERT_EQ(items.size(), std::size(sorted));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const char* part = items[i].part == FolderPart::song ? "song"
+                         : items[i].part == FolderPart::folder ? "folder" : "left";
+        EXPECT_EQ(items[i].name, sorted[i][0]);
+        EXPECT_STREQ(part, sorted[i][1]) << items[i].name;
+        EXPECT_STREQ(leftOutText(items[i].reason), sorted[i][2]) << items[i].name;
+    }
+    EXPECT_TRUE(naturalLess("a9b", "a10a"));
+    EXPECT_FALSE(naturalLess("a10", "a10"));
+    EXPECT_TRUE(naturalLess("a", "a0"));
+}
+
+TEST(SongFolder, PlaylistEntriesAndWhereTheyLie)
+{
+    EXPECT_EQ(playlistEntries("\xEF\xBB\xBF" "a.ym\r\n# comment\n\n  \t\n  sub/b.lzh \t\r\n/abs/c.ym\n  #not\nlast.ym"),
+              (std::vector<std::string>{"a.ym", "sub/b.lzh", "/abs/c.ym", "last.ym"}));
+    EXPECT_EQ(playlistEntries(""), std::vector<std::string>{});
+    EXPECT_EQ(playlistEntries("x.ym\xEF\xBB\xBF\n"), std::vector<std::string>{"x.ym\xEF\xBB\xBF"});
+    const char* paths[][3] = {
+        // folder, entry, path
+        {"", "a.ym", "a.ym"},        {".", "a.ym", "a.ym"},          {"lists", "a.ym", "lists/a.ym"},
+        {"lists/", "a.ym", "lists/a.ym"}, {"lists", "/abs/a.ym", "/abs/a.ym"}, {"/", "a.ym", "/a.ym"}};
+    for (auto& p : paths)
+        EXPECT_EQ(playlistEntryPath(p[0], p[1]), p[2]) << p[0] << " " << p[1];
+    const char* folders[][2] = {{"a.m3u", ""}, {"/a.m3u", "/"}, {"x/y/a.m3u", "x/y"}};
+    for (auto& f : folders)
+        EXPECT_EQ(folderOfPath(f[0]), f[1]);
+    const char* plain[][2] = {{"a/./b", "a/b"}, {"a/../b", "b"}, {"a//b/", "a/b"}, {"../a", "../a"},
+                              {"a/../../b", "../b"}, {"/x/../y", "/y"}, {"./lists/../songs/a.ym", "songs/a.ym"}};
+    for (auto& p : plain)
+        EXPECT_EQ(plainPath(p[0]), p[1]) << p[0];
+}
 
 TEST(SongFacts, LoopFramesAndFrameRates)
 {

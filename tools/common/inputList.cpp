@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -20,42 +21,6 @@
 namespace {
 
 const int maxPlaylistDepth = 16;
-
-std::string lowerExtension(const std::string& name)
-{
-    size_t slash = name.rfind('/');
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return "";
-    std::string ext = name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
-}
-
-bool oneOf(const std::string& ext, const std::vector<std::string>& extensions)
-{
-    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
-}
-
-bool isPlaylist(const std::string& name)
-{
-    return oneOf(lowerExtension(name), playlistExtensions);
-}
-
-std::string joinPath(const std::string& folder, const std::string& name)
-{
-    if (folder.empty() || folder == ".")
-        return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-std::string folderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return "";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string baseName(const std::string& path)
 {
@@ -110,7 +75,7 @@ public:
             if (inputs.size() == before && !walkFailed)
                 failures.push_back({path, "no song in this folder"});
             walkFailed = false;
-        } else if (isPlaylist(path)) {
+        } else if (ym::hasPlaylistExtension(path)) {
             readPlaylist(path, depth);
         } else {
             inputs.push_back({path, baseName(path), ""});
@@ -133,20 +98,29 @@ private:
             walkFailed = true;
             return;
         }
-        std::vector<std::string> names;
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.')
-                names.push_back(e->d_name);
+        std::vector<ym::FolderEntry> entries;
+        while (dirent* e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (name[0] == '.') {
+                entries.push_back({name, false, false}); // hidden: left out by the rule unread
+                continue;
+            }
+            FileIdentity seen;
+            std::string path = ym::playlistEntryPath(folder, name);
+            if (stat(path.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+                continue; // a dangling link, a device
+            bool isFolder = S_ISDIR(st.st_mode);
+            entries.push_back({name, isFolder, isFolder && identityOf(path, seen) && entered.count(seen)});
+        }
         closedir(dir);
-        std::sort(names.begin(), names.end(), naturalLess);
-        for (const std::string& name : names) {
-            std::string path = joinPath(folder, name);
-            std::string below = relative.empty() ? name : relative + "/" + name;
-            if (stat(path.c_str(), &st) != 0)
-                continue; // a dangling link
-            if (S_ISDIR(st.st_mode))
+        for (const ym::FolderItem& item : ym::sortFolder(entries)) {
+            std::string path = ym::playlistEntryPath(folder, item.name);
+            std::string below = relative.empty() ? item.name : relative + "/" + item.name;
+            if (item.part == ym::FolderPart::folder)
                 walk(path, below, entered);
-            else if (S_ISREG(st.st_mode) && hasSongExtension(name))
+            else if (item.part == ym::FolderPart::song)
                 inputs.push_back({path, below, ""});
         }
     }
@@ -154,7 +128,7 @@ private:
     void readPlaylist(const std::string& path, int depth)
     {
         if (depth >= maxPlaylistDepth || std::count(open.begin(), open.end(), path)) {
-            failures.push_back({path, "the playlist takes itself in"});
+            failures.push_back({path, ym::playlistCycleMessage});
             return;
         }
         std::ifstream in(path, std::ios::binary);
@@ -162,22 +136,11 @@ private:
             failures.push_back({path, std::strerror(errno)});
             return;
         }
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         open.push_back(path);
-        std::string folder = folderOf(path);
-        std::string line;
-        bool firstLine = true;
-        while (std::getline(in, line)) {
-            if (firstLine && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-                line.erase(0, 3); // a byte-order mark
-            firstLine = false;
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-                line.pop_back();
-            size_t start = line.find_first_not_of(" \t");
-            if (start == std::string::npos || line[start] == '#')
-                continue;
-            line.erase(0, start);
-            add(line[0] == '/' ? line : joinPath(folder, line), depth + 1);
-        }
+        std::string folder = ym::folderOfPath(path);
+        for (const std::string& entry : ym::playlistEntries(text))
+            add(ym::playlistEntryPath(folder, entry), depth + 1);
         open.pop_back();
     }
 
@@ -187,50 +150,6 @@ private:
 };
 
 } // namespace
-
-const std::vector<std::string> songExtensions = {"ym", "lzh", "lha"};
-const std::vector<std::string> playlistExtensions = {"m3u", "m3u8"};
-
-bool hasSongExtension(const std::string& name)
-{
-    return oneOf(lowerExtension(name), songExtensions);
-}
-
-bool naturalLess(const std::string& a, const std::string& b)
-{
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        bool da = std::isdigit(static_cast<unsigned char>(a[i])), db = std::isdigit(static_cast<unsigned char>(b[j]));
-        if (da && db) {
-            // Compare the two runs by value: without leading zeros, the longer is larger.
-            size_t ei = i, ej = j;
-            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei])))
-                ++ei;
-            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej])))
-                ++ej;
-            size_t zi = i, zj = j;
-            while (zi + 1 < ei && a[zi] == '0')
-                ++zi;
-            while (zj + 1 < ej && b[zj] == '0')
-                ++zj;
-            if (ei - zi != ej - zj)
-                return ei - zi < ej - zj;
-            int c = a.compare(zi, ei - zi, b, zj, ej - zj);
-            if (c != 0)
-                return c < 0;
-            if (ei - i != ej - j)
-                return ei - i < ej - j; // fewer leading zeros first
-            i = ei;
-            j = ej;
-        } else {
-            if (a[i] != b[j])
-                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
-            ++i;
-            ++j;
-        }
-    }
-    return a.size() - i < b.size() - j;
-}
 
 std::vector<ListedFile> listFiles(const std::vector<std::string>& arguments, std::vector<InputFailure>& failures)
 {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "songs/songFolder.h"
+
 struct ListedFile {
     std::string path;     // the file to read
     // Where it lies under the folder it was found in ("sub/song.ym"); a file given by name or
@@ -19,24 +21,16 @@ struct ListedFile {
     std::string name() const { return member.empty() ? path : path + ":" + member; }
 };
 
-// The extensions, in lower case, of the files a folder's songs are (ym, lzh, lha) and of the
-// playlists read (m3u, m3u8); a name matches in any case.
-extern const std::vector<std::string> songExtensions;
-extern const std::vector<std::string> playlistExtensions;
-
-// File names a folder's songs have: .ym, .lzh and .lha, in any case.
-bool hasSongExtension(const std::string& name);
-
 struct InputFailure {
     std::string name;    // the folder or playlist
     std::string message; // what is wrong with it
 };
 
-// Expands the arguments in order. A folder gives every song file under it, in natural sort
-// order (so "song2" comes before "song10") folder by folder, names starting with a dot left
-// out; a folder reached again through a symbolic link is not entered twice. A playlist
-// (.m3u, .m3u8) gives its entries, relative to its own folder, each of which may be a file, a
-// folder or another playlist; lines starting with '#' are comments. Anything else is a song
+// Expands the arguments in order. A folder gives every song under it by the song layer's
+// rule (songs/songFolder.h: song extensions, natural order, folder by folder, hidden names
+// left out); a folder reached again through a symbolic link is not entered twice. A playlist
+// (.m3u, .m3u8) gives its entries (songs/songFolder.h), relative to its own folder, each of
+// which may be a file, a folder or another playlist. Anything else is a song
 // as it stands, whether it exists or not: its loader says what is wrong. A folder without any
 // song, a folder or playlist that cannot be read, and a playlist met again inside itself are
 // failures: one each in failures. An archive of several songs gives each of its songs (see
@@ -64,8 +58,5 @@ bool endsInFolderSeparator(const std::string& path);
 std::vector<FolderOutput> folderOutputs(const std::vector<ListedFile>& inputs, const std::string& folder,
                                         const std::string& extension,
                                         const std::vector<std::string>& names = {});
-
-// Less by natural order: runs of digits compare by their value, the rest byte by byte.
-bool naturalLess(const std::string& a, const std::string& b);
 
 #endif

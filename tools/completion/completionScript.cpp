@@ -119,7 +119,7 @@ std::string bashScript(const std::vector<CommandFacts>& commands)
       << "        return\n"
       << "    fi\n"
       << "    case $command in\n";
-    const std::string songs = joined(songExtensions) + " " + joined(playlistExtensions);
+    const std::string songs = joined(ym::songExtensions) + " " + joined(ym::playlistExtensions);
     for (const CommandFacts& c : commands) {
         std::vector<std::string> all, plainValues;
         s << "    " << c.name << ")\n        case $prev in\n";
