@@ -23,7 +23,7 @@ trap 'wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
 # shellcheck source=checks.sh
 . "$src/checks.sh"
 
-exports=$(sed -n 's/^ *\(ymMusic[A-Za-z]*\);$/\1/p' "$root/api/ymmusic.map" | LC_ALL=C sort)
+exports=$(sed -n 's/^ *\(ymMusic[A-Za-z0-9_]*\);$/\1/p' "$root/api/ymmusic.map" | LC_ALL=C sort)
 wineboot -i >/dev/null 2>&1
 
 # same LIST_A LIST_B: the two listings are equal, else both are shown

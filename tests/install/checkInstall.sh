@@ -19,7 +19,7 @@ done
 # Exports: exactly the interface's functions, the names of api/ymmusic.map (the 19 and the
 # additions of later versions).
 exports=$(nm -D --defined-only "$prefix/lib/libymmusic.so" | awk '{print $3}' | sort)
-expected=$(sed -n 's/^ *\(ymMusic[A-Za-z]*\);$/\1/p' "$src/../../api/ymmusic.map" | sort)
+expected=$(sed -n 's/^ *\(ymMusic[A-Za-z0-9_]*\);$/\1/p' "$src/../../api/ymmusic.map" | sort)
 [ "$(echo "$expected" | grep -c '^ymMusic')" -ge 19 ] || { echo "api/ymmusic.map lists fewer than the 19 functions"; exit 1; }
 if [ "$exports" != "$expected" ]; then
   echo "the shared library exports other symbols than the interface:"; diff <(echo "$expected") <(echo "$exports") || true

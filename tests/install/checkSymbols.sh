@@ -7,7 +7,7 @@
 # C++ library defines weakly. Anything else could clash with a name of the caller's.
 set -euo pipefail
 lib=$1
-interface=$(sed -n 's/^ *\(ymMusic[A-Za-z]*\);$/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../../api/ymmusic.map")
+interface=$(sed -n 's/^ *\(ymMusic[A-Za-z0-9_]*\);$/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../../api/ymmusic.map")
 allowed="^($(echo "$interface" | paste -sd'|'))$"
 # Itanium mangling: N2ym / N7YmMusic open a name in ym or in the class (K marks const members,
 # ZGV guards, TV/TI/TS vtables and type information, ZZ function-local statics).
