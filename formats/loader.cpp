@@ -10,9 +10,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#if defined(_WIN32)
 #include <filesystem>
 #include <new>
 #include <system_error>
+#else
+#include <sys/stat.h>
+#endif
 #include <utility>
 
 #include "formats/archive.h"
@@ -48,22 +52,23 @@ ymu8* copySong(const void* data, yms32 size)
 }
 
 // Null when path names a regular file, else the load message: "File not Found", or "MALLOC
-// Error" when the path's own copy cannot be allocated. Nothing is thrown.
-// A build without exceptions (the WebAssembly one, which has no file system to ask) calls the
-// check without the handler.
+// Error" when the path's own copy cannot be allocated. Nothing is thrown. Where there is
+// stat() it asks that (which copies nothing, and keeps the library's error categories and their
+// formatted messages out of the WebAssembly module).
 const char* checkRegularFile(const char* path)
 {
-#if defined(__cpp_exceptions)
+#if defined(_WIN32)
     try {
-#endif
         std::error_code error;
         if (std::filesystem::is_regular_file(std::filesystem::status(path, error)))
             return nullptr;
         return msgFileNotFound;
-#if defined(__cpp_exceptions)
     } catch (const std::bad_alloc&) {
         return msgMallocError;
     }
+#else
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? nullptr : msgFileNotFound;
 #endif
 }
 

@@ -10,6 +10,7 @@
 #include "lh5/crc16.h"
 #include "lh5/lhaHeader.h"
 #include "songs/songFile.h"
+#include "songs/songText.h"
 
 namespace ym {
 
@@ -86,7 +87,7 @@ bool listArchive(const std::vector<uint8_t>& bytes, std::vector<ArchiveMember>& 
         m.offset = at;
         const std::string where = members.empty() ? "the archive header"
                                                   : "the header of member " +
-                                                        std::to_string(members.size() + 1);
+                                                        decimalText(members.size() + 1);
         switch (ym::readLhaHeader(bytes.data() + at, bytes.size() - at, 2, h)) {
         case ym::LhaRead::end:
             return true;
@@ -97,7 +98,7 @@ bool listArchive(const std::vector<uint8_t>& bytes, std::vector<ArchiveMember>& 
             error = where + " is broken (a size field is too small)";
             return false;
         case ym::LhaRead::levelTooHigh:
-            error = "archive header level " + std::to_string(h.level) + " is not supported";
+            error = "archive header level " + decimalText(h.level) + " is not supported";
             return false;
         case ym::LhaRead::ok:
             break;
@@ -139,7 +140,7 @@ bool unpackMember(const std::vector<uint8_t>& archive, const ArchiveMember& memb
         return false;
     }
     if (h.unpackedSize > limit) {
-        error = "the member declares " + std::to_string(h.unpackedSize) +
+        error = "the member declares " + decimalText(h.unpackedSize) +
                 " bytes, more than the limit of " + byteSizeText(limit);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "formats/loadMessages.h"
 #include "formats/songTags.h"
 #include "songs/lhaArchive.h"
+#include "songs/songText.h"
 
 namespace ym {
 
@@ -49,8 +50,8 @@ void readArchiveSongs(const std::vector<uint8_t>& archive, uint64_t limit, FileS
 std::string byteSizeText(uint64_t bytes)
 {
     if (bytes >= (uint64_t(1) << 20) && bytes % (uint64_t(1) << 20) == 0)
-        return std::to_string(bytes >> 20) + " MiB";
-    return std::to_string(bytes) + " bytes";
+        return decimalText(bytes >> 20) + " MiB";
+    return decimalText(bytes) + " bytes";
 }
 
 std::string inputTooLargeMessage(uint64_t limit)

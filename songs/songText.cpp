@@ -56,4 +56,15 @@ std::string songTextToUtf8(const std::string& text)
     return out;
 }
 
+std::string decimalText(uint64_t value)
+{
+    char digits[20];
+    char* at = digits + sizeof digits;
+    do {
+        *--at = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    return std::string(at, digits + sizeof digits);
+}
+
 } // namespace ym

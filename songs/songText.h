@@ -5,6 +5,7 @@
 #ifndef YM_SONGS_SONG_TEXT_H
 #define YM_SONGS_SONG_TEXT_H
 
+#include <cstdint>
 #include <string>
 
 namespace ym {
@@ -13,6 +14,10 @@ bool isValidUtf8(const std::string& text);
 
 // The text in UTF-8 by the rule above.
 std::string songTextToUtf8(const std::string& text);
+
+// A number in decimal digits, as the layer's messages and facts write it (no formatted-output
+// machinery behind it, which the web module would carry).
+std::string decimalText(uint64_t value);
 
 } // namespace ym
 

@@ -5,6 +5,7 @@
 #include "songs/songFacts.h"
 #include "songs/songFile.h"
 #include "songs/songPlayback.h"
+#include "songs/songText.h"
 
 #include <string>
 
@@ -54,7 +55,7 @@ void addField(std::string& out, const char* name, uint64_t value)
 {
     out += out.size() > 1 ? ",\"" : "\"";
     out += name;
-    out += "\":" + std::to_string(value);
+    out += "\":" + decimalText(value);
 }
 
 void addFlag(std::string& out, const char* name, bool value)
