@@ -90,10 +90,6 @@ private:
     const ymu8* inputEnd;
     ymu64 bitBuffer;
     yms32 bitCount;         // 16 to 64 between two reads
-    // The last windowSize bytes unpacked, each at its output position modulo windowSize (zeros
-    // for a new depacker): what a match that reaches back before the output reads. Then the
-    // chunk being decoded, and spare bytes for the last eight-byte copy of a match.
-    ymu8 window[2 * windowSize + 8];
     ymu16 left[treeSize];
     ymu16 right[treeSize];
     ymu8 literalLengths[literalCount];
@@ -109,6 +105,12 @@ private:
     yms32 error;
     ymu32 pendingLength;    // bytes of a match that the end of a chunk cut
     ymu32 pendingDistance;
+    // Last, so that every other member stands at the same place in each method's depacker (the
+    // code that does not depend on the window is then the same code for all three).
+    // The last windowSize bytes unpacked, each at its output position modulo windowSize (zeros
+    // for a new depacker): what a match that reaches back before the output reads. Then the
+    // chunk being decoded, and spare bytes for the last eight-byte copy of a match.
+    ymu8 window[2 * windowSize + 8];
 };
 
 using Lh5Depacker = LhDepacker<13>;
