@@ -310,14 +310,23 @@ struct MixLanes {
     }
 };
 
-// The channels whose terms change, and how many.
+// The channels whose terms change, and how many. Built with YM_RENDER_ONE_MIX_FORM (the
+// WebAssembly module, where each form is code to download), every channel counts as changing:
+// one form of each mix, the general one, which gives the same samples.
 inline int variableChannels(const MixInput& in, int variable[3])
 {
+#if defined(YM_RENDER_ONE_MIX_FORM)
+    (void)in;
+    for (int c = 0; c < 3; c++)
+        variable[c] = c;
+    return 3;
+#else
     int n = 0;
     for (int c = 0; c < 3; c++)
         if (!constantTerm(in, c))
             variable[n++] = c;
     return n;
+#endif
 }
 
 template <int W, bool filtered, int N>
@@ -348,9 +357,11 @@ void mixMonoFiltered(const MixInput& in, OutputSide& side, ymsample* out, yms32 
         if (count >= 2 * W) {
             int variable[3];
             switch (variableChannels(in, variable)) {
+#if !defined(YM_RENDER_ONE_MIX_FORM)
             case 0: i = mixMonoLanes<W, filtered, 0>(in, variable, side, out, count); break;
             case 1: i = mixMonoLanes<W, filtered, 1>(in, variable, side, out, count); break;
             case 2: i = mixMonoLanes<W, filtered, 2>(in, variable, side, out, count); break;
+#endif
             default: i = mixMonoLanes<W, filtered, 3>(in, variable, side, out, count); break;
             }
         }
@@ -407,9 +418,11 @@ void mixStereoFiltered(const MixInput& in, yms32 weight, OutputSide& left, Outpu
         if (count >= 2 * W) {
             int v[3];
             switch (variableChannels(in, v)) {
+#if !defined(YM_RENDER_ONE_MIX_FORM)
             case 0: i = mixStereoLanes<W, filtered, 0>(in, v, weight, left, right, out, count); break;
             case 1: i = mixStereoLanes<W, filtered, 1>(in, v, weight, left, right, out, count); break;
             case 2: i = mixStereoLanes<W, filtered, 2>(in, v, weight, left, right, out, count); break;
+#endif
             default: i = mixStereoLanes<W, filtered, 3>(in, v, weight, left, right, out, count); break;
             }
         }
