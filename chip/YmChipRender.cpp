@@ -274,19 +274,98 @@ void YmChip::clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted)
     noiseShift = shift;
 }
 
+namespace {
+
+// count samples (at least 1) of an envelope shape from pos and half (0 or 1), which move on.
+// Each sample plays the step before its advance; the first carry out of pos ends the first
+// half of the shape for good.
+void envelopeSpan(const ymu8* shape, ymu32 step, ymu32& pos, ymu32& half, yms32* envelope,
+                  yms32 count)
+{
+    yms32 i = 0;
+    if (step == 0) {
+        fillRun(envelope, volumeTable[shape[half * 32 + (pos >> 27)]], count);
+        return;
+    }
+    if (runsPay<27>(step)) {
+        // A step of the shape at a time; the crossing out of its last step carries.
+        const Runs<27> runs(step);
+        ymu32 n = runs.first(pos);
+        while (i < count) {
+            const yms32 level = volumeTable[shape[half * 32 + (pos >> 27)]];
+            if (n > ymu32(count - i)) {
+                fillRun(envelope + i, level, count - i);
+                pos += ymu32(count - i) * step;
+                return;
+            }
+            fillRun(envelope + i, level, yms32(n));
+            i += yms32(n);
+            const ymu32 before = pos;
+            pos += n * step;
+            half |= ymu32(pos < before);
+            n = runs.next(pos);
+        }
+        return;
+    }
+    if (!half) {
+        while (i < count) {
+            envelope[i++] = volumeTable[shape[pos >> 27]];
+            pos += step;
+            if (pos < step) {
+                half = 1;
+                break;
+            }
+        }
+    }
+    if (half) {
+        // The second half repeats: its step is simply the top 5 bits of the position.
+        const ymu8* repeat = shape + 32;
+#pragma GCC unroll 4
+        for (; i < count; i++) {
+            envelope[i] = volumeTable[repeat[pos >> 27]];
+            pos += step;
+        }
+    }
+}
+
+} // namespace
+
 void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
 {
-    // Each sample plays the step before its advance; the first carry out of envPos ends the
-    // first half of the shape for good.
     const ymu8* shape = envData + envShape * 64;
     const ymu32 step = envStep;
     ymu32 pos = envPos;
     ymu32 half = ymu32(envPhase);
-    if (syncBuzzerStep != 0 || (syncBuzzerPos & 0x80000000u)) {
-        // The sync-buzzer's phase runs downwards; each wrap restarts the envelope at the end
-        // of its sample.
-        ymu32 buzzer = syncBuzzerPos;
-        const ymu32 buzzerStep = syncBuzzerStep;
+    const ymu32 buzzerStep = syncBuzzerStep;
+    ymu32 buzzer = syncBuzzerPos;
+    if (yms32(buzzerStep) < 0 && !(buzzer & 0x80000000u)) {
+        // The sync-buzzer's phase runs down by fall each sample from below 2^31; the sample
+        // that takes it below 0 restarts the envelope at its end, and the phase goes on with
+        // bit 31 cleared. Between two of them the envelope plays on as without the buzzer.
+        const ymu32 fall = 0u - buzzerStep;   // 1 to 2^31
+        yms32 i = 0;
+        while (i < count) {
+            const ymu32 upToFire = buzzer / fall + 1;
+            const yms32 left = count - i;
+            if (upToFire > ymu32(left)) {
+                envelopeSpan(shape, step, pos, half, envelope + i, left);
+                buzzer -= ymu32(left) * fall;
+                break;
+            }
+            envelopeSpan(shape, step, pos, half, envelope + i, yms32(upToFire));
+            i += yms32(upToFire);
+            buzzer = buzzer - upToFire * fall + 0x80000000u;
+            pos = 0;
+            half = 0;
+        }
+        syncBuzzerPos = buzzer;
+        envPos = pos;
+        envPhase = yms32(half);
+        envVolume = envelope[count - 1];
+        return;
+    }
+    if (buzzerStep != 0 || (buzzer & 0x80000000u)) {
+        // Any other sync-buzzer, one sample at a time.
         half *= 32;
         for (yms32 i = 0; i < count; i++) {
             envelope[i] = volumeTable[shape[half + (pos >> 27)]];
@@ -316,49 +395,7 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
         envPhase = yms32(half | ymu32((endPos >> 32) != 0));
         return;
     }
-    yms32 i = 0;
-    if (step == 0) {
-        fillRun(envelope, volumeTable[shape[half * 32 + (pos >> 27)]], count);
-        i = count;
-    } else if (runsPay<27>(step)) {
-        // A step of the shape at a time; the crossing out of its last step carries.
-        const Runs<27> runs(step);
-        ymu32 n = runs.first(pos);
-        while (i < count) {
-            const yms32 level = volumeTable[shape[half * 32 + (pos >> 27)]];
-            if (n > ymu32(count - i)) {
-                fillRun(envelope + i, level, count - i);
-                pos += ymu32(count - i) * step;
-                break;
-            }
-            fillRun(envelope + i, level, yms32(n));
-            i += yms32(n);
-            const ymu32 before = pos;
-            pos += n * step;
-            half |= ymu32(pos < before);
-            n = runs.next(pos);
-        }
-        i = count;
-    }
-    if (!half) {
-        while (i < count) {
-            envelope[i++] = volumeTable[shape[pos >> 27]];
-            pos += step;
-            if (pos < step) {
-                half = 1;
-                break;
-            }
-        }
-    }
-    if (half) {
-        // The second half repeats: its step is simply the top 5 bits of the position.
-        const ymu8* repeat = shape + 32;
-#pragma GCC unroll 4
-        for (; i < count; i++) {
-            envelope[i] = volumeTable[repeat[pos >> 27]];
-            pos += step;
-        }
-    }
+    envelopeSpan(shape, step, pos, half, envelope, count);
     envPos = pos;
     envPhase = yms32(half);
     envVolume = envelope[count - 1];
