@@ -4,10 +4,12 @@
 #include "api/ymMusic.h"
 #include "songs/songFacts.h"
 #include "songs/songFile.h"
+#include "songs/songFolder.h"
 #include "songs/songPlayback.h"
 #include "songs/songText.h"
 
 #include <string>
+#include <vector>
 
 using namespace ym;
 
@@ -269,5 +271,53 @@ YMMUSIC_API const char* ymWebStereoLayouts(void)
 YMMUSIC_API int ymWebPlaybackRegister(WebPlayback* p, int reg)
 {
     return p->playback.chipRegister(reg);
+}
+
+// One folder's entries by the song layer's rule, in the order they play, as JSON:
+// [{"name":..,"part":"song"|"folder"|"left","playlist":..,"reason":..}]. listing holds size
+// bytes: each entry 'd' (a folder) or 'f' (a file), its name in UTF-8, then a zero byte.
+YMMUSIC_API const char* ymWebFolderSort(const char* listing, uint32_t size)
+{
+    static std::string json;
+    std::vector<FolderEntry> entries;
+    for (uint32_t at = 0; at < size;) {
+        std::string item(listing + at);
+        at += uint32_t(item.size()) + 1;
+        if (!item.empty())
+            entries.push_back({item.substr(1), item[0] == 'd', false});
+    }
+    json = "[";
+    for (const FolderItem& item : sortFolder(entries)) {
+        std::string one = "{";
+        addField(one, "name", item.name);
+        addField(one, "part", item.part == FolderPart::song ? "song" : item.part == FolderPart::folder ? "folder" : "left");
+        addFlag(one, "playlist", item.part != FolderPart::folder && hasPlaylistExtension(item.name));
+        addField(one, "reason", leftOutText(item.reason));
+        json += (json.size() > 1 ? "," : "") + one + "}";
+    }
+    json += "]";
+    return json.c_str();
+}
+
+// The paths the playlist of size bytes at text, found at path, names: each under the
+// playlist's folder with "." and ".." taken out, as JSON: ["sub/a.ym", ...]. The text is read
+// by the song layer's text rule.
+YMMUSIC_API const char* ymWebPlaylistEntries(const uint8_t* text, uint32_t size, const char* path)
+{
+    static std::string json;
+    const std::string folder = folderOfPath(path);
+    json = "[";
+    for (const std::string& entry : playlistEntries(songTextToUtf8(std::string(reinterpret_cast<const char*>(text), size)))) {
+        if (json.size() > 1)
+            json += ",";
+        addString(json, plainPath(playlistEntryPath(folder, entry)));
+    }
+    json += "]";
+    return json.c_str();
+}
+
+YMMUSIC_API const char* ymWebPlaylistCycleMessage(void)
+{
+    return playlistCycleMessage;
 }
 }

@@ -7,6 +7,7 @@
 // the worklet hand every sample it computes to window.ymPlayer.tap (for tests).
 import { readAddress, songLink, timeText } from './pageLink.mjs';
 import { NoteRoll, channelNotes } from './noteRoll.mjs';
+import { droppedSongs } from './droppedSongs.mjs';
 import { PlayOrder } from './playOrder.mjs';
 import { YmAudio, fetchBytes } from './playerAudio.mjs';
 
@@ -516,19 +517,23 @@ class Player {
   }
 }
 
+// An opened file as the folder rule reads it: its path among the files chosen with it.
 function fileEntry(file) {
-  return { name: file.webkitRelativePath || file.name, source: () => file.arrayBuffer() };
+  const path = file.webkitRelativePath || file.name;
+  return { name: file.name, path, source: () => file.arrayBuffer() };
 }
 
 function addressEntry({ url, name }) {
   return { name, url, source: () => fetchBytes(url) };
 }
 
-// Every file of a dropped item, folders walked in name order.
-async function droppedFiles(entry, path = '') {
-  if (entry.isFile)
-    return [await new Promise((resolve, reject) => entry.file(resolve, reject))]
-      .map((f) => ({ name: path + f.name, source: () => f.arrayBuffer() }));
+// A dropped item as the folder rule reads it: a file, or a folder with its children.
+async function droppedItem(entry, path = '') {
+  const at = path + entry.name;
+  if (entry.isFile) {
+    const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+    return { name: entry.name, path: at, source: () => file.arrayBuffer() };
+  }
   const reader = entry.createReader();
   const children = [];
   for (;;) {
@@ -537,27 +542,19 @@ async function droppedFiles(entry, path = '') {
       break;
     children.push(...batch);
   }
-  children.sort((a, b) => a.name.localeCompare(b.name));
-  const files = [];
-  for (const child of children)
-    files.push(...await droppedFiles(child, `${path}${entry.name}/`));
-  return files;
+  return { name: entry.name, path: at, children: await Promise.all(children.map((c) => droppedItem(c, `${at}/`))) };
 }
 
-// The songs of a dropped folder: its files that hold a song or an archive, by the song layer's
-// test (a text or a playlist beside them is left out); one line says what was left out.
-async function folderSongs(folder) {
-  const files = await droppedFiles(folder);
-  const reader = await player.reader();
-  const songs = [], left = [];
-  for (const f of files) {
-    const bytes = await f.source();
-    (reader.holdsSong(new Uint8Array(bytes)) ? songs : left).push({ ...f, source: async () => bytes });
+// Opened or dropped items join the list by the folder rule, with its one line of what was
+// left out.
+async function addItems(items) {
+  try {
+    const { songs, summary } = await droppedSongs(await player.reader(), items);
+    $('summary').textContent = summary;
+    player.addFiles(songs, true);
+  } catch (err) {
+    player.showMessage(`The files could not be read: ${err.message}`);
   }
-  $('summary').textContent = left.length
-    ? `Left out of ${folder.name}/: ${left.length} ${left.length === 1 ? 'file' : 'files'} that hold no song (${
-      left.map((f) => f.name.slice(folder.name.length + 1)).join(', ')}).` : '';
-  return songs;
 }
 
 const player = new Player();
@@ -569,7 +566,7 @@ if (stored >= 0 && stored <= 100)
 
 $('openButton').addEventListener('click', () => $('open').click());
 $('open').addEventListener('change', (e) => {
-  player.addFiles([...e.target.files].map(fileEntry), true);
+  addItems([...e.target.files].map(fileEntry));
   e.target.value = '';
 });
 $('builtin').addEventListener('click', () => {
@@ -659,14 +656,15 @@ document.addEventListener('drop', async (e) => {
   document.body.classList.remove('dragging');
   const entries = [...e.dataTransfer.items].map((item) => item.webkitGetAsEntry()).filter(Boolean);
   // Files handed over without entries (by a script) come as plain files.
-  const files = entries.length ? [] : [...e.dataTransfer.files].map(fileEntry);
+  const files = [...e.dataTransfer.files];
+  let items;
   try {
-    for (const entry of entries)
-      files.push(...await (entry.isFile ? droppedFiles(entry) : folderSongs(entry)));
+    items = entries.length ? await Promise.all(entries.map((entry) => droppedItem(entry))) : files.map(fileEntry);
   } catch (err) {
     player.showMessage(`The dropped files could not be read: ${err.message}`);
+    return;
   }
-  player.addFiles(files, true);
+  addItems(items);
 });
 
 // Songs by address join the playlist at once and play from the first action on the page

@@ -96,6 +96,13 @@ export interface YmMusicEngine {
   read(bytes: Uint8Array | ArrayBuffer, name?: string): YmSongFile;
   /** Whether bytes start as a song or an archive. */
   holdsSong(bytes: Uint8Array | ArrayBuffer): boolean;
+  /** One folder's entries by the song layer's rule for what a folder holds, in the order they play. */
+  sortFolder(entries: { name: string; folder: boolean }[]): {
+    name: string; part: 'song' | 'folder' | 'left'; playlist: boolean; reason: string }[];
+  /** The paths the playlist in bytes, found at path, names, each under the playlist's folder. */
+  playlistEntries(bytes: Uint8Array | ArrayBuffer, path: string): string[];
+  /** What a playlist that takes itself in says. */
+  readonly playlistCycleMessage: string;
   /** The largest input read or loaded (256 MiB); a larger one throws the song layer's message. */
   readonly inputLimit: number;
   /** A new music holding the song; throws Error(load message) when it does not load. */

@@ -217,13 +217,7 @@ class YmMusicEngine {
     const core = this._core;
     const data = this._checked(bytes);
     const block = this._block(data);
-    const nameBytes = core.lengthBytesUTF8(name) + 1;
-    const namePointer = core._malloc(nameBytes);
-    if (!namePointer) {
-      core._free(block);
-      throw new Error(this._text(core._ymWebOutOfMemoryMessage()));
-    }
-    core.stringToUTF8(name, namePointer, nameBytes);
+    const namePointer = this._string(name, block);
     const handle = core._ymWebFileRead(block, data.length, namePointer);
     core._free(block);
     core._free(namePointer);
@@ -239,12 +233,61 @@ class YmMusicEngine {
     return yes;
   }
 
+  // One folder's entries ([{ name, folder }]) by the song layer's rule for what a folder
+  // holds, in the order they play: [{ name, part: 'song' | 'folder' | 'left', playlist,
+  // reason }], reason saying why an entry is left out (a text is not a song).
+  sortFolder(entries) {
+    const core = this._core;
+    const sizes = entries.map((e) => core.lengthBytesUTF8(e.name) + 2);
+    const size = sizes.reduce((a, b) => a + b, 0);
+    const block = core._malloc(Math.max(1, size));
+    if (!block)
+      throw new Error(this._text(core._ymWebOutOfMemoryMessage()));
+    let at = block;
+    entries.forEach((e, k) => {
+      core.stringToUTF8((e.folder ? 'd' : 'f') + e.name, at, sizes[k]);
+      at += sizes[k];
+    });
+    const json = this._text(core._ymWebFolderSort(block, size));
+    core._free(block);
+    return JSON.parse(json);
+  }
+
+  // The paths the playlist in bytes, found at path ('list.m3u', 'sub/list.m3u'), names: each
+  // under the playlist's folder, as ymtool reads a playlist.
+  playlistEntries(bytes, path) {
+    const core = this._core;
+    const data = this._checked(bytes);
+    const block = this._block(data);
+    const pathPointer = this._string(path, block);
+    const json = this._text(core._ymWebPlaylistEntries(block, data.length, pathPointer));
+    core._free(block);
+    core._free(pathPointer);
+    return JSON.parse(json);
+  }
+
+  // What a playlist that names itself, or a playlist that names it, says.
+  get playlistCycleMessage() { return this._text(this._core._ymWebPlaylistCycleMessage()); }
+
   // The bytes as a Uint8Array, refused (before anything is held) above the layer's limit.
   _checked(bytes) {
     const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
     if (data.length > this.inputLimit)
       throw new Error(this._text(this._core._ymWebInputLimitMessage()));
     return data;
+  }
+
+  // text in UTF-8 in the module's memory (free it), or Error("MALLOC Error") with held freed.
+  _string(text, held) {
+    const core = this._core;
+    const size = core.lengthBytesUTF8(text) + 1;
+    const pointer = core._malloc(size);
+    if (!pointer) {
+      core._free(held);
+      throw new Error(this._text(core._ymWebOutOfMemoryMessage()));
+    }
+    core.stringToUTF8(text, pointer, size);
+    return pointer;
   }
 
   // A copy of data in the module's memory (free it), or Error("MALLOC Error").

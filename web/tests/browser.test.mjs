@@ -170,7 +170,7 @@ for (const name of browserNames) {
       await page.close();
     });
 
-    test('an archive of several songs gives one entry each, named by its member; a dropped folder leaves out what holds no song', async () => {
+    test('an archive of several songs gives one entry each, named by its member; a dropped folder and playlist read by the folder rule', async () => {
       const text = path.join(tmp, 'readme.txt');
       fs.writeFileSync(text, 'just words\n');
       const archive = path.join(tmp, 'several.lzh');
@@ -184,8 +184,9 @@ for (const name of browserNames) {
       await waitFor(page, () => window.ymPlayer.info?.member === 'second.ym' && window.ymPlayer.tap.length, null, 'its second song');
       await assertNativeSamples(page, archive, 20000, 'the second song', 1);
       if (chromium) {
-        // A folder dropped on the page: its songs, subfolders included, in name order; a
-        // playlist and a text left out, and said so.
+        // A folder and a playlist dropped on the page: the folder's songs, subfolders included,
+        // in natural order, its playlist and text left out; the playlist's entries found among
+        // the dropped files, a missing one said in the same line.
         const folder = path.join(tmp, 'dropped');
         fs.mkdirSync(path.join(folder, 'inner'), { recursive: true });
         fs.copyFileSync(builtinSong, path.join(folder, 'a.lzh'));
@@ -193,17 +194,21 @@ for (const name of browserNames) {
         fs.copyFileSync(archive, path.join(folder, 'c.lzh'));
         fs.writeFileSync(path.join(folder, 'list.m3u'), 'a.lzh\n');
         fs.copyFileSync(text, path.join(folder, 'readme.txt'));
+        const playlist = path.join(tmp, 'top.m3u');
+        fs.writeFileSync(playlist, '# dropped beside the folder\ndropped/inner/b.ym\nmissing.ym\n');
         const box = await (await page.$('main')).boundingBox();
         const cdp = await page.createCDPSession();
-        const data = { items: [], files: [folder], dragOperationsMask: 1 };
+        const data = { items: [], files: [folder, playlist], dragOperationsMask: 1 };
         for (const type of ['dragEnter', 'dragOver', 'drop'])
           await cdp.send('Input.dispatchDragEvent', { type, x: box.x + 50, y: box.y + 50, data });
         await waitFor(page, () => window.ymPlayer.info?.title === 'Orchard of Glass', null, 'the dropped song');
         const s = await state(page);
-        assert.deepEqual(s.entries.slice(2), ['dropped/a.lzh', 'first.ym', 'second.ym', 'dropped/inner/b.ym']);
+        assert.deepEqual(s.entries.slice(2),
+          ['dropped/a.lzh', 'first.ym', 'second.ym', 'dropped/inner/b.ym', 'dropped/inner/b.ym']);
         assert.equal(s.current, 'dropped/a.lzh');
         assert.equal(await page.$eval('#summary', (p) => p.textContent),
-          'Left out of dropped/: 2 files that hold no song (list.m3u, readme.txt).');
+          'Left out: dropped/list.m3u (a playlist), dropped/readme.txt (not a song); ' +
+          'not among the dropped files: missing.ym (in top.m3u).');
       }
       assert.deepEqual(page.problems, []);
       await page.close();

@@ -262,3 +262,26 @@ test('an input above the layer\'s limit is refused before the module holds any o
   assert.equal(engine.heapBytes, heap);
   assert.equal(engine._core._sbrk(0), top);
 });
+
+test('dropped items by the song layer\'s folder rule: songs in natural order, playlists as ymtool reads them', async () => {
+  const { droppedSongs } = await import(path.join(repo, 'web', 'src', 'droppedSongs.mjs'));
+  const file = (p, text = '') => ({ name: p.split('/').pop(), path: p, source: async () => new TextEncoder().encode(text) });
+  const folder = (p, ...children) => ({ name: p.split('/').pop(), path: p, children });
+  const items = [
+    folder('d', file('d/song10.ym'), file('d/readme.txt'), file('d/song2.YM'), file('d/.hidden.ym'),
+      file('d/in.m3u', 'song2.YM\n'), file('d/nested.m3u', '../top.m3u8\nreadme.txt\n'),
+      folder('d/sub', file('d/sub/a.lzh'))),
+    file('top.m3u8', '\ufeff# mine\r\n./d/sub/../song10.ym\r\nd/sub\r\nmissing.ym\nd/nested.m3u\n'),
+    file('notes.txt'),
+    folder('e', file('e/x.txt')),
+  ];
+  const { songs, summary } = await droppedSongs(engine, items);
+  assert.deepEqual(songs.map((s) => s.name), [
+    'd/song2.YM', 'd/song10.ym', 'd/sub/a.lzh', // the folder
+    'd/song10.ym', 'd/sub/a.lzh', 'd/readme.txt', // the playlist's entries, a text named in one as it stands
+    'notes.txt', // a file dropped by itself
+  ]);
+  assert.equal(summary, 'Left out: d/.hidden.ym (hidden), d/in.m3u (a playlist), d/nested.m3u (a playlist), ' +
+    'd/readme.txt (not a song), e/x.txt (not a song); not among the dropped files: missing.ym (in top.m3u8); ' +
+    'top.m3u8: the playlist takes itself in; e/: no song in this folder.');
+});
