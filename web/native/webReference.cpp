@@ -86,6 +86,24 @@ int fiveMinuteSong(const char* out)
 
 using Bytes = std::vector<ymu8>;
 
+// A "YM2!" song that starts each of the 40 built-in drums in turn, six frames apart, with tone
+// and noise off.
+int drumsSong(const char* out)
+{
+    RegisterSong song;
+    song.format = RegisterFormat::ym2;
+    const size_t frame = size_t(frameBytes(song.format));
+    song.frames.assign(40 * 6 * frame, 0);
+    for (size_t f = 0; f < 40 * 6; f++) {
+        ymu8* row = song.frames.data() + f * frame;
+        row[7] = 0x3F;
+        row[10] = ymu8(f % 6 == 0 ? 0x80 | (f / 6) : 0);
+        row[12] = 200;
+    }
+    const Bytes file = writeRegisterSong(song);
+    return writeFile(out, file.data(), file.size()) ? 0 : 1;
+}
+
 Bytes ym5Song(ymu16 frameRate)
 {
     RegisterSong song;
@@ -204,6 +222,8 @@ int main(int argc, char** argv)
         return message(argv[2]);
     if (argc == 3 && !std::strcmp(argv[1], "five-minute-song"))
         return fiveMinuteSong(argv[2]);
+    if (argc == 3 && !std::strcmp(argv[1], "drums-song"))
+        return drumsSong(argv[2]);
     if (argc == 3 && !std::strcmp(argv[1], "fixtures"))
         return fixtures(argv[2]);
     std::fprintf(stderr, "usage: webReference render SONG REQUEST TOTAL LOOP FILTER OUT.s16\n"
@@ -211,6 +231,7 @@ int main(int argc, char** argv)
                          "       webReference message SONG\n"
                          "       webReference archive OUT.lzh NAME FILE...\n"
                          "       webReference five-minute-song OUT.ym\n"
+                         "       webReference drums-song OUT.ym\n"
                          "       webReference fixtures DIR\n");
     return 2;
 }

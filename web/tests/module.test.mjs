@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
+import zlib from 'node:zlib';
 
 import {
   builtinSong, firstDifference, goldenDir, goldenSongs, moduleRender, nativeMessage, nativePlay,
@@ -32,6 +33,21 @@ test('every golden song renders as the native engine does, in every request size
       }
     }
   }
+});
+
+test('the built-in drums of "YM2!" songs, which the module makes when it starts, sound as native', () => {
+  const song = path.join(tmp, 'drums.ym');
+  execFileSync(webReference, ['drums-song', song]);
+  const total = 40 * 6 * 882;
+  const got = moduleRender(engine, bytesOf(song), 4096, total, { loop: false });
+  const want = nativeRender(song, 4096, total, { loop: false });
+  assert.ok(want.samples.some((s) => Math.abs(s) > 1000), 'the drums sound');
+  assert.equal(firstDifference(got.samples, want.samples), -1);
+});
+
+test('the module, with the song layer and stereo in it, is at most 56 KiB gzipped', () => {
+  const wasm = fs.readFileSync(path.join(playerDir, 'ymmusic.wasm'));
+  assert.ok(zlib.gzipSync(wasm, { level: 9 }).length <= 56 * 1024);
 });
 
 test('info reports the texts, names, duration and seekability of the song', () => {
