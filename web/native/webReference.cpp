@@ -3,12 +3,15 @@
 // tells the load message a file causes, and writes the five-minute benchmark song.
 //
 //   webReference render SONG REQUEST TOTAL LOOP FILTER OUT.s16   (prints the results, 1 or 0)
-//   webReference play SONG INDEX TOTAL OUT.s16   (song INDEX of the file as every front plays it,
-//                                                 through the song layer; prints the title)
+//   webReference play SONG INDEX TOTAL OUT.s16 [LAYOUT SEPARATION]
+//                                                (song INDEX of the file as every front plays it,
+//                                                 through the song layer, pairs of samples in a
+//                                                 stereo layout; prints the title)
 //   webReference message SONG                                   (prints the load message)
 //   webReference archive OUT.lzh NAME FILE...   (a level-0 -lh5- archive of the files as NAME...)
 //   webReference five-minute-song OUT.ym
 //   webReference fixtures DIR                                    (songs that fail to load)
+//   webReference days BLOCKS OUT.ym                              (a digi-mix song of 35-day blocks)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,7 @@
 #include "lh5/Lh5Packer.h"
 #include "songs/songFile.h"
 #include "songs/songPlayback.h"
+#include "tests/support/daysSong.h"
 #include "ymMusic.h"
 
 using namespace ym;
@@ -172,7 +176,7 @@ int fixtures(const std::string& dir)
     return 0;
 }
 
-int play(const char* path, int index, long total, const char* out)
+int play(const char* path, int index, long total, const char* out, int layout, int separation)
 {
     std::vector<char> raw = readFile(path);
     FileSongs file = readFileSongs(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
@@ -186,7 +190,8 @@ int play(const char* path, int index, long total, const char* out)
         std::fprintf(stderr, "%s: %s\n", path, error.c_str());
         return 1;
     }
-    std::vector<int16_t> samples(size_t(total), 0);
+    playback.setStereo(layout, separation);
+    std::vector<int16_t> samples(size_t(total) * playback.channels(), 0);
     playback.render(samples.data(), uint32_t(total));
     std::printf("%s\n", playback.facts().displayTitle.c_str());
     return writeFile(out, samples.data(), samples.size() * 2) ? 0 : 1;
@@ -209,13 +214,21 @@ int archive(int count, char** pairs, const char* out)
 
 } // namespace
 
+// A digi-mix song of blocks blocks of 35 days each (tests/support/daysSong.h).
+int daysSong(int blocks, const char* out)
+{
+    const Bytes song = mixSongOfDays(blocks);
+    return writeFile(out, song.data(), song.size()) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 8 && !std::strcmp(argv[1], "render"))
         return render(argv[2], std::atoi(argv[3]), std::atol(argv[4]), std::atoi(argv[5]) != 0,
                       std::atoi(argv[6]) != 0, argv[7]);
-    if (argc == 6 && !std::strcmp(argv[1], "play"))
-        return play(argv[2], std::atoi(argv[3]), std::atol(argv[4]), argv[5]);
+    if ((argc == 6 || argc == 8) && !std::strcmp(argv[1], "play"))
+        return play(argv[2], std::atoi(argv[3]), std::atol(argv[4]), argv[5],
+                    argc == 8 ? std::atoi(argv[6]) : YMMUSIC_STEREO_MONO, argc == 8 ? std::atoi(argv[7]) : 0);
     if (argc >= 5 && argc % 2 == 1 && !std::strcmp(argv[1], "archive"))
         return archive(argc - 3, argv + 3, argv[2]);
     if (argc == 3 && !std::strcmp(argv[1], "message"))
@@ -224,14 +237,17 @@ int main(int argc, char** argv)
         return fiveMinuteSong(argv[2]);
     if (argc == 3 && !std::strcmp(argv[1], "drums-song"))
         return drumsSong(argv[2]);
+    if (argc == 4 && !std::strcmp(argv[1], "days"))
+        return daysSong(std::atoi(argv[2]), argv[3]);
     if (argc == 3 && !std::strcmp(argv[1], "fixtures"))
         return fixtures(argv[2]);
     std::fprintf(stderr, "usage: webReference render SONG REQUEST TOTAL LOOP FILTER OUT.s16\n"
-                         "       webReference play SONG INDEX TOTAL OUT.s16\n"
+                         "       webReference play SONG INDEX TOTAL OUT.s16 [LAYOUT SEPARATION]\n"
                          "       webReference message SONG\n"
                          "       webReference archive OUT.lzh NAME FILE...\n"
                          "       webReference five-minute-song OUT.ym\n"
                          "       webReference drums-song OUT.ym\n"
-                         "       webReference fixtures DIR\n");
+                         "       webReference fixtures DIR\n"
+                         "       webReference days BLOCKS OUT.ym\n");
     return 2;
 }

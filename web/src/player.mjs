@@ -15,6 +15,7 @@ const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
 const pageTitle = document.title;
 const volumeKey = 'ymmusic-player-volume';
+const stereoKey = 'ymmusic-player-stereo';
 
 class Player {
   constructor() {
@@ -125,6 +126,7 @@ class Player {
     audio.ready.catch((err) => this.showMessage(`The audio could not start: ${err.message}`));
     audio.send('loop', { on: $('loop').checked });
     audio.send('lowpass', { on: $('filter').checked });
+    audio.send('stereo', this.stereoChoice());
   }
 
   add(entries, playFirst) {
@@ -241,8 +243,17 @@ class Player {
     this.command('voices', { mask: this.solo >= 0 ? 1 << this.solo : mask });
   }
 
+  stereoChoice() {
+    return { layout: Number($('stereo').value), separation: Number($('separation').value) };
+  }
+
   setStereo() {
-    this.command('stereo', { layout: Number($('stereo').value), separation: Number($('separation').value) });
+    this.command('stereo', this.stereoChoice());
+    try {
+      localStorage.setItem(stereoKey, JSON.stringify(this.stereoChoice()));
+    } catch {
+      // storage refused: the choice holds for this visit
+    }
   }
 
   titleLine(i) {
@@ -517,10 +528,16 @@ class Player {
   }
 }
 
+// A file is refused by its size, before it is read, when the song layer would refuse it.
+async function readFile(file) {
+  (await player.reader()).checkSize(file.size);
+  return file.arrayBuffer();
+}
+
 // An opened file as the folder rule reads it: its path among the files chosen with it.
 function fileEntry(file) {
   const path = file.webkitRelativePath || file.name;
-  return { name: file.name, path, source: () => file.arrayBuffer() };
+  return { name: file.name, path, source: () => readFile(file) };
 }
 
 function addressEntry({ url, name }) {
@@ -532,7 +549,7 @@ async function droppedItem(entry, path = '') {
   const at = path + entry.name;
   if (entry.isFile) {
     const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
-    return { name: entry.name, path: at, source: () => file.arrayBuffer() };
+    return { name: entry.name, path: at, source: () => readFile(file) };
   }
   const reader = entry.createReader();
   const children = [];
@@ -585,6 +602,19 @@ $('stereo').addEventListener('change', () => player.setStereo());
 $('separation').addEventListener('input', () => player.setStereo());
 player.reader().then((engine) => {
   $('stereo').replaceChildren(...engine.stereoLayouts.map((name, i) => new Option(name, String(i))));
+  let chosen = null;
+  try {
+    chosen = JSON.parse(localStorage.getItem(stereoKey) ?? 'null');
+  } catch {
+    // nothing remembered, or not readable: the defaults stay
+  }
+  if (chosen && chosen.layout >= 0 && chosen.layout < engine.stereoLayouts.length &&
+      chosen.separation >= 0 && chosen.separation <= 100) {
+    $('stereo').value = String(chosen.layout);
+    $('separation').value = String(chosen.separation);
+    // The worklet may have started before the engine said which layouts there are.
+    player.prepare().then((audio) => audio.send('stereo', player.stereoChoice()), () => {});
+  }
 }).catch(() => {});
 const seek = $('seek');
 seek.addEventListener('input', () => { player.seeking = true; });

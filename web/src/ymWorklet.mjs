@@ -83,8 +83,17 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
 
   command(msg) {
     if (!this.announced) {
+      // Until the engine is ready a load waits; the switches are kept for the song to come.
       if (msg.type === 'load')
         this.pending = msg;
+      else if (msg.type === 'loop')
+        this.loop = msg.on;
+      else if (msg.type === 'lowpass')
+        this.lowpass = msg.on;
+      else if (msg.type === 'voices')
+        this.voiceMask = msg.mask;
+      else if (msg.type === 'stereo')
+        this.stereo = { layout: msg.layout, separation: msg.separation };
       return;
     }
     const p = this.player;

@@ -103,6 +103,8 @@ export interface YmMusicEngine {
   playlistEntries(bytes: Uint8Array | ArrayBuffer, path: string): string[];
   /** What a playlist that takes itself in says. */
   readonly playlistCycleMessage: string;
+  /** Throws the song layer's message when an input of size bytes lies above inputLimit. */
+  checkSize(size: number): void;
   /** The largest input read or loaded (256 MiB); a larger one throws the song layer's message. */
   readonly inputLimit: number;
   /** A new music holding the song; throws Error(load message) when it does not load. */

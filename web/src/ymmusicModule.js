@@ -269,11 +269,17 @@ class YmMusicEngine {
   // What a playlist that names itself, or a playlist that names it, says.
   get playlistCycleMessage() { return this._text(this._core._ymWebPlaylistCycleMessage()); }
 
+  // Throws the layer's message for an input of size bytes above its limit, so that a caller
+  // can refuse a file by its size before reading it.
+  checkSize(size) {
+    if (size > this.inputLimit)
+      throw new Error(this._text(this._core._ymWebInputLimitMessage()));
+  }
+
   // The bytes as a Uint8Array, refused (before anything is held) above the layer's limit.
   _checked(bytes) {
     const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-    if (data.length > this.inputLimit)
-      throw new Error(this._text(this._core._ymWebInputLimitMessage()));
+    this.checkSize(data.length);
     return data;
   }
 

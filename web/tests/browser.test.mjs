@@ -260,17 +260,26 @@ for (const name of browserNames) {
       assert.equal(await page.$eval('#voiceList span:nth-child(2) button', (b) => b.getAttribute('aria-pressed')), 'true');
       await settled(() => window.ymPlayer.scope.slice(-2000).some((x) => x !== 0));
 
-      // The volume acts on the output only, and is there again on the next visit.
+      // The volume acts on the output only; it and the stereo choice are there again on the
+      // next visit.
       await page.$eval('#volume', (v) => {
         v.value = '35';
         v.dispatchEvent(new Event('input'));
       });
       assert.equal(await page.evaluate(() => window.ymPlayer.sound.gain.gain.value), Math.fround(0.35 * 0.35));
+      await page.select('#stereo', '2');
+      await page.$eval('#separation', (v) => {
+        v.value = '80';
+        v.dispatchEvent(new Event('input'));
+      });
       await page.reload();
       assert.equal(await page.$eval('#volume', (v) => v.value), '35');
+      await waitFor(page, () => document.querySelector('#stereo').value === '2', null, 'the stereo layout remembered');
+      assert.equal(await page.$eval('#separation', (v) => v.value), '80');
       await page.$eval('#builtin', (b) => b.click());
       await waitFor(page, () => window.ymPlayer.sound?.gain, null, 'the audio');
       assert.equal(await page.evaluate(() => window.ymPlayer.sound.gain.gain.value), Math.fround(0.35 * 0.35));
+      await waitFor(page, () => window.ymPlayer.status?.channels === 2, null, 'stereo from the remembered choice');
       assert.deepEqual(page.problems, []);
       await page.close();
     });

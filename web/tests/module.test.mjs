@@ -221,6 +221,20 @@ test('loading and destroying 10,000 musics leaves the heap as it was', () => {
   assert.equal(engine._core._sbrk(0), top, 'the allocator took no more memory');
 });
 
+test('songs of many days report their whole length, past what the interface\'s 32-bit milliseconds hold', () => {
+  // One block is 35 days (3,024,000 s); 65,535 blocks, the most a song takes, 6,280 years.
+  for (const blocks of [2, 65535]) {
+    const song = path.join(tmp, `days-${blocks}.ym`);
+    execFileSync(webReference, ['days', String(blocks), song]);
+    const file = engine.read(bytesOf(song), 'days.ym');
+    assert.equal(file.error, '');
+    const [facts] = file.songs;
+    file.free();
+    assert.equal(facts.durationMs, blocks * 3024000000, `${blocks} blocks`);
+    assert.equal(facts.durationSamples, blocks * 3024000 * 44100, `${blocks} blocks`);
+  }
+});
+
 test('what a file holds comes from the song layer: an archive of several songs, each by its member, as the native layer plays it', () => {
   const text = path.join(tmp, 'readme.txt');
   fs.writeFileSync(text, 'just words\n');
@@ -248,6 +262,14 @@ test('what a file holds comes from the song layer: an archive of several songs, 
       assert.equal(player.render(pairs), 11025);
       assert.equal(firstDifference(pairs.filter((_, i) => i % 2 === 0), want.samples.subarray(0, 11025)), -1);
       assert.equal(firstDifference(pairs.filter((_, i) => i % 2 === 1), want.samples.subarray(0, 11025)), -1);
+      // At 70 %, the pairs are those of the native layer in the same layout.
+      for (const layout of ['ACB', 'CBA']) {
+        player.seek(0);
+        player.setStereo(engine.stereoLayouts.indexOf(layout), 70);
+        assert.equal(player.render(pairs), 11025);
+        const native = nativePlay(archive, 11025, index, [engine.stereoLayouts.indexOf(layout), 70]);
+        assert.equal(firstDifference(pairs, native.samples), -1, `${layout} at 70 %`);
+      }
       player.setStereo(0, 50);
       player.voiceMask = 0;
       player.seek(0);

@@ -30,9 +30,11 @@ export function nativeRender(song, request, total, { loop = true, lowpass = true
 
 // Song index of a file as every front plays it (through the song layer), its first total
 // samples: {samples, title}.
-export function nativePlay(song, total, index = 0) {
-  const out = path.join(tmp, `play-${path.basename(song)}-${index}-${total}.s16`);
-  const title = execFileSync(webReference, ['play', song, String(index), String(total), out],
+// Song index of the file as the native song layer plays it: total samples (pairs of them in a
+// stereo layout, with stereo = [layout, separation]).
+export function nativePlay(song, total, index = 0, stereo = []) {
+  const out = path.join(tmp, `play-${path.basename(song)}-${index}-${total}-${stereo.join('-')}.s16`);
+  const title = execFileSync(webReference, ['play', song, String(index), String(total), out, ...stereo.map(String)],
     { encoding: 'utf8' }).replace(/\n$/, '');
   return { samples: readS16(out), title };
 }
