@@ -28,6 +28,27 @@ bool isDigit(char c)
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+// The entries' indices in natural order of their names: a merge sort of indices, stable and
+// O(n log n) like the library's sorts, in a small part of their code (the web module carries it).
+std::vector<size_t> naturalOrder(const std::vector<FolderEntry>& entries)
+{
+    size_t n = entries.size();
+    std::vector<size_t> order(n), merged(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t start = 0; start < n; start += 2 * width) {
+            size_t mid = std::min(start + width, n), end = std::min(start + 2 * width, n);
+            size_t a = start, b = mid, out = start;
+            while (a < mid || b < end)
+                merged[out++] = b == end || (a < mid && !naturalLess(entries[order[b]].name, entries[order[a]].name))
+                                    ? order[a++] : order[b++];
+        }
+        order.swap(merged);
+    }
+    return order;
+}
+
 } // namespace
 
 const std::vector<std::string> songExtensions = {"ym", "lzh", "lha"};
@@ -81,8 +102,11 @@ bool naturalLess(const std::string& a, const std::string& b)
 
 std::vector<FolderItem> sortFolder(const std::vector<FolderEntry>& entries)
 {
+    std::vector<size_t> order = naturalOrder(entries);
     std::vector<FolderItem> items;
-    for (const FolderEntry& e : entries) {
+    items.reserve(entries.size());
+    for (size_t i : order) {
+        const FolderEntry& e = entries[i];
         FolderItem item{e.name, FolderPart::leftOut, LeftOutReason::none};
         if (!e.name.empty() && e.name[0] == '.')
             item.reason = LeftOutReason::hidden;
@@ -96,8 +120,6 @@ std::vector<FolderItem> sortFolder(const std::vector<FolderEntry>& entries)
             item.reason = hasPlaylistExtension(e.name) ? LeftOutReason::playlist : LeftOutReason::notSong;
         items.push_back(item);
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const FolderItem& a, const FolderItem& b) { return naturalLess(a.name, b.name); });
     return items;
 }
 
