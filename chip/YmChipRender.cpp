@@ -96,25 +96,8 @@ bool YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
         // leaves the envelope) or 0, chosen by the SID phase before that sample's advance. A
         // drum on the same voice waits, without advancing, until the SID stops.
         const ymu32 step = v.sidStep;
-        const yms32 high = volumeTable[v.sidVolume & 0x0F];
-        const yms32 low = volumeTable[0];
-        if (yms32(step) < 0) {
-            // The phase runs down by fall each sample: a half of the square lasts while the
-            // phase stays above the half's floor (2^31 for the high one, 0 for the low one),
-            // (phase - floor) / fall + 1 samples, one division a half.
-            const ymu32 fall = 0u - step;   // 1 to 2^31
-            ymu32 phase = v.sidPos;
-            for (yms32 i = 0; i < count;) {
-                const bool isHigh = (phase & 0x80000000u) != 0;
-                const ymu32 run = (phase - (isHigh ? 0x80000000u : 0)) / fall + 1;
-                const yms32 n = run < ymu32(count - i) ? yms32(run) : count - i;
-                fillRun(levels + i, isHigh ? high : low, n);
-                phase -= ymu32(n) * fall;
-                i += n;
-            }
-        } else {
-            passes->sidLevels(levels, v.sidPos, step, high, low, count);
-        }
+        passes->sidLevels(levels, v.sidPos, step, volumeTable[v.sidVolume & 0x0F], volumeTable[0],
+                          count);
         ymu32 last = v.sidPos + ymu32(count - 1) * step;
         writeVolumeRegister(voice, (last & 0x80000000u) ? ymu32(v.sidVolume) : 0);
         return true;
