@@ -170,9 +170,13 @@ TEST_F(YmtoolProcess, SignalsEndEveryCommandByTheSignalAndLeaveNoPartialOutput)
                         std::regex_match(parts[0].substr(at + mark.size()), std::regex("[0-9]+\\.part")))
                 << parts[0];
             if (c.rf64) {
-                // Read the header alone: the file grows by hundreds of megabytes a second.
+                // Read the header alone: the file grows by hundreds of megabytes a second. It
+                // may be created a while before its first bytes come (a sanitizer build on a
+                // busy machine): wait for them, with a deadline.
                 std::string head;
-                for (int i = 0; i < 100 && head.size() < 4; ++i) {
+                for (int i = 0; i < 400 && head.size() < 4; ++i) {
+                    if (i > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
                     char b[4] = {};
                     std::ifstream f(path(std::string(c.folder) + "/" + parts[0]), std::ios::binary);
                     f.read(b, 4);
