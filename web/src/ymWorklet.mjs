@@ -152,6 +152,8 @@ class YmPlayerProcessor extends AudioWorkletProcessor {
     this.player?.destroy();
     this.player = null;
     this.emptyBatch();
+    // What the scope gathered of the song gone is not the next song's.
+    this.scopeFill = 0;
   }
 
   // Drops the samples rendered ahead (after a seek or a load).
