@@ -132,19 +132,19 @@ private:
     // A channel's effects over count samples, with the channel's level of each sample in
     // levels: a SID square rewrites the volume register, otherwise a drum drives the level
     // directly. False, with levels untouched, when neither plays: the fixed volume does.
-    bool processEffectVoice(yms32 voice, yms32* levels, yms32 count);
+    bool processEffectVoice(yms32 voice, ymu16* levels, yms32 count);
     // The noise output and the envelope level of count samples (at least 1), advancing both
     // generators (the envelope with the sync-buzzer); unless wanted, the per-sample values may
     // be left unwritten.
-    void renderNoise(ymu32* noise, yms32 count, bool wanted);
+    void renderNoise(ymu16* noise, yms32 count, bool wanted);
     // renderNoise for a step of 65,536 or more (a clock at nearly every sample), and for a
     // smaller step (clocks on the carries out of the accumulator's low 16 bits).
-    void clockNoiseEverySample(ymu32* noise, yms32 count);
-    void clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted);
-    void renderEnvelope(yms32* envelope, yms32 count, bool wanted);
+    void clockNoiseEverySample(ymu16* noise, yms32 count);
+    void clockNoiseOnCarries(ymu16* noise, yms32 count, bool wanted);
+    void renderEnvelope(ymu16* envelope, yms32 count, bool wanted);
     // Pass 2 of a chunk: the noise output unless every channel masks it off (false then) and,
     // when a channel follows it, the envelope level.
-    bool renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool envelopeWanted);
+    bool renderGenerators(ymu16* noise, ymu16* envelope, yms32 count, bool envelopeWanted);
     // The arrays of a chunk's passes (chip/YmChipRender.cpp).
     struct ChunkArrays;
     // Passes 1 and 2 of a chunk: the levels of the channels and the noise output into the

@@ -50,16 +50,14 @@ inline yms32 minOf(yms32 a, yms32 b)
     return a < b ? a : b;
 }
 
-// n values (at least 1), and up to 7 more after them: eight at a time, in two stores of four
-// where the target has vectors.
-void fillRun(yms32* to, yms32 value, yms32 n)
+// n values (at least 1), and up to 7 more after them: eight at a time, in one store where the
+// target has vectors.
+void fillRun(ymu16* to, yms32 value, yms32 n)
 {
-    typedef yms32 Four __attribute__((vector_size(16)));
-    const Four v = Four{} + value;
-    for (yms32 k = 0; k < n; k += 8) {
+    typedef ymu16 Eight __attribute__((vector_size(16)));
+    const Eight v = Eight{} + ymu16(value);
+    for (yms32 k = 0; k < n; k += 8)
         memcpy(to + k, &v, sizeof v);
-        memcpy(to + k + 4, &v, sizeof v);
-    }
 }
 
 // A phase that advances by step each sample plays one step of 2^shift for a run of samples:
@@ -88,7 +86,7 @@ struct Runs {
 
 } // namespace
 
-bool YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
+bool YmChip::processEffectVoice(yms32 voice, ymu16* levels, yms32 count)
 {
     EffectVoice& v = voices[voice];
     if (v.sidActive) {
@@ -141,13 +139,13 @@ bool YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
 #pragma GCC unroll 4
                 for (; i < count; i++) {
                     level = drumLevels.of[data[pos >> 15]];
-                    levels[i] = level;
+                    levels[i] = ymu16(level);
                     pos += step;
                 }
             }
             while (i < count) {
                 level = drumLevels.of[data[pos >> 15]];
-                levels[i++] = level;
+                levels[i++] = ymu16(level);
                 pos += step;
                 if ((pos >> 15) >= size) {
                     v.drumActive = 0;
@@ -156,7 +154,7 @@ bool YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
             }
         }
         for (; i < count; i++)
-            levels[i] = level;
+            levels[i] = ymu16(level);
         v.drumPos = pos;
         fixedVolume[voice] = level;
         volumeSource[voice] = &fixedVolume[voice];
@@ -167,7 +165,7 @@ bool YmChip::processEffectVoice(yms32 voice, yms32* levels, yms32 count)
     return false;
 }
 
-void YmChip::renderNoise(ymu32* noise, yms32 count, bool wanted)
+void YmChip::renderNoise(ymu16* noise, yms32 count, bool wanted)
 {
     // A clock is due once the accumulator reaches 65,536; at most one happens per sample, and
     // what the accumulator held above 16 bits is lost. A new shift register bit of 0 toggles
@@ -183,12 +181,12 @@ void YmChip::renderNoise(ymu32* noise, yms32 count, bool wanted)
     // Standing still.
     if (wanted) {
         for (yms32 i = 0; i < count; i++)
-            noise[i] = noiseLevel;
+            noise[i] = ymu16(noiseLevel);
     }
 }
 
 // Faster than the output rate: nearly every sample clocks. Branch-free, one sample at a time.
-void YmChip::clockNoiseEverySample(ymu32* noise, yms32 count)
+void YmChip::clockNoiseEverySample(ymu16* noise, yms32 count)
 {
     const ymu32 step = noiseStep;
     ymu32 acc = noiseAcc;
@@ -199,7 +197,7 @@ void YmChip::clockNoiseEverySample(ymu32* noise, yms32 count)
         ymu32 bit = (shift ^ (shift >> 2)) & 1;
         shift = ((((shift >> 1) | (bit << 16)) ^ shift) & due) ^ shift;
         level ^= (bit - 1) & due & 0xFFFF;
-        noise[i] = level;
+        noise[i] = ymu16(level);
         acc = (acc & 0xFFFF) + step;
     }
     noiseAcc = acc;
@@ -211,7 +209,7 @@ void YmChip::clockNoiseEverySample(ymu32* noise, yms32 count)
 // and a clock falls on every carry out of them, so sample i has seen
 // first + (low + i * step) / 65,536 clocks since the chunk began (first: one was due already).
 // The levels after each clock come first, then each sample picks its own.
-void YmChip::clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted)
+void YmChip::clockNoiseOnCarries(ymu16* noise, yms32 count, bool wanted)
 {
     const ymu32 step = noiseStep;
     const ymu32 acc = noiseAcc;
@@ -265,7 +263,7 @@ void YmChip::clockNoiseOnCarries(ymu32* noise, yms32 count, bool wanted)
         ymu32 t = low + (first << 16);
 #pragma GCC unroll 4
         for (yms32 i = 0; i < count; i++) {
-            noise[i] = levels[t >> 16];
+            noise[i] = ymu16(levels[t >> 16]);
             t += step;
         }
     }
@@ -279,7 +277,7 @@ namespace {
 // count samples (at least 1) of an envelope shape from pos and half (0 or 1), which move on.
 // Each sample plays the step before its advance; the first carry out of pos ends the first
 // half of the shape for good.
-void envelopeSpan(const ymu8* shape, ymu32 step, ymu32& pos, ymu32& half, yms32* envelope,
+void envelopeSpan(const ymu8* shape, ymu32 step, ymu32& pos, ymu32& half, ymu16* envelope,
                   yms32 count)
 {
     yms32 i = 0;
@@ -309,7 +307,7 @@ void envelopeSpan(const ymu8* shape, ymu32 step, ymu32& pos, ymu32& half, yms32*
     }
     if (!half) {
         while (i < count) {
-            envelope[i++] = volumeTable[shape[pos >> 27]];
+            envelope[i++] = ymu16(volumeTable[shape[pos >> 27]]);
             pos += step;
             if (pos < step) {
                 half = 1;
@@ -322,7 +320,7 @@ void envelopeSpan(const ymu8* shape, ymu32 step, ymu32& pos, ymu32& half, yms32*
         const ymu8* repeat = shape + 32;
 #pragma GCC unroll 4
         for (; i < count; i++) {
-            envelope[i] = volumeTable[repeat[pos >> 27]];
+            envelope[i] = ymu16(volumeTable[repeat[pos >> 27]]);
             pos += step;
         }
     }
@@ -330,7 +328,7 @@ void envelopeSpan(const ymu8* shape, ymu32 step, ymu32& pos, ymu32& half, yms32*
 
 } // namespace
 
-void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
+void YmChip::renderEnvelope(ymu16* envelope, yms32 count, bool wanted)
 {
     const ymu8* shape = envData + envShape * 64;
     const ymu32 step = envStep;
@@ -368,7 +366,7 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
         // Any other sync-buzzer, one sample at a time.
         half *= 32;
         for (yms32 i = 0; i < count; i++) {
-            envelope[i] = volumeTable[shape[half + (pos >> 27)]];
+            envelope[i] = ymu16(volumeTable[shape[half + (pos >> 27)]]);
             pos += step;
             half |= ymu32(pos < step) << 5;
             buzzer += buzzerStep;
@@ -402,20 +400,20 @@ void YmChip::renderEnvelope(yms32* envelope, yms32 count, bool wanted)
 }
 
 struct YmChip::ChunkArrays {
-    yms32 levels[3][chunkSpace];   // of the channels with an effect
-    ymu32 noise[chunkSamples];
-    yms32 envelope[chunkSpace];
+    ymu16 levels[3][chunkSpace];   // of the channels with an effect
+    ymu16 noise[chunkSamples];
+    ymu16 envelope[chunkSpace];
 };
 
 void YmChip::prepareMix(MixInput& input, ChunkArrays& arrays, yms32 count, bool inStereo)
 {
-    yms32 (*levels)[chunkSpace] = arrays.levels;
-    ymu32* noise = arrays.noise;
-    yms32* envelope = arrays.envelope;
+    ymu16 (*levels)[chunkSpace] = arrays.levels;
+    ymu16* noise = arrays.noise;
+    ymu16* envelope = arrays.envelope;
     // Pass 1: the effect voices, which fix each channel's level source for the whole chunk (a
     // SID or drum takes the channel over from its first sample; nothing inside a render
     // starts one). A muted channel's effects run on; only its term is left out of the sum.
-    const yms32* source[3];
+    const ymu16* source[3];
     bool envelopeWanted = false;
     for (int c = 0; c < 3; c++) {
         const bool heard = (channelMask >> c) & 1;
@@ -500,7 +498,7 @@ void YmChip::renderStereoChunk(ymsample* out, yms32 count)
 
 // The noise output and envelope levels of a chunk. Noise that every channel masks off still
 // clocks but needs no samples: it reads as all ones, which every mask turns into nothing.
-bool YmChip::renderGenerators(ymu32* noise, yms32* envelope, yms32 count, bool envelopeWanted)
+bool YmChip::renderGenerators(ymu16* noise, ymu16* envelope, yms32 count, bool envelopeWanted)
 {
     const bool noiseWanted = (noiseMask[0] & noiseMask[1] & noiseMask[2]) != 0xFFFF;
     renderNoise(noise, count, noiseWanted);

@@ -36,6 +36,7 @@ struct Lanes<4> {
     typedef yms32 S __attribute__((vector_size(16)));
     typedef ymu32 U __attribute__((vector_size(16)));
     typedef ymsample P __attribute__((vector_size(16)));   // the samples of two vectors
+    typedef ymu16 H __attribute__((vector_size(8)));       // one vector's lanes in 16 bits
     static constexpr S iota = {0, 1, 2, 3};
     // The last lane in every lane; lane j from lane j - k of v, zero below k (up); two
     // vectors of values that fit 16 bits as samples (saturating); lane j of samples from lane
@@ -97,6 +98,7 @@ struct Lanes<8> {
     typedef yms32 S __attribute__((vector_size(32)));
     typedef ymu32 U __attribute__((vector_size(32)));
     typedef ymsample P __attribute__((vector_size(32)));
+    typedef ymu16 H __attribute__((vector_size(16)));
     static constexpr S iota = {0, 1, 2, 3, 4, 5, 6, 7};
     static __m256i m(S v) { return __m256i(v); }
     static __m256i m(P v) { return __m256i(v); }
@@ -137,8 +139,8 @@ struct Lanes<8> {
 
 // What a channel at a fixed level and the noise, when no channel hears it, read: zeros for
 // every sample of a chunk.
-alignas(32) const yms32 noLevels[256] = {};
-alignas(32) const ymu32 noNoise[256] = {};
+alignas(32) const ymu16 noLevels[256] = {};
+alignas(32) const ymu16 noNoise[256] = {};
 
 template <class V, class T>
 inline V loadLanes(const T* p)
@@ -152,6 +154,19 @@ template <class V, class T>
 inline void storeLanes(T* p, V v)
 {
     memcpy(p, &v, sizeof v);
+}
+
+// W 16-bit values as 32-bit lanes, and 32-bit lanes that fit 16 bits as 16-bit values.
+template <int W>
+inline typename Lanes<W>::U loadWide(const ymu16* p)
+{
+    return __builtin_convertvector(loadLanes<typename Lanes<W>::H>(p), typename Lanes<W>::U);
+}
+
+template <int W>
+inline void storeNarrow(ymu16* p, typename Lanes<W>::U v)
+{
+    storeLanes(p, __builtin_convertvector(v, typename Lanes<W>::H));
 }
 
 // 0xFFFFFFFF while bit 31 of a phase is set, else 0: the high half of a square wave.
@@ -247,7 +262,7 @@ inline bool constantTerm(const MixInput& in, int c)
 // One sample's terms, for the samples after the last whole vector and the constant ones.
 inline void termsOne(const MixInput& in, yms32 i, ymu32 out[3])
 {
-    const ymu32 n = in.noise ? in.noise[i] : 0xFFFFu;
+    const ymu32 n = in.noise ? ymu32(in.noise[i]) : 0xFFFFu;
     for (int c = 0; c < 3; c++)
         out[c] = (highHalf(in.tonePos[c] + ymu32(i) * in.toneStep[c]) | in.toneMask[c]) &
                  (n | in.noiseMask[c]) & ymu32(in.levels[c] ? in.levels[c][i] : in.level[c]);
@@ -265,8 +280,8 @@ struct MixLanes {
     U pos[N], step[N], noiseMask[N], level[N], first[N], third[N];
     U constantSum;
     S constantDiff;
-    const ymu32* __restrict noise;
-    const yms32* __restrict levels[N];
+    const ymu16* __restrict noise;
+    const ymu16* __restrict levels[N];
 
     MixLanes(const MixInput& in, const int* variable) : noise(in.noise ? in.noise : noNoise)
     {
@@ -294,12 +309,12 @@ struct MixLanes {
     template <bool withDiff>
     U mix(yms32 i, S& diff)
     {
-        const U n = loadLanes<U>(noise + i);
+        const U n = loadWide<W>(noise + i);
         U sum = constantSum;
         if (withDiff)
             diff = constantDiff;
         for (int k = 0; k < N; k++) {
-            const U l = loadLanes<U>(levels[k] + i) | level[k];
+            const U l = loadWide<W>(levels[k] + i) | level[k];
             const U t = U(S(pos[k]) >> 31) & (n | noiseMask[k]) & l;
             sum += t;
             if (withDiff)
@@ -468,7 +483,7 @@ void mixStereo(const MixInput& in, yms32 weight, OutputSide& left, OutputSide& r
 }
 
 template <int W>
-void sidLevels(yms32* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low, yms32 count)
+void sidLevels(ymu16* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low, yms32 count)
 {
     const ymu32 flip = ymu32(high ^ low);
     yms32 i = 0;
@@ -478,27 +493,27 @@ void sidLevels(yms32* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low, ym
         U p = U(Lanes<W>::iota) * step + phase;
         const U s = U{} + ymu32(W) * step;
         for (; i + W <= count; i += W) {
-            storeLanes(levels + i, (U(S(p) >> 31) & flip) ^ ymu32(low));
+            storeNarrow<W>(levels + i, (U(S(p) >> 31) & flip) ^ ymu32(low));
             p += s;
         }
         phase = p[0];
     }
     for (; i < count; i++) {
-        levels[i] = yms32((highHalf(phase) & flip) ^ ymu32(low));
+        levels[i] = ymu16((highHalf(phase) & flip) ^ ymu32(low));
         phase += step;
     }
 }
 
-inline ymu32 toggledOne(const ymu8* toggles, ymu32 before, ymu32 k)
+inline ymu16 toggledOne(const ymu8* toggles, ymu32 before, ymu32 k)
 {
-    return before ^ ((0u - ((toggles[k >> 3] >> (k & 7)) & 1u)) & 0xFFFF);
+    return ymu16(before ^ ((0u - ((toggles[k >> 3] >> (k & 7)) & 1u)) & 0xFFFF));
 }
 
 // Lane j of W samples has seen at most j clocks more than lane 0 (a step below 65,536), so a
 // 32-bit window of the bits from lane 0's clock on holds every lane's, picked by a shift of
 // each lane of its own: worth it where lanes shift by their own counts (AVX2).
 template <int W>
-void noiseFromToggles(ymu32* noise, const ymu8* toggles, ymu32 before, ymu32 phase, ymu32 step,
+void noiseFromToggles(ymu16* noise, const ymu8* toggles, ymu32 before, ymu32 phase, ymu32 step,
                       yms32 count)
 {
     yms32 i = 0;
@@ -512,7 +527,7 @@ void noiseFromToggles(ymu32* noise, const ymu8* toggles, ymu32 before, ymu32 pha
             ymu64 window;
             memcpy(&window, toggles + (k0 >> 3), 8);
             const U bits = (U{} + ymu32(window >> (k0 & 7))) >> (k - k0);
-            storeLanes(noise + i, ((U{} - (bits & 1u)) & 0xFFFFu) ^ before);
+            storeNarrow<W>(noise + i, ((U{} - (bits & 1u)) & 0xFFFFu) ^ before);
             t += s;
         }
     }

@@ -11,13 +11,13 @@
 
 namespace ym {
 
-// One chunk of the mix: the noise output of each sample (0 or 0xFFFF; null for 0xFFFF
-// throughout), each channel's level of each sample (null for level[c] throughout; 0 for a
-// muted channel), and the channels' masks and tone phases, in the order they are mixed (the
+// One chunk of the mix, in arrays of 16-bit values: the noise output of each sample (0 or
+// 0xFFFF; null for 0xFFFF throughout), each channel's level of each sample (null for level[c]
+// throughout; 0 for a muted channel), and the channels' masks and tone phases, in the order they are mixed (the
 // stereo pass takes them from left to right).
 struct MixInput {
-    const ymu32* noise;
-    const yms32* levels[3];
+    const ymu16* noise;
+    const ymu16* levels[3];
     yms32 level[3];
     ymu32 toneMask[3];
     ymu32 noiseMask[3];
@@ -44,12 +44,12 @@ struct RenderPasses {
     void (*stereo)(const MixInput& input, yms32 weight, OutputSide& left, OutputSide& right,
                    bool filtered, ymsample* out, yms32 count);
     // A SID square's level of count samples: high while bit 31 of the phase is set, else low.
-    void (*sidLevels)(yms32* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low,
+    void (*sidLevels)(ymu16* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low,
                       yms32 count);
     // The noise output of count samples, where sample i has seen clock (phase + i * step) >>
     // 16 and toggles holds bit k set when the output after clock k is before's toggled; 8
     // bytes are read from any clock's byte. Null in a form that leaves it to the chip.
-    void (*noiseFromToggles)(ymu32* noise, const ymu8* toggles, ymu32 before, ymu32 phase,
+    void (*noiseFromToggles)(ymu16* noise, const ymu8* toggles, ymu32 before, ymu32 phase,
                              ymu32 step, yms32 count);
 };
 
