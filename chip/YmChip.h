@@ -87,10 +87,10 @@ public:
 
 private:
     // Samples per pass, and the room of a pass's arrays: runs are filled 8 values at a time,
-    // up to 7 past their end. A chunk never crosses the end of the DC ring either, so the ring
+    // up to 31 past their end. A chunk never crosses the end of the DC ring either, so the ring
     // values it replaces are all from before the chunk.
     static constexpr yms32 chunkSamples = 256;
-    static constexpr yms32 chunkSpace = chunkSamples + 8;
+    static constexpr yms32 chunkSpace = chunkSamples + 32;
     static_assert(DcAdjuster::ringSize % chunkSamples == 0, "chunks tile the DC ring");
 
     // State, in the order of the model.

@@ -16,8 +16,9 @@
 // into another within a render: the effect voices touch neither noise nor envelope, and the
 // mixed values only flow forward. Per sample there are only 32-bit additions, shifts, masks
 // and table reads: the drum level (byte * 255 / 6) comes from a table, the DC level
-// (sum / 512) from shifts that truncate toward zero alike; a division falls only at the start
-// of a run of a chunk. Nothing is allocated and no lock is taken.
+// (sum / 512) from shifts that truncate toward zero alike; a division falls only where a
+// chunk's runs start (and at each sync-buzzer restart). Nothing is allocated and no lock is
+// taken.
 #include "chip/YmChip.h"
 
 #include <string.h>
@@ -68,20 +69,67 @@ bool runsPay(ymu32 step)
     return step != 0 && step <= (ymu32(1) << shift) / 4;
 }
 
-// The samples from a phase up to and including the one whose advance crosses into the next
-// step of 2^shift: the first run (a division); after a crossing, the phase lies less than one
-// step past the boundary and the next run is the quotient or one more (the quotient and
-// remainder of 2^shift by the step).
+// The runs of samples of a phase that advances by step each sample, one run for each step of
+// 2^shift it plays, from the phase's position pos (64 bits: its carries count steps too).
+// After a crossing the phase lies less than one step past the boundary, by its excess; a run
+// from there is the quotient of 2^shift by the step or one more, as the excess lies below
+// the remainder, and its crossing leaves the excess less the remainder (plus the step for
+// the longer run).
 template <int shift>
 struct Runs {
-    explicit Runs(ymu32 step)
-        : step(step), quotient((ymu32(1) << shift) / step), remainder((ymu32(1) << shift) % step)
+    Runs(ymu32 step, ymu64 pos)
+        : step(step), quotient((ymu32(1) << shift) / step), remainder((ymu32(1) << shift) % step),
+          firstStep(pos >> shift)
     {
+        const ymu32 into = ymu32(pos) & mask;
+        first = ((ymu32(1) << shift) - into + step - 1) / step;
+        excess = into + first * step - (ymu32(1) << shift);
     }
-    ymu32 first(ymu32 pos) const { return ((ymu32(1) << shift) - (pos & mask) + step - 1) / step; }
-    ymu32 next(ymu32 pos) const { return quotient + ((pos & mask) < remainder ? 1 : 0); }
+    // The runs up to and including the one that plays the step of position end.
+    ymu32 upTo(ymu64 end) const { return ymu32((end >> shift) - firstStep) + 1; }
+    // Fills the first runs runs of the count samples from to, the values of run r (of the
+    // phase's step firstStep + r) from valueOf(r): each run in stores stores of 8 values, which
+    // may pass its end (stores 0: as many as its length takes, up to count, and up to 7 values
+    // more). Returns the samples they cover, up to past count.
+    template <int stores, class ValueOf>
+    ymu32 fill(ymu16* to, ymu32 runs, ymu32 count, ValueOf valueOf) const
+    {
+        typedef ymu16 Eight __attribute__((vector_size(16)));
+        ymu32 i = 0, n = first, e = excess;
+        for (ymu32 r = 0; r < runs; r++) {
+            const ymu16 value = ymu16(valueOf(r));
+            if (stores == 0) {
+                fillRun(to + i, value, yms32(n < count - i ? n : count - i));
+            } else {
+                const Eight v = Eight{} + value;
+                for (int k = 0; k < stores; k++)
+                    memcpy(to + i + 8 * k, &v, sizeof v);
+            }
+            i += n;
+            // Without a branch: the longer runs come as the remainder has them.
+            const ymu32 longer = 0u - ymu32(e < remainder);
+            n = quotient - longer;
+            e = e - remainder + (step & longer);
+        }
+        return i;
+    }
+    // fill with as many stores to a run as its longest run takes (the first one is no longer
+    // than quotient + 1), up to 4: up to 31 values past its end.
+    template <class ValueOf>
+    ymu32 fillAny(ymu16* to, ymu32 runs, ymu32 count, ValueOf valueOf) const
+    {
+        switch (quotient / 8) {
+        case 0: return fill<1>(to, runs, count, valueOf);
+        case 1: return fill<2>(to, runs, count, valueOf);
+        case 2: return fill<3>(to, runs, count, valueOf);
+        case 3: return fill<4>(to, runs, count, valueOf);
+        default: return fill<0>(to, runs, count, valueOf);
+        }
+    }
     static constexpr ymu32 mask = (ymu32(1) << shift) - 1;
     ymu32 step, quotient, remainder;
+    ymu64 firstStep;
+    ymu32 first, excess;
 };
 
 } // namespace
@@ -112,26 +160,25 @@ bool YmChip::processEffectVoice(yms32 voice, ymu16* levels, yms32 count)
         // Active drums keep pos >> 15 below size, so every read stays inside the sample (a
         // position past 2^17 bytes wraps to the start, still inside).
         const ymu64 end = pos + ymu64(step) * ymu32(count);
-        if (runsPay<15>(step)) {
-            // A byte at a time: the drum can end only where its position reaches a new byte.
-            const Runs<15> runs(step);
-            ymu32 n = runs.first(pos);
-            while (i < count) {
-                level = drumLevels.of[data[pos >> 15]];
-                if (n > ymu32(count - i)) {
-                    fillRun(levels + i, level, count - i);
-                    pos += ymu32(count - i) * step;
-                    i = count;
-                    break;
-                }
-                fillRun(levels + i, level, yms32(n));
-                i += yms32(n);
-                pos += n * step;
-                if ((pos >> 15) >= size) {
-                    v.drumActive = 0;
-                    break;
-                }
-                n = runs.next(pos);
+        if (runsPay<15>(step) && (end >> 32) == 0) {
+            // A byte at a time, each byte a run, up to the last sample's byte or, where the
+            // position reaches the end of the sample, the sample's last byte; the level of
+            // that run stays.
+            const Runs<15> runs(step, pos);
+            const ymu32 first = pos >> 15;
+            const bool ends = (end >> 15) >= size;
+            const ymu32 bytes = ends ? size - first : runs.upTo(end - step);
+            const ymu8* from = data + first;
+            const ymu32 played = runs.fillAny(levels, bytes, count,
+                                              [from](ymu32 r) { return drumLevels.of[from[r]]; });
+            level = drumLevels.of[from[bytes - 1]];
+            if (ends) {
+                v.drumActive = 0;
+                pos += played * step;
+                i = yms32(played);
+            } else {
+                pos = ymu32(end);
+                i = count;
             }
         } else {
             if (end < (ymu64(size) << 15) && (end >> 32) == 0) {
@@ -286,23 +333,18 @@ void envelopeSpan(const ymu8* shape, ymu32 step, ymu32& pos, ymu32& half, ymu16*
         return;
     }
     if (runsPay<27>(step)) {
-        // A step of the shape at a time; the crossing out of its last step carries.
-        const Runs<27> runs(step);
-        ymu32 n = runs.first(pos);
-        while (i < count) {
-            const yms32 level = volumeTable[shape[half * 32 + (pos >> 27)]];
-            if (n > ymu32(count - i)) {
-                fillRun(envelope + i, level, count - i);
-                pos += ymu32(count - i) * step;
-                return;
-            }
-            fillRun(envelope + i, level, yms32(n));
-            i += yms32(n);
-            const ymu32 before = pos;
-            pos += n * step;
-            half |= ymu32(pos < before);
-            n = runs.next(pos);
-        }
+        // A step of the shape at a time: the steps of the position and its carries count on
+        // from half * 32, the second half repeating from 64 on.
+        const ymu64 from = (ymu64(half) << 32) | pos;
+        const ymu64 end = from + ymu64(step) * ymu32(count);
+        const Runs<27> runs(step, from);
+        const ymu32 firstStep = ymu32(from >> 27);
+        runs.fillAny(envelope, runs.upTo(end - step), count, [shape, firstStep](ymu32 r) {
+            const ymu32 k = firstStep + r;
+            return volumeTable[shape[k < 64 ? k : 32 + (k & 31)]];
+        });
+        pos = ymu32(end);
+        half = ymu32(end >> 32) != 0 ? 1 : 0;
         return;
     }
     if (!half) {
