@@ -252,70 +252,103 @@ void YmChip::clockNoiseEverySample(ymu16* noise, yms32 count)
     noiseShift = shift;
 }
 
+namespace {
+
+// n clocks (at most 15) of the noise register at once: new bit j is bit j XOR bit j + 2 of the
+// register, and the first 15 of them depend only on the 17 bits already there. Returns the
+// new bits.
+inline ymu32 clockNoiseBits(ymu32& shift, ymu32 n)
+{
+    const ymu32 fresh = (shift ^ (shift >> 2)) & ((1u << n) - 1);
+    shift = (shift >> n) | (fresh << (17 - n));
+    return fresh;
+}
+
+// The output's toggles after each of n clocks against the output before them (odd: 0, or all
+// ones where that output is already toggled): bit j set when the zeros among new bits 0..j
+// are odd (an odd count in total where odd is set).
+inline ymu32 noiseToggles(ymu32 fresh, ymu32 n, ymu32 odd)
+{
+    ymu32 parity = ~fresh & ((1u << n) - 1);
+    parity ^= parity << 1;
+    parity ^= parity << 2;
+    parity ^= parity << 4;
+    parity ^= parity << 8;
+    return (parity ^ odd) & ((1u << n) - 1);
+}
+
+} // namespace
+
 // With a step below 65,536 the low 16 bits of the accumulator advance by the step each sample
 // and a clock falls on every carry out of them, so sample i has seen
-// first + (low + i * step) / 65,536 clocks since the chunk began (first: one was due already).
-// The levels after each clock come first, then each sample picks its own.
+// first + (low + i * step) / 65,536 clocks since the chunk began (first: one was due already),
+// at most 256. The register moves 15 clocks at a time; the output after each clock comes
+// first (as toggles of the output before the chunk, for a form that picks them lanes at a
+// time, else as levels), then each sample picks its own.
 void YmChip::clockNoiseOnCarries(ymu16* noise, yms32 count, bool wanted)
 {
     const ymu32 step = noiseStep;
-    const ymu32 acc = noiseAcc;
     const ymu32 before = noiseLevel;
-    ymu32 level = before;
     ymu32 shift = noiseShift;
-    const ymu32 low = acc & 0xFFFF;
-    const ymu32 first = acc >= 0x10000 ? 1 : 0;
-    const ymu32 last = low + ymu32(count - 1) * step;   // below 2^25
+    const ymu32 low = noiseAcc & 0xFFFF;
+    const ymu32 first = noiseAcc >= 0x10000 ? 1 : 0;
+    const ymu32 last = low + ymu32(count - 1) * step;   // below 2^24
     const ymu32 clocks = first + (last >> 16);
-    // The output after each clock, as levels or, for a form that picks them lanes at a time,
-    // as bits: bit k set when the output after clock k differs from the output before the
-    // chunk (with room to read 8 bytes from any clock's byte).
-    const bool asBits = wanted && passes->noiseFromToggles != nullptr;
-    ymu32 levels[chunkSamples + 1];
-    ymu8 toggles[(chunkSamples + 1) / 8 + 1 + 8] = {};
-    levels[0] = level;
-    ymu32 k = 1;
-    // Fifteen clocks at a time: new bit j is bit j XOR bit j + 2 of the register, and the first
-    // 15 of them depend only on the 17 bits already there. The output after each clock is the
-    // output before them, toggled by the parity of the zeros so far.
-    for (; k + 14 <= clocks; k += 15) {
-        const ymu32 fresh = (shift ^ (shift >> 2)) & 0x7FFF;
-        shift = (shift >> 15) | (fresh << 2);
-        ymu32 parity = ~fresh & 0x7FFF;
-        parity ^= parity << 1;
-        parity ^= parity << 2;
-        parity ^= parity << 4;
-        parity ^= parity << 8;
-        if (asBits) {
-            ymu32 word;
-            memcpy(&word, toggles + (k >> 3), 4);
-            word |= ((parity ^ (level != before ? 0x7FFF : 0)) & 0x7FFF) << (k & 7);
-            memcpy(toggles + (k >> 3), &word, 4);
-        } else if (wanted) {
-            for (ymu32 j = 0; j < 15; j++)
-                levels[k + j] = level ^ ((0u - ((parity >> j) & 1)) & 0xFFFF);
-        }
-        level ^= (0u - ((parity >> 14) & 1)) & 0xFFFF;
-    }
-    for (; k <= clocks; k++) {
-        ymu32 bit = (shift ^ (shift >> 2)) & 1;
-        shift = (shift >> 1) | (bit << 16);
-        level ^= (bit - 1) & 0xFFFF;
-        levels[k] = level;
-        toggles[k >> 3] |= ymu8((level != before ? 1u : 0u) << (k & 7));
-    }
-    if (asBits) {
-        passes->noiseFromToggles(noise, toggles, before, low + (first << 16), step, count);
-    } else if (wanted) {
+    const ymu32 blocks = clocks / 15, rest = clocks % 15;
+    ymu32 odd = 0;   // all ones once the output is before's toggled
+    if (!wanted) {
+        // The ones among the new bits, summed modulo 2 by their XOR.
+        ymu32 ones = 0;
+        for (ymu32 b = 0; b < blocks; b++)
+            ones ^= clockNoiseBits(shift, 15);
+        if (rest != 0)
+            ones ^= clockNoiseBits(shift, rest);
+        odd = 0u - ((ymu32(__builtin_parity(ones)) ^ clocks) & 1);
+    } else if (passes->noiseFromToggles != nullptr) {
+        // Bit j of toggles for clock j + first, so that the clocks the samples have seen take
+        // 256 bits; written 64 bits at a time from an accumulator of the bits from word w on.
+        ymu32 toggles[chunkSamples / 32 + 1] = {};
+        ymu64 bits = 0;
+        ymu32 w = 0, place = 1 - first;
+        auto put = [&](ymu32 toggled, ymu32 n) {
+            odd = 0u - ((toggled >> (n - 1)) & 1);
+            bits |= ymu64(toggled) << place;
+            toggles[w] = ymu32(bits);
+            toggles[w + 1] = ymu32(bits >> 32);
+            place += n;
+            const ymu32 full = place >> 5;
+            w += full;
+            bits >>= 32 * full;
+            place &= 31;
+        };
+        for (ymu32 b = 0; b < blocks; b++)
+            put(noiseToggles(clockNoiseBits(shift, 15), 15, odd), 15);
+        if (rest != 0)
+            put(noiseToggles(clockNoiseBits(shift, rest), rest, odd), rest);
+        passes->noiseFromToggles(noise, toggles, before, low, step, count);
+    } else {
+        ymu16 levels[chunkSamples + 1];
+        levels[0] = ymu16(before);
+        ymu16* to = levels + 1;
+        auto put = [&](ymu32 toggled, ymu32 n) {
+            odd = 0u - ((toggled >> (n - 1)) & 1);
+            for (ymu32 j = 0; j < n; j++)
+                to[j] = ymu16(before ^ ((0u - ((toggled >> j) & 1)) & 0xFFFF));
+            to += n;
+        };
+        for (ymu32 b = 0; b < blocks; b++)
+            put(noiseToggles(clockNoiseBits(shift, 15), 15, odd), 15);
+        if (rest != 0)
+            put(noiseToggles(clockNoiseBits(shift, rest), rest, odd), rest);
         ymu32 t = low + (first << 16);
 #pragma GCC unroll 4
         for (yms32 i = 0; i < count; i++) {
-            noise[i] = ymu16(levels[t >> 16]);
+            noise[i] = levels[t >> 16];
             t += step;
         }
     }
     noiseAcc = (last & 0xFFFF) + step;
-    noiseLevel = level;
+    noiseLevel = before ^ (odd & 0xFFFF);
     noiseShift = shift;
 }
 

@@ -504,33 +504,88 @@ void sidLevels(ymu16* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low, ym
     }
 }
 
-inline ymu16 toggledOne(const ymu8* toggles, ymu32 before, ymu32 k)
+// Bit k of the toggles: the output before the chunk, toggled where the bit is set.
+inline ymu16 toggledOne(const ymu32* toggles, ymu32 before, ymu32 k)
 {
-    return ymu16(before ^ ((0u - ((toggles[k >> 3] >> (k & 7)) & 1u)) & 0xFFFF));
+    return ymu16(before ^ ((0u - ((toggles[k >> 5] >> (k & 31)) & 1u)) & 0xFFFF));
 }
 
-// Lane j of W samples has seen at most j clocks more than lane 0 (a step below 65,536), so a
-// 32-bit window of the bits from lane 0's clock on holds every lane's, picked by a shift of
-// each lane of its own: worth it where lanes shift by their own counts (AVX2).
+// Lane j of 2W samples has seen at most j clocks more than lane 0 (a step below 65,536), so
+// the 8 bits from lane 0's clock on hold every lane's. Each lane tests its own bit d against
+// 2^d, made from the float whose exponent field is d + 127: no lane shifts by a count of its
+// own, which four-lane targets lack.
 template <int W>
-void noiseFromToggles(ymu16* noise, const ymu8* toggles, ymu32 before, ymu32 phase, ymu32 step,
+void noiseFromTogglesByExponents(ymu16* noise, const ymu32* toggles, ymu32 before, ymu32 phase,
+                                 ymu32 step, yms32 count, yms32& i)
+{
+    typedef typename Lanes<W>::S S;
+    typedef typename Lanes<W>::U U;
+    typedef typename Lanes<W>::P P;
+    typedef float F __attribute__((vector_size(sizeof(U))));
+    const ymu8* bytes = reinterpret_cast<const ymu8*>(toggles);
+    // Each lane's clock << 23, from its phase << 7 (below 2^31).
+    const U clockBits = U{} + 0xFF800000u;
+    U low = (U(Lanes<W>::iota) * step + phase) << 7;
+    U high = low + ((ymu32(W) * step) << 7);
+    const U advance = U{} + ((ymu32(2 * W) * step) << 7);
+    const P flip = P{} + ymsample(before);
+    for (; i + 2 * W <= count; i += 2 * W) {
+        const ymu32 k0 = (phase + ymu32(i) * step) >> 16;
+        ymu32 window;
+        memcpy(&window, bytes + (k0 >> 3), 4);
+        const U bits = U{} + (window >> (k0 & 7));
+        const U bias = U{} + ((k0 << 23) - (127u << 23));
+        const U lowMask = U(__builtin_convertvector(F((low & clockBits) - bias), S));
+        const U highMask = U(__builtin_convertvector(F((high & clockBits) - bias), S));
+        const P picked = Lanes<W>::pack(S((bits & lowMask) == lowMask),
+                                        S((bits & highMask) == highMask));
+        storeLanes(noise + i, picked ^ flip);
+        low += advance;
+        high += advance;
+    }
+}
+
+#if defined(__AVX2__)
+// The 256 bits in one register: each lane takes its word by a permute and its bit to the top
+// by a shift of its own.
+inline void noiseFromTogglesByPermutes(ymu16* noise, const ymu32* toggles, ymu32 before,
+                                       ymu32 phase, ymu32 step, yms32 count, yms32& i)
+{
+    typedef Lanes<8>::U U;
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(toggles));
+    // The phases, and the complements' clock bits 0..4 on top: 31 less each bit's place.
+    U t = U(Lanes<8>::iota) * step + phase;
+    U up = ~t << 11;
+    const U advance = U{} + 8 * step;
+    const __m256i flip = _mm256_set1_epi16(short(before));
+    auto pick = [&]() {
+        const __m256i word = _mm256_permutevar8x32_epi32(words, __m256i(t >> 21));
+        const __m256i bit = _mm256_sllv_epi32(word, __m256i(up >> 27));
+        t += advance;
+        up -= advance << 11;
+        return _mm256_srai_epi32(bit, 31);
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m256i a = pick();
+        const __m256i b = pick();
+        const __m256i picked = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise + i), _mm256_xor_si256(picked, flip));
+    }
+}
+#endif
+
+// Sample i has seen clock (phase + i * step) >> 16 (below 256).
+template <int W>
+void noiseFromToggles(ymu16* noise, const ymu32* toggles, ymu32 before, ymu32 phase, ymu32 step,
                       yms32 count)
 {
     yms32 i = 0;
-    if constexpr (W > 1) {
-        typedef typename Lanes<W>::U U;
-        U t = U(Lanes<W>::iota) * step + phase;
-        const U s = U{} + ymu32(W) * step;
-        for (; i + W <= count; i += W) {
-            const U k = t >> 16;
-            const ymu32 k0 = k[0];
-            ymu64 window;
-            memcpy(&window, toggles + (k0 >> 3), 8);
-            const U bits = (U{} + ymu32(window >> (k0 & 7))) >> (k - k0);
-            storeNarrow<W>(noise + i, ((U{} - (bits & 1u)) & 0xFFFFu) ^ before);
-            t += s;
-        }
-    }
+#if defined(__AVX2__)
+    if constexpr (W == 8)
+        noiseFromTogglesByPermutes(noise, toggles, before, phase, step, count, i);
+#endif
+    if constexpr (W == 4)
+        noiseFromTogglesByExponents<W>(noise, toggles, before, phase, step, count, i);
     for (; i < count; i++)
         noise[i] = toggledOne(toggles, before, (phase + ymu32(i) * step) >> 16);
 }

@@ -46,10 +46,10 @@ struct RenderPasses {
     // A SID square's level of count samples: high while bit 31 of the phase is set, else low.
     void (*sidLevels)(ymu16* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low,
                       yms32 count);
-    // The noise output of count samples, where sample i has seen clock (phase + i * step) >>
-    // 16 and toggles holds bit k set when the output after clock k is before's toggled; 8
-    // bytes are read from any clock's byte. Null in a form that leaves it to the chip.
-    void (*noiseFromToggles)(ymu16* noise, const ymu8* toggles, ymu32 before, ymu32 phase,
+    // The noise output of count samples (before, 0 or 0xFFFF, toggled where bit k of toggles
+    // is set), sample i taking bit k = (phase + i * step) >> 16, which is below 256: bit k in
+    // word k / 32, 9 words readable. Null in a form that leaves it to the chip.
+    void (*noiseFromToggles)(ymu16* noise, const ymu32* toggles, ymu32 before, ymu32 phase,
                              ymu32 step, yms32 count);
 };
 

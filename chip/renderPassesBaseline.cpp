@@ -9,7 +9,7 @@ namespace ym {
 const RenderPasses& baselineRenderPasses()
 {
 #if defined(YM_RENDER_FOUR_LANES)
-    static constexpr RenderPasses passes = passesOfWidth<4>(false);
+    static constexpr RenderPasses passes = passesOfWidth<4>(true);
 #else
     static constexpr RenderPasses passes = passesOfWidth<1>(false);
 #endif
