@@ -2,10 +2,13 @@
 // 32-bit lanes and built by each form's translation unit with its own instructions. Everything
 // here has internal linkage, so no form's code can stand in for another's at link time.
 //
-// The mix, the DC removal and the low-pass filter run fused, W samples at a time, in the order
-// of the per-sample loop: the tone phases are W lanes apart; the running sum of the DC ring is a
-// prefix sum across the lanes plus the last lane of the vector before; the filter takes its
-// neighbours from the vector before. Each pass ends one sample at a time on what is left.
+// The mix, the DC removal and the low-pass filter run fused, 2W samples at a time in 16-bit
+// lanes, in the order of the per-sample loop: the tone phases (32 bits) are W lanes apart and
+// their square waves packed into 16-bit masks; the channels' terms and their sum stay in 16
+// bits (a mono mix is at most 32,766, a stereo side at most 49,149); the running sum of the
+// DC ring is a prefix sum in 32-bit lanes of pairs of samples plus the last lane of the vector
+// before; the filter takes its neighbours from the vector before. Each pass ends one sample at
+// a time on what is left.
 #ifndef YM_CHIP_RENDER_KERNELS_H
 #define YM_CHIP_RENDER_KERNELS_H
 
@@ -13,6 +16,8 @@
 
 #if defined(__AVX2__)
 #include <immintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -28,6 +33,9 @@ namespace {
 #define YM_RENDER_FOUR_LANES 1
 #endif
 
+// W 32-bit lanes (S, U) and 2W 16-bit lanes (P signed, Q unsigned) of one vector. The tone
+// phases of 2W samples are two vectors a and b, b four samples after a; toneIota gives the
+// sample of each lane of a, so that the masks of a and b pack into the samples' order.
 template <int W>
 struct Lanes;
 #if defined(YM_RENDER_FOUR_LANES)
@@ -35,45 +43,88 @@ template <>
 struct Lanes<4> {
     typedef yms32 S __attribute__((vector_size(16)));
     typedef ymu32 U __attribute__((vector_size(16)));
-    typedef ymsample P __attribute__((vector_size(16)));   // the samples of two vectors
-    typedef ymu16 H __attribute__((vector_size(8)));       // one vector's lanes in 16 bits
+    typedef ymsample P __attribute__((vector_size(16)));
+    typedef ymu16 Q __attribute__((vector_size(16)));
+    typedef ymu16 H __attribute__((vector_size(8)));   // one vector's 32-bit lanes in 16 bits
     static constexpr S iota = {0, 1, 2, 3};
-    // The last lane in every lane; lane j from lane j - k of v, zero below k (up); two
-    // vectors of values that fit 16 bits as samples (saturating); lane j of samples from lane
-    // j - k, or from the samples before for j < k (after); the samples of two sides in pairs.
+    static constexpr S toneIota = iota;
+    // The last lane in every lane; the prefix sum of the lanes; two vectors of masks (0 or -1)
+    // as 16-bit lanes, a's first; lane k of d's pairs of lanes summed (2k and 2k + 1); the high
+    // halves of the 16-bit products; the samples (clipped to 16 bits) of even and odd lanes;
+    // lane j of samples from lane j - k, or from the samples before for j < k (after); the
+    // samples of two sides in pairs.
 #if defined(__SSE2__) && !defined(__wasm_simd128__)
-    static S last(S v) { return S(_mm_shuffle_epi32(__m128i(v), 0xFF)); }
-    static S up1(S v) { return S(_mm_slli_si128(__m128i(v), 4)); }
-    static S up2(S v) { return S(_mm_slli_si128(__m128i(v), 8)); }
-    static P pack(S a, S b) { return P(_mm_packs_epi32(__m128i(a), __m128i(b))); }
+    static __m128i m(S v) { return __m128i(v); }
+    static __m128i m(P v) { return __m128i(v); }
+    static S last(S v) { return S(_mm_shuffle_epi32(m(v), 0xFF)); }
+    static S prefixSum(S v)
+    {
+        v += S(_mm_slli_si128(m(v), 4));
+        return v + S(_mm_slli_si128(m(v), 8));
+    }
+    static P packMasks(S a, S b) { return P(_mm_packs_epi32(m(a), m(b))); }
+    static S pairSums(P d) { return S(_mm_madd_epi16(m(d), _mm_set1_epi16(1))); }
+    static P mulHigh(P a, P b) { return P(_mm_mulhi_epi16(m(a), m(b))); }
+    static P interleave(S even, S odd)
+    {
+        const __m128i p = _mm_packs_epi32(m(even), m(odd));
+        return P(_mm_unpacklo_epi16(p, _mm_shuffle_epi32(p, 0xEE)));
+    }
     static P after1(P before, P v)
     {
-        return P(_mm_or_si128(_mm_slli_si128(__m128i(v), 2), _mm_srli_si128(__m128i(before), 14)));
+        return P(_mm_or_si128(_mm_slli_si128(m(v), 2), _mm_srli_si128(m(before), 14)));
     }
     static P after2(P before, P v)
     {
-        return P(_mm_or_si128(_mm_slli_si128(__m128i(v), 4), _mm_srli_si128(__m128i(before), 12)));
+        return P(_mm_or_si128(_mm_slli_si128(m(v), 4), _mm_srli_si128(m(before), 12)));
     }
     static void storePairs(ymsample* to, P left, P right)
     {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                         _mm_unpacklo_epi16(__m128i(left), __m128i(right)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8),
-                         _mm_unpackhi_epi16(__m128i(left), __m128i(right)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(m(left), m(right)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi16(m(left), m(right)));
     }
 #else
     static S last(S v) { return __builtin_shufflevector(v, v, 3, 3, 3, 3); }
-    static S up1(S v) { return __builtin_shufflevector(S{}, v, 0, 4, 5, 6); }
-    static S up2(S v) { return __builtin_shufflevector(S{}, v, 0, 0, 4, 5); }
-    static P pack(S a, S b)
+    static S prefixSum(S v)
+    {
+        v += __builtin_shufflevector(S{}, v, 0, 4, 5, 6);
+        return v + __builtin_shufflevector(S{}, v, 0, 0, 4, 5);
+    }
+#if defined(__wasm_simd128__)
+    static P packMasks(S a, S b) { return P(wasm_i16x8_narrow_i32x4(v128_t(a), v128_t(b))); }
+    static S pairSums(P d) { return S(wasm_i32x4_dot_i16x8(v128_t(d), wasm_i16x8_splat(1))); }
+    static P mulHigh(P a, P b)
+    {
+        const v128_t lo = wasm_i32x4_extmul_low_i16x8(v128_t(a), v128_t(b));
+        const v128_t hi = wasm_i32x4_extmul_high_i16x8(v128_t(a), v128_t(b));
+        return P(wasm_i16x8_shuffle(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15));
+    }
+    static P interleave(S even, S odd)
+    {
+        const P p = P(wasm_i16x8_narrow_i32x4(v128_t(even), v128_t(odd)));
+        return __builtin_shufflevector(p, p, 0, 4, 1, 5, 2, 6, 3, 7);
+    }
+#else
+    typedef yms32 S8 __attribute__((vector_size(32)));
+    static P packMasks(S a, S b)
+    {
+        return __builtin_convertvector(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7), P);
+    }
+    static S pairSums(P d) { return ((S(d) << 16) >> 16) + (S(d) >> 16); }
+    static P mulHigh(P a, P b)
+    {
+        return __builtin_convertvector(
+            (__builtin_convertvector(a, S8) * __builtin_convertvector(b, S8)) >> 16, P);
+    }
+    static P interleave(S even, S odd)
     {
         const S lo = S{} - 32768, hi = S{} + 32767;
-        a = a < lo ? lo : a > hi ? hi : a;
-        b = b < lo ? lo : b > hi ? hi : b;
-        typedef yms32 S8 __attribute__((vector_size(32)));
-        return __builtin_convertvector(S8(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7)),
-                                       P);
+        even = even < lo ? lo : even > hi ? hi : even;
+        odd = odd < lo ? lo : odd > hi ? hi : odd;
+        return __builtin_convertvector(
+            __builtin_shufflevector(even, odd, 0, 4, 1, 5, 2, 6, 3, 7), P);
     }
+#endif
     static P after1(P before, P v)
     {
         return __builtin_shufflevector(before, v, 7, 8, 9, 10, 11, 12, 13, 14);
@@ -98,8 +149,11 @@ struct Lanes<8> {
     typedef yms32 S __attribute__((vector_size(32)));
     typedef ymu32 U __attribute__((vector_size(32)));
     typedef ymsample P __attribute__((vector_size(32)));
+    typedef ymu16 Q __attribute__((vector_size(32)));
     typedef ymu16 H __attribute__((vector_size(16)));
     static constexpr S iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    // The packs work within each half of 128 bits.
+    static constexpr S toneIota = {0, 1, 2, 3, 8, 9, 10, 11};
     static __m256i m(S v) { return __m256i(v); }
     static __m256i m(P v) { return __m256i(v); }
     static S last(S v) { return S(_mm256_permutevar8x32_epi32(m(v), _mm256_set1_epi32(7))); }
@@ -112,9 +166,13 @@ struct Lanes<8> {
         const __m256i low = _mm256_shuffle_epi32(x, 0xFF);
         return S(_mm256_add_epi32(x, _mm256_permute2x128_si256(low, low, 0x08)));
     }
-    static P pack(S a, S b)
+    static P packMasks(S a, S b) { return P(_mm256_packs_epi32(m(a), m(b))); }
+    static S pairSums(P d) { return S(_mm256_madd_epi16(m(d), _mm256_set1_epi16(1))); }
+    static P mulHigh(P a, P b) { return P(_mm256_mulhi_epi16(m(a), m(b))); }
+    static P interleave(S even, S odd)
     {
-        return P(_mm256_permute4x64_epi64(_mm256_packs_epi32(m(a), m(b)), 0xD8));
+        const __m256i p = _mm256_packs_epi32(m(even), m(odd));
+        return P(_mm256_unpacklo_epi16(p, _mm256_shuffle_epi32(p, 0xEE)));
     }
     static P after1(P before, P v)
     {
@@ -137,10 +195,16 @@ struct Lanes<8> {
 };
 #endif
 
-// What a channel at a fixed level and the noise, when no channel hears it, read: zeros for
-// every sample of a chunk.
-alignas(32) const ymu16 noLevels[256] = {};
-alignas(32) const ymu16 noNoise[256] = {};
+// What a channel reads as its noise when it hears none: all ones, which leave its level.
+struct AllOnes {
+    constexpr AllOnes() : of()
+    {
+        for (int i = 0; i < 256; i++)
+            of[i] = 0xFFFF;
+    }
+    alignas(32) ymu16 of[256];
+};
+constexpr AllOnes allOnes;
 
 template <class V, class T>
 inline V loadLanes(const T* p)
@@ -196,8 +260,11 @@ inline yms32 filterOne(yms32 y, yms32& prevPrev, yms32& prev)
 // the last 2W samples after the DC removal (the filter's history in their top two).
 template <int W>
 struct SideLanes {
-    typedef typename Lanes<W>::S S;
-    typedef typename Lanes<W>::P P;
+    typedef Lanes<W> L;
+    typedef typename L::S S;
+    typedef typename L::U U;
+    typedef typename L::P P;
+    typedef typename L::Q Q;
     S carry;
     P before;
 
@@ -214,34 +281,40 @@ struct SideLanes {
         side.prevPrev = before[2 * W - 2];
         side.prev = before[2 * W - 1];
     }
-    // The ring's part for W mixed values m at slots: the values less their levels.
-    S removeLevel(yms32* slots, S m)
+    // Every value the ring holds is 0 or more (the mix is a sum of levels; a side adds at most
+    // its outer channels' difference in 256ths of 256) and below 2^16, so its sum is too and
+    // stays below 2^25: the division by 512 that truncates toward zero is a shift, and each
+    // sample's level fits 16 bits. The carry moves on by the vector's total, which does not
+    // wait for the carry: one addition a vector on the chain from one vector to the next.
+    //
+    // 2W mono values m (at most 32,766, so that each less the value it replaces fits 16 bits)
+    // at slots, less their levels.
+    P removeLevel(ymu16* slots, Q m)
     {
-        typedef Lanes<W> L;
-        S d = m - loadLanes<S>(slots);
+        const P d = P(m - loadLanes<Q>(slots));
         storeLanes(slots, m);
-        if constexpr (W == 8) {
-            d = L::prefixSum(d);
-        } else {
-            d += L::up1(d);
-            d += L::up2(d);
-        }
-        // The carry moves on by the vector's total, which does not wait for the carry: one
-        // addition a vector on the chain from one vector to the next.
-        const S sums = d + carry;
-        carry += L::last(d);
-        // Every value the ring holds is 0 or more (the mix is a sum of levels; a side adds at
-        // most its outer channels' difference in 256ths of 256), so its sum is too, and the
-        // division by 512 that truncates toward zero is a shift.
-        return m - (sums >> 9);
+        const S pairs = L::prefixSum(L::pairSums(d));
+        const S sumsOdd = pairs + carry;
+        carry += L::last(pairs);
+        const U levels = (U(sumsOdd - (S(d) >> 16)) >> 9) | ((U(sumsOdd) >> 9) << 16);
+        return P(m - Q(levels));
     }
-    // 2W values after the DC removal as samples (clipped to 16 bits), filtered; the history
-    // moves on only when filtered.
-    template <bool filtered>
-    P filter(S a, S b)
+    // The same for any values, less their levels clipped to 16 bits.
+    P removeLevelClipped(ymu16* slots, Q v)
     {
-        typedef Lanes<W> L;
-        const P y = L::pack(a, b);
+        const U old = U(loadLanes<Q>(slots));
+        storeLanes(slots, v);
+        const U even = U(v) & 0xFFFFu, odd = U(v) >> 16;
+        const S dOdd = S(odd - (old >> 16));
+        const S pairs = L::prefixSum(S(even - (old & 0xFFFFu)) + dOdd);
+        const S sumsOdd = pairs + carry;
+        carry += L::last(pairs);
+        return L::interleave(S(even) - ((sumsOdd - dOdd) >> 9), S(odd) - (sumsOdd >> 9));
+    }
+    // 2W samples filtered; the history moves on only when filtered.
+    template <bool filtered>
+    P filter(P y)
+    {
         if (!filtered)
             return y;
         const P y1 = L::after1(before, y);
@@ -268,97 +341,109 @@ inline void termsOne(const MixInput& in, yms32 i, ymu32 out[3])
                  (n | in.noiseMask[c]) & ymu32(in.levels[c] ? in.levels[c][i] : in.level[c]);
 }
 
-// The mix of W samples from sample i, of the N channels whose terms change (the others add
-// constants), and the first channel's term less the third one's; the phases move on by W
-// samples. Branch-free: a channel at a fixed level reads zeros and ORs its level in; without
-// noise every noise mask opens; a disabled tone (a mask of 0xFFFF, as wide as any level)
-// stands in its high half.
-template <int W, int N>
+// The mix of 2W samples from sample i, of the channels whose terms change (bit c of V; the
+// others add constants), and the first channel's term less the third one's; the phases move
+// on by 2W samples. Branch-free: each channel ANDs its square with two arrays, its noise (all
+// ones when it hears none) and its levels (its fixed level filled in for the chunk); a
+// disabled tone stands in its high half.
+template <int W, int V>
 struct MixLanes {
-    typedef typename Lanes<W>::U U;
-    typedef typename Lanes<W>::S S;
-    U pos[N], step[N], noiseMask[N], level[N], first[N], third[N];
-    U constantSum;
-    S constantDiff;
-    const ymu16* __restrict noise;
-    const ymu16* __restrict levels[N];
+    typedef Lanes<W> L;
+    typedef typename L::U U;
+    typedef typename L::S S;
+    typedef typename L::P P;
+    typedef typename L::Q Q;
+    static constexpr bool varies(int c) { return (V >> c) & 1; }
+    U pos[3], toB[3], toNext[3];
+    Q constantSum;
+    P constantDiff;
+    const ymu16* __restrict noise[3];
+    const ymu16* __restrict levels[3];
+    alignas(32) ymu16 fill[3][256];
 
-    MixLanes(const MixInput& in, const int* variable) : noise(in.noise ? in.noise : noNoise)
+    MixLanes(const MixInput& in, yms32 count)
     {
         ymu32 t[3];
         termsOne(in, 0, t);
-        ymu32 sum = t[0] + t[1] + t[2];
-        yms32 diff = yms32(t[0]) - yms32(t[2]);
-        for (int k = 0; k < N; k++) {
-            const int c = variable[k];
-            sum -= t[c];
-            diff -= c == 0 ? yms32(t[c]) : c == 2 ? -yms32(t[c]) : 0;
+        ymu32 sum = 0;
+        yms32 diff = 0;
+        for (int c = 0; c < 3; c++) {
+            if (!varies(c)) {
+                sum += t[c];
+                diff += c == 0 ? yms32(t[c]) : c == 2 ? -yms32(t[c]) : 0;
+                continue;
+            }
             const bool toneOff = in.toneMask[c] != 0;
-            pos[k] = toneOff ? U{} + 0x80000000u
-                             : U(Lanes<W>::iota) * in.toneStep[c] + in.tonePos[c];
-            step[k] = U{} + (toneOff ? 0 : ymu32(W) * in.toneStep[c]);
-            noiseMask[k] = U{} + (in.noise ? in.noiseMask[c] : 0xFFFFu);
-            level[k] = U{} + (in.levels[c] ? 0 : ymu32(in.level[c]));
-            levels[k] = in.levels[c] ? in.levels[c] : noLevels;
-            first[k] = U{} + (c == 0 ? ~0u : 0u);
-            third[k] = U{} + (c == 2 ? ~0u : 0u);
+            pos[c] = toneOff ? U{} + 0x80000000u
+                             : U(L::toneIota) * in.toneStep[c] + in.tonePos[c];
+            toB[c] = U{} + (toneOff ? 0 : 4 * in.toneStep[c]);
+            toNext[c] = U{} + (toneOff ? 0 : ymu32(2 * W) * in.toneStep[c]);
+            noise[c] = in.noise && in.noiseMask[c] == 0 ? in.noise : allOnes.of;
+            if (in.levels[c]) {
+                levels[c] = in.levels[c];
+            } else {
+                const Q l = Q{} + ymu16(in.level[c]);
+                for (yms32 k = 0; k + 2 * W <= count; k += 2 * W)
+                    storeLanes(fill[c] + k, l);
+                levels[c] = fill[c];
+            }
         }
-        constantSum = U{} + sum;
-        constantDiff = S{} + diff;
+        constantSum = Q{} + ymu16(sum);
+        constantDiff = P{} + ymsample(diff);
     }
     template <bool withDiff>
-    U mix(yms32 i, S& diff)
+    Q mix(yms32 i, P& diff)
     {
-        const U n = loadWide<W>(noise + i);
-        U sum = constantSum;
+        Q sum = constantSum;
         if (withDiff)
             diff = constantDiff;
-        for (int k = 0; k < N; k++) {
-            const U l = loadWide<W>(levels[k] + i) | level[k];
-            const U t = U(S(pos[k]) >> 31) & (n | noiseMask[k]) & l;
+        for (int c = 0; c < 3; c++) {
+            if (!varies(c))
+                continue;
+            const U a = pos[c];
+            const U b = a + toB[c];
+            pos[c] = W == 4 ? b + toB[c] : a + toNext[c];
+            const Q t = Q(L::packMasks(S(a) >> 31, S(b) >> 31)) & loadLanes<Q>(noise[c] + i) &
+                        loadLanes<Q>(levels[c] + i);
             sum += t;
-            if (withDiff)
-                diff += S(t & first[k]) - S(t & third[k]);
-            pos[k] += step[k];
+            if (withDiff && c == 0)
+                diff += P(t);
+            if (withDiff && c == 2)
+                diff -= P(t);
         }
         return sum;
     }
 };
 
-// The channels whose terms change, and how many. Built with YM_RENDER_ONE_MIX_FORM (the
-// WebAssembly module, where each form is code to download), every channel counts as changing:
-// one form of each mix, the general one, which gives the same samples.
-inline int variableChannels(const MixInput& in, int variable[3])
+// The channels whose terms change, as bits. Built with YM_RENDER_ONE_MIX_FORM (the WebAssembly
+// module, where each form is code to download), every channel counts as changing: one form of
+// each mix, the general one, which gives the same samples.
+inline int variableChannels(const MixInput& in)
 {
 #if defined(YM_RENDER_ONE_MIX_FORM)
     (void)in;
-    for (int c = 0; c < 3; c++)
-        variable[c] = c;
-    return 3;
+    return 7;
 #else
-    int n = 0;
+    int v = 0;
     for (int c = 0; c < 3; c++)
         if (!constantTerm(in, c))
-            variable[n++] = c;
-    return n;
+            v |= 1 << c;
+    return v;
 #endif
 }
 
-template <int W, bool filtered, int N>
-yms32 mixMonoLanes(const MixInput& in, const int* variable, OutputSide& side, ymsample* out,
-                   yms32 count)
+template <int W, bool filtered, int V>
+yms32 mixMonoLanes(const MixInput& in, OutputSide& side, ymsample* out, yms32 count)
 {
-    typedef typename Lanes<W>::S S;
-    MixLanes<W, N> ch(in, variable);
+    MixLanes<W, V> ch(in, count);
     SideLanes<W> lanes(side);
-    yms32* __restrict ring = side.ring;
+    ymu16* __restrict ring = side.ring;
     ymsample* __restrict to = out;
     yms32 i = 0;
     for (; i + 2 * W <= count; i += 2 * W) {
-        S unused;
-        const S a = lanes.removeLevel(ring + i, S(ch.template mix<false>(i, unused)));
-        const S b = lanes.removeLevel(ring + i + W, S(ch.template mix<false>(i + W, unused)));
-        storeLanes(to + i, lanes.template filter<filtered>(a, b));
+        typename Lanes<W>::P unused;
+        const auto y = lanes.removeLevel(ring + i, ch.template mix<false>(i, unused));
+        storeLanes(to + i, lanes.template filter<filtered>(y));
     }
     lanes.end(side);
     return i;
@@ -370,14 +455,17 @@ void mixMonoFiltered(const MixInput& in, OutputSide& side, ymsample* out, yms32 
     yms32 i = 0;
     if constexpr (W > 1) {
         if (count >= 2 * W) {
-            int variable[3];
-            switch (variableChannels(in, variable)) {
+            switch (variableChannels(in)) {
 #if !defined(YM_RENDER_ONE_MIX_FORM)
-            case 0: i = mixMonoLanes<W, filtered, 0>(in, variable, side, out, count); break;
-            case 1: i = mixMonoLanes<W, filtered, 1>(in, variable, side, out, count); break;
-            case 2: i = mixMonoLanes<W, filtered, 2>(in, variable, side, out, count); break;
+            case 0: i = mixMonoLanes<W, filtered, 0>(in, side, out, count); break;
+            case 1: i = mixMonoLanes<W, filtered, 1>(in, side, out, count); break;
+            case 2: i = mixMonoLanes<W, filtered, 2>(in, side, out, count); break;
+            case 3: i = mixMonoLanes<W, filtered, 3>(in, side, out, count); break;
+            case 4: i = mixMonoLanes<W, filtered, 4>(in, side, out, count); break;
+            case 5: i = mixMonoLanes<W, filtered, 5>(in, side, out, count); break;
+            case 6: i = mixMonoLanes<W, filtered, 6>(in, side, out, count); break;
 #endif
-            default: i = mixMonoLanes<W, filtered, 3>(in, variable, side, out, count); break;
+            default: i = mixMonoLanes<W, filtered, 7>(in, side, out, count); break;
             }
         }
     }
@@ -387,37 +475,36 @@ void mixMonoFiltered(const MixInput& in, OutputSide& side, ymsample* out, yms32 
         termsOne(in, i, t);
         const yms32 m = yms32(t[0] + t[1] + t[2]);
         s.sum += m - s.ring[i];
-        s.ring[i] = m;
+        s.ring[i] = ymu16(m);
         out[i] = ymsample(filterOne<filtered>(m - s.sum / 512, s.prevPrev, s.prev));
     }
     side = s;
 }
 
-template <int W, bool filtered, int N>
-yms32 mixStereoLanes(const MixInput& in, const int* variable, yms32 weight, OutputSide& left,
-                     OutputSide& right, ymsample* out, yms32 count)
+// Each side is the mix plus its share of the outer channels' difference D, w * D / 256 toward
+// minus infinity for the left and -w * D / 256 for the right: the high halves of (-2D or 2D)
+// times -128w, which fit 16 bits for every weight up to 256.
+template <int W, bool filtered, int V>
+yms32 mixStereoLanes(const MixInput& in, yms32 weight, OutputSide& left, OutputSide& right,
+                     ymsample* out, yms32 count)
 {
-    typedef typename Lanes<W>::S S;
-    MixLanes<W, N> ch(in, variable);
+    typedef Lanes<W> L;
+    typedef typename L::P P;
+    typedef typename L::Q Q;
+    MixLanes<W, V> ch(in, count);
     SideLanes<W> l(left), r(right);
-    const S w = S{} + weight;
-    yms32* __restrict leftRing = left.ring;
-    yms32* __restrict rightRing = right.ring;
+    const P w = P{} + ymsample(-128 * weight);
+    ymu16* __restrict leftRing = left.ring;
+    ymu16* __restrict rightRing = right.ring;
     ymsample* __restrict to = out;
     yms32 i = 0;
-    S yl[2], yr[2];
     for (; i + 2 * W <= count; i += 2 * W) {
-        for (int h = 0; h < 2; h++) {
-            S diff;
-            const yms32 at = i + h * W;
-            const S m = S(ch.template mix<true>(at, diff));
-            const S share = w * diff;
-            yl[h] = l.removeLevel(leftRing + at, m + (share >> 8));
-            yr[h] = r.removeLevel(rightRing + at, m + ((S{} - share) >> 8));
-        }
-        // The samples clip each side to 16 bits.
-        Lanes<W>::storePairs(to + 2 * i, l.template filter<filtered>(yl[0], yl[1]),
-                             r.template filter<filtered>(yr[0], yr[1]));
+        P diff;
+        const Q m = ch.template mix<true>(i, diff);
+        const P twice = diff + diff;
+        const P yl = l.removeLevelClipped(leftRing + i, m + Q(L::mulHigh(P{} - twice, w)));
+        const P yr = r.removeLevelClipped(rightRing + i, m + Q(L::mulHigh(twice, w)));
+        L::storePairs(to + 2 * i, l.template filter<filtered>(yl), r.template filter<filtered>(yr));
     }
     l.end(left);
     r.end(right);
@@ -431,14 +518,17 @@ void mixStereoFiltered(const MixInput& in, yms32 weight, OutputSide& left, Outpu
     yms32 i = 0;
     if constexpr (W > 1) {
         if (count >= 2 * W) {
-            int v[3];
-            switch (variableChannels(in, v)) {
+            switch (variableChannels(in)) {
 #if !defined(YM_RENDER_ONE_MIX_FORM)
-            case 0: i = mixStereoLanes<W, filtered, 0>(in, v, weight, left, right, out, count); break;
-            case 1: i = mixStereoLanes<W, filtered, 1>(in, v, weight, left, right, out, count); break;
-            case 2: i = mixStereoLanes<W, filtered, 2>(in, v, weight, left, right, out, count); break;
+            case 0: i = mixStereoLanes<W, filtered, 0>(in, weight, left, right, out, count); break;
+            case 1: i = mixStereoLanes<W, filtered, 1>(in, weight, left, right, out, count); break;
+            case 2: i = mixStereoLanes<W, filtered, 2>(in, weight, left, right, out, count); break;
+            case 3: i = mixStereoLanes<W, filtered, 3>(in, weight, left, right, out, count); break;
+            case 4: i = mixStereoLanes<W, filtered, 4>(in, weight, left, right, out, count); break;
+            case 5: i = mixStereoLanes<W, filtered, 5>(in, weight, left, right, out, count); break;
+            case 6: i = mixStereoLanes<W, filtered, 6>(in, weight, left, right, out, count); break;
 #endif
-            default: i = mixStereoLanes<W, filtered, 3>(in, v, weight, left, right, out, count); break;
+            default: i = mixStereoLanes<W, filtered, 7>(in, weight, left, right, out, count); break;
             }
         }
     }
@@ -451,9 +541,9 @@ void mixStereoFiltered(const MixInput& in, yms32 weight, OutputSide& left, Outpu
         const yms32 vl = m + ((weight * diff) >> 8);
         const yms32 vr = m + ((-weight * diff) >> 8);
         l.sum += vl - l.ring[i];
-        l.ring[i] = vl;
+        l.ring[i] = ymu16(vl);
         r.sum += vr - r.ring[i];
-        r.ring[i] = vr;
+        r.ring[i] = ymu16(vr);
         const yms32 yl = clip16(vl - l.sum / 512);
         const yms32 yr = clip16(vr - r.sum / 512);
         out[2 * i] = ymsample(filterOne<filtered>(yl, l.prevPrev, l.prev));

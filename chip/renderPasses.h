@@ -25,10 +25,10 @@ struct MixInput {
     ymu32 tonePos[3];
 };
 
-// One side's output stage: its DC ring from the slot written next (a chunk never passes the
-// ring's end), the ring's running sum, and the low-pass history.
+// One side's output stage: its DC ring (values 0..65,535) from the slot written next (a chunk
+// never passes the ring's end), the ring's running sum, and the low-pass history.
 struct OutputSide {
-    yms32* ring;
+    ymu16* ring;
     yms32 sum;
     yms32 prevPrev;
     yms32 prev;
