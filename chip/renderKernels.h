@@ -578,15 +578,22 @@ void sidLevels(ymu16* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low, ym
     const ymu32 flip = ymu32(high ^ low);
     yms32 i = 0;
     if constexpr (W > 1) {
+        // 2W at a time, the phases as the tone's are (b four samples after a): their signs as
+        // masks of 0 or -1, which the saturating pack keeps.
         typedef typename Lanes<W>::S S;
         typedef typename Lanes<W>::U U;
-        U p = U(Lanes<W>::iota) * step + phase;
-        const U s = U{} + ymu32(W) * step;
-        for (; i + W <= count; i += W) {
-            storeNarrow<W>(levels + i, (U(S(p) >> 31) & flip) ^ ymu32(low));
-            p += s;
+        typedef typename Lanes<W>::P P;
+        U a = U(Lanes<W>::toneIota) * step + phase;
+        U b = a + 4 * step;
+        const U s = U{} + ymu32(2 * W) * step;
+        const P flipLanes = P{} + ymsample(flip), lowLanes = P{} + ymsample(low);
+        for (; i + 2 * W <= count; i += 2 * W) {
+            const P high = Lanes<W>::packMasks(S(a) >> 31, S(b) >> 31);
+            storeLanes(levels + i, (high & flipLanes) ^ lowLanes);
+            a += s;
+            b += s;
         }
-        phase = p[0];
+        phase = a[0];
     }
     for (; i < count; i++) {
         levels[i] = ymu16((highHalf(phase) & flip) ^ ymu32(low));
@@ -627,8 +634,8 @@ void noiseFromTogglesByExponents(ymu16* noise, const ymu32* toggles, ymu32 befor
         const U bias = U{} + ((k0 << 23) - (127u << 23));
         const U lowMask = U(__builtin_convertvector(F((low & clockBits) - bias), S));
         const U highMask = U(__builtin_convertvector(F((high & clockBits) - bias), S));
-        const P picked = Lanes<W>::pack(S((bits & lowMask) == lowMask),
-                                        S((bits & highMask) == highMask));
+        const P picked = Lanes<W>::packMasks(S((bits & lowMask) == lowMask),
+                                             S((bits & highMask) == highMask));
         storeLanes(noise + i, picked ^ flip);
         low += advance;
         high += advance;
