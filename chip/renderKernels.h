@@ -48,11 +48,11 @@ struct Lanes<4> {
     typedef ymu16 H __attribute__((vector_size(8)));   // one vector's 32-bit lanes in 16 bits
     static constexpr S iota = {0, 1, 2, 3};
     static constexpr S toneIota = iota;
-    // The last lane in every lane; the prefix sum of the lanes; two vectors of masks (0 or -1)
-    // as 16-bit lanes, a's first; lane k of d's pairs of lanes summed (2k and 2k + 1); the high
-    // halves of the 16-bit products; the samples (clipped to 16 bits) of even and odd lanes;
-    // lane j of samples from lane j - k, or from the samples before for j < k (after); the
-    // samples of two sides in pairs.
+    // The last lane in every lane; the prefix sum of the lanes; two vectors as 16-bit lanes,
+    // a's first (saturating: pack), of masks 0 or -1 in toneIota's order (packMasks); lane k
+    // of d's pairs of lanes summed (2k and 2k + 1); the high halves of the 16-bit products;
+    // the samples (clipped to 16 bits) of even and odd lanes; lane j of samples from lane
+    // j - k, or from the samples before for j < k (after); the samples of two sides in pairs.
 #if defined(__SSE2__) && !defined(__wasm_simd128__)
     static __m128i m(S v) { return __m128i(v); }
     static __m128i m(P v) { return __m128i(v); }
@@ -62,7 +62,8 @@ struct Lanes<4> {
         v += S(_mm_slli_si128(m(v), 4));
         return v + S(_mm_slli_si128(m(v), 8));
     }
-    static P packMasks(S a, S b) { return P(_mm_packs_epi32(m(a), m(b))); }
+    static P pack(S a, S b) { return P(_mm_packs_epi32(m(a), m(b))); }
+    static P packMasks(S a, S b) { return pack(a, b); }
     static S pairSums(P d) { return S(_mm_madd_epi16(m(d), _mm_set1_epi16(1))); }
     static P mulHigh(P a, P b) { return P(_mm_mulhi_epi16(m(a), m(b))); }
     static P interleave(S even, S odd)
@@ -91,7 +92,8 @@ struct Lanes<4> {
         return v + __builtin_shufflevector(S{}, v, 0, 0, 4, 5);
     }
 #if defined(__wasm_simd128__)
-    static P packMasks(S a, S b) { return P(wasm_i16x8_narrow_i32x4(v128_t(a), v128_t(b))); }
+    static P pack(S a, S b) { return P(wasm_i16x8_narrow_i32x4(v128_t(a), v128_t(b))); }
+    static P packMasks(S a, S b) { return pack(a, b); }
     static S pairSums(P d) { return S(wasm_i32x4_dot_i16x8(v128_t(d), wasm_i16x8_splat(1))); }
     static P mulHigh(P a, P b)
     {
@@ -106,10 +108,14 @@ struct Lanes<4> {
     }
 #else
     typedef yms32 S8 __attribute__((vector_size(32)));
-    static P packMasks(S a, S b)
+    static P pack(S a, S b)
     {
+        const S lo = S{} - 32768, hi = S{} + 32767;
+        a = a < lo ? lo : a > hi ? hi : a;
+        b = b < lo ? lo : b > hi ? hi : b;
         return __builtin_convertvector(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7), P);
     }
+    static P packMasks(S a, S b) { return pack(a, b); }
     static S pairSums(P d) { return ((S(d) << 16) >> 16) + (S(d) >> 16); }
     static P mulHigh(P a, P b)
     {
