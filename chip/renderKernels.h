@@ -613,8 +613,8 @@ inline ymu16 toggledOne(const ymu32* toggles, ymu32 before, ymu32 k)
     return ymu16(before ^ ((0u - ((toggles[k >> 5] >> (k & 31)) & 1u)) & 0xFFFF));
 }
 
-// Lane j of 2W samples has seen at most j clocks more than lane 0 (a step below 65,536), so
-// the 8 bits from lane 0's clock on hold every lane's. Each lane tests its own bit d against
+// Lane j of 4W samples has seen at most j clocks more than lane 0 (a step below 65,536), so
+// the 16 bits from lane 0's clock on hold every lane's. Each lane tests its own bit d against
 // 2^d, made from the float whose exponent field is d + 127: no lane shifts by a count of its
 // own, which four-lane targets lack.
 template <int W>
@@ -628,23 +628,23 @@ void noiseFromTogglesByExponents(ymu16* noise, const ymu32* toggles, ymu32 befor
     const ymu8* bytes = reinterpret_cast<const ymu8*>(toggles);
     // Each lane's clock << 23, from its phase << 7 (below 2^31).
     const U clockBits = U{} + 0xFF800000u;
-    U low = (U(Lanes<W>::iota) * step + phase) << 7;
-    U high = low + ((ymu32(W) * step) << 7);
-    const U advance = U{} + ((ymu32(2 * W) * step) << 7);
+    const U apart = U{} + ((ymu32(W) * step) << 7);
+    U t = (U(Lanes<W>::iota) * step + phase) << 7;
     const P flip = P{} + ymsample(before);
-    for (; i + 2 * W <= count; i += 2 * W) {
+    for (; i + 4 * W <= count; i += 4 * W) {
         const ymu32 k0 = (phase + ymu32(i) * step) >> 16;
         ymu32 window;
         memcpy(&window, bytes + (k0 >> 3), 4);
         const U bits = U{} + (window >> (k0 & 7));
         const U bias = U{} + ((k0 << 23) - (127u << 23));
-        const U lowMask = U(__builtin_convertvector(F((low & clockBits) - bias), S));
-        const U highMask = U(__builtin_convertvector(F((high & clockBits) - bias), S));
-        const P picked = Lanes<W>::packMasks(S((bits & lowMask) == lowMask),
-                                             S((bits & highMask) == highMask));
-        storeLanes(noise + i, picked ^ flip);
-        low += advance;
-        high += advance;
+        S picked[4];
+        for (int v = 0; v < 4; v++) {
+            const U power = U(__builtin_convertvector(F((t & clockBits) - bias), S));
+            picked[v] = S((bits & power) == power);
+            t += apart;
+        }
+        storeLanes(noise + i, Lanes<W>::packMasks(picked[0], picked[1]) ^ flip);
+        storeLanes(noise + i + 2 * W, Lanes<W>::packMasks(picked[2], picked[3]) ^ flip);
     }
 }
 
