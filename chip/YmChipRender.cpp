@@ -22,6 +22,7 @@
 #include "chip/YmChip.h"
 
 #include <string.h>
+#include <type_traits>
 
 #include "chip/outputRate.h"
 #include "chip/ymTables.h"
@@ -79,9 +80,8 @@ template <int shift>
 struct Runs {
     Runs(ymu32 step, ymu64 pos)
         : step(step), quotient((ymu32(1) << shift) / step), remainder((ymu32(1) << shift) % step),
-          firstStep(pos >> shift)
+          firstStep(pos >> shift), into(ymu32(pos) & mask)
     {
-        const ymu32 into = ymu32(pos) & mask;
         first = ((ymu32(1) << shift) - into + step - 1) / step;
         excess = into + first * step - (ymu32(1) << shift);
     }
@@ -113,23 +113,80 @@ struct Runs {
         }
         return i;
     }
-    // fill with as many stores to a run as its longest run takes (the first one is no longer
-    // than quotient + 1), up to 4: up to 31 values past its end.
+    // fill(std::integral_constant<int, stores>) with as many stores to a run as its longest
+    // run takes (the first one is no longer than quotient + 1), up to 4: up to 31 values past
+    // its end.
+    template <class Fill>
+    static ymu32 withStores(ymu32 quotient, Fill fill)
+    {
+        switch (quotient / 8) {
+        case 0: return fill(std::integral_constant<int, 1>());
+        case 1: return fill(std::integral_constant<int, 2>());
+        case 2: return fill(std::integral_constant<int, 3>());
+        case 3: return fill(std::integral_constant<int, 4>());
+        default: return fill(std::integral_constant<int, 0>());
+        }
+    }
     template <class ValueOf>
     ymu32 fillAny(ymu16* to, ymu32 runs, ymu32 count, ValueOf valueOf) const
     {
-        switch (quotient / 8) {
-        case 0: return fill<1>(to, runs, count, valueOf);
-        case 1: return fill<2>(to, runs, count, valueOf);
-        case 2: return fill<3>(to, runs, count, valueOf);
-        case 3: return fill<4>(to, runs, count, valueOf);
-        default: return fill<0>(to, runs, count, valueOf);
+        return withStores(quotient, [&](auto stores) {
+            return fill<decltype(stores)::value>(to, runs, count, valueOf);
+        });
+    }
+    // The sample each of the first runs + 1 runs starts at, into starts (with room for 3 more):
+    // run r > 0 starts at the first sample whose position reaches its step, the quotient of
+    // r * 2^shift - into + step - 1 by the step, taken four at a time as a float quotient
+    // truncated; run 0 starts at 0. Exact while the numerators lie below 2^24: a quotient's
+    // rounding (below its numerator / step / 2^24) stays below its distance to the next
+    // integer (1 / step at least), and a whole quotient is exact.
+    void startsOf(ymu32* starts, ymu32 runs) const
+    {
+        static_assert(shift <= 15, "numerators of 24 bits");
+        typedef float F __attribute__((vector_size(16)));
+        typedef yms32 I __attribute__((vector_size(16)));
+        const F divisor = F{} + float(step);
+        I numerator = I{0, 1, 2, 3} * (1 << shift) + yms32(step - 1 - into);
+        for (ymu32 r = 0; r <= runs; r += 4) {
+            const F quotients = __builtin_convertvector(numerator, F) / divisor;
+            const I start = __builtin_convertvector(quotients, I);
+            memcpy(starts + r, &start, sizeof start);
+            numerator += 4 << shift;
         }
+        starts[0] = 0;
+    }
+    // fill, from the starts of startsOf: no run waits for the one before.
+    template <int stores, class ValueOf>
+    static ymu32 fillFrom(const ymu32* starts, ymu16* to, ymu32 runs, ymu32 count,
+                          ValueOf valueOf)
+    {
+        typedef ymu16 Eight __attribute__((vector_size(16)));
+        for (ymu32 r = 0; r < runs; r++) {
+            const ymu16 value = ymu16(valueOf(r));
+            const ymu32 i = starts[r];
+            if (stores == 0) {
+                const ymu32 end = starts[r + 1] < count ? starts[r + 1] : count;
+                fillRun(to + i, value, yms32(end - i));
+            } else {
+                const Eight v = Eight{} + value;
+                for (int k = 0; k < stores; k++)
+                    memcpy(to + i + 8 * k, &v, sizeof v);
+            }
+        }
+        return starts[runs];
+    }
+    template <class ValueOf>
+    ymu32 fillFromAny(const ymu32* starts, ymu16* to, ymu32 runs, ymu32 count,
+                      ValueOf valueOf) const
+    {
+        return withStores(quotient, [&](auto stores) {
+            return fillFrom<decltype(stores)::value>(starts, to, runs, count, valueOf);
+        });
     }
     static constexpr ymu32 mask = (ymu32(1) << shift) - 1;
     ymu32 step, quotient, remainder;
     ymu64 firstStep;
-    ymu32 first, excess;
+    ymu32 into, first, excess;
 };
 
 } // namespace
@@ -169,8 +226,10 @@ bool YmChip::processEffectVoice(yms32 voice, ymu16* levels, yms32 count)
             const bool ends = (end >> 15) >= size;
             const ymu32 bytes = ends ? size - first : runs.upTo(end - step);
             const ymu8* from = data + first;
-            const ymu32 played = runs.fillAny(levels, bytes, count,
-                                              [from](ymu32 r) { return drumLevels.of[from[r]]; });
+            ymu32 starts[chunkSamples / 4 + 8];
+            runs.startsOf(starts, bytes);
+            const ymu32 played = runs.fillFromAny(
+                starts, levels, bytes, count, [from](ymu32 r) { return drumLevels.of[from[r]]; });
             level = drumLevels.of[from[bytes - 1]];
             if (ends) {
                 v.drumActive = 0;
