@@ -276,7 +276,7 @@ void YmChip::renderNoise(ymu16* noise, yms32 count, bool wanted)
     // A clock is due once the accumulator reaches 65,536; at most one happens per sample, and
     // what the accumulator held above 16 bits is lost. A new shift register bit of 0 toggles
     // the output.
-    if (noiseStep >= 0x10000) {
+    if (noiseStep > 0xFFFF0000u) {
         clockNoiseEverySample(noise, count);
         return;
     }
@@ -291,7 +291,7 @@ void YmChip::renderNoise(ymu16* noise, yms32 count, bool wanted)
     }
 }
 
-// Faster than the output rate: nearly every sample clocks. Branch-free, one sample at a time.
+// The accumulator can wrap past 2^32 and miss a clock. Branch-free, one sample at a time.
 void YmChip::clockNoiseEverySample(ymu16* noise, yms32 count)
 {
     const ymu32 step = noiseStep;
@@ -323,17 +323,36 @@ inline ymu32 clockNoiseBits(ymu32& shift, ymu32 n)
     return fresh;
 }
 
-// The output's toggles after each of n clocks against the output before them (odd: 0, or all
-// ones where that output is already toggled): bit j set when the zeros among new bits 0..j
-// are odd (an odd count in total where odd is set).
-inline ymu32 noiseToggles(ymu32 fresh, ymu32 n, ymu32 odd)
+// The new bits of the noise register over 64 clocks a word: bit j of fresh[w] is the bit that
+// clock 64w + j + 1 shifts in. In the sequence of bits the register runs through, each is the
+// XOR of the ones 17 and 15 before it, so from the 17 before a word each round of the word
+// gets 15 more of its bits right.
+inline void clockNoiseWords(ymu32 shift, ymu64* fresh, ymu32 words)
 {
-    ymu32 parity = ~fresh & ((1u << n) - 1);
-    parity ^= parity << 1;
-    parity ^= parity << 2;
-    parity ^= parity << 4;
-    parity ^= parity << 8;
-    return (parity ^ odd) & ((1u << n) - 1);
+    ymu64 before = shift;
+    for (ymu32 w = 0; w < words; w++) {
+        ymu64 s = 0;
+        for (int round = 0; round < 5; round++) {
+            const ymu64 a = before | (s << 17);
+            s = a ^ (a >> 2);
+        }
+        s ^= (s << 15) & (ymu64(3) << 62);   // bits 62 and 63 from 47 and 48, above a's top
+        fresh[w] = s;
+        before = s >> 47;
+    }
+}
+
+// Bit j set where the zeros among bits 0..j of v are odd.
+inline ymu64 oddZeros(ymu64 v)
+{
+    ymu64 z = ~v;
+    z ^= z << 1;
+    z ^= z << 2;
+    z ^= z << 4;
+    z ^= z << 8;
+    z ^= z << 16;
+    z ^= z << 32;
+    return z;
 }
 
 } // namespace
@@ -341,74 +360,57 @@ inline ymu32 noiseToggles(ymu32 fresh, ymu32 n, ymu32 odd)
 // With a step below 65,536 the low 16 bits of the accumulator advance by the step each sample
 // and a clock falls on every carry out of them, so sample i has seen
 // first + (low + i * step) / 65,536 clocks since the chunk began (first: one was due already),
-// at most 256. The register moves 15 clocks at a time; the output after each clock comes
-// first (as toggles of the output before the chunk, for a form that picks them lanes at a
-// time, else as levels), then each sample picks its own.
+// at most 256; with a larger step every sample after the first clocks, as if the step were
+// 65,536 from a low of 0. The register's new bits come 64 clocks at a time, then the output
+// after each clock as toggles of the output before the chunk, then each sample picks its own.
 void YmChip::clockNoiseOnCarries(ymu16* noise, yms32 count, bool wanted)
 {
     const ymu32 step = noiseStep;
     const ymu32 before = noiseLevel;
-    ymu32 shift = noiseShift;
     const ymu32 low = noiseAcc & 0xFFFF;
     const ymu32 first = noiseAcc >= 0x10000 ? 1 : 0;
-    const ymu32 last = low + ymu32(count - 1) * step;   // below 2^24
-    const ymu32 clocks = first + (last >> 16);
-    const ymu32 blocks = clocks / 15, rest = clocks % 15;
-    ymu32 odd = 0;   // all ones once the output is before's toggled
-    if (!wanted) {
-        // The ones among the new bits, summed modulo 2 by their XOR.
-        ymu32 ones = 0;
-        for (ymu32 b = 0; b < blocks; b++)
-            ones ^= clockNoiseBits(shift, 15);
-        if (rest != 0)
-            ones ^= clockNoiseBits(shift, rest);
-        odd = 0u - ((ymu32(__builtin_parity(ones)) ^ clocks) & 1);
-    } else if (passes->noiseFromToggles != nullptr) {
+    const bool everySample = step >= 0x10000;
+    const ymu32 pickStep = everySample ? 0x10000 : step;
+    const ymu32 phase = everySample ? 0 : low;
+    const ymu32 clocks = first + ((phase + ymu32(count - 1) * pickStep) >> 16);
+    ymu32 shift = noiseShift;
+    ymu32 odd;   // the output after the last clock is before's toggled
+    if (wanted) {
+        // The bits the register runs through, its own 17 from bit 47 of the first word on.
+        const ymu32 words = ((clocks - first) >> 6) + 1;
+        ymu64 sequence[chunkSamples / 64 + 2] = {ymu64(shift) << 47};
+        clockNoiseWords(shift, sequence + 1, words);
+        const ymu32 at = clocks + 47, i = at >> 6, s = at & 63;
+        shift = ymu32(((sequence[i] >> s) | ((sequence[i + 1] << 1) << (63 - s))) & 0x1FFFF);
         // Bit j of toggles for clock j + first, so that the clocks the samples have seen take
-        // 256 bits; written 64 bits at a time from an accumulator of the bits from word w on.
+        // 256 bits.
         ymu32 toggles[chunkSamples / 32 + 1] = {};
-        ymu64 bits = 0;
-        ymu32 w = 0, place = 1 - first;
-        auto put = [&](ymu32 toggled, ymu32 n) {
-            odd = 0u - ((toggled >> (n - 1)) & 1);
-            bits |= ymu64(toggled) << place;
-            toggles[w] = ymu32(bits);
-            toggles[w + 1] = ymu32(bits >> 32);
-            place += n;
-            const ymu32 full = place >> 5;
-            w += full;
-            bits >>= 32 * full;
-            place &= 31;
-        };
-        for (ymu32 b = 0; b < blocks; b++)
-            put(noiseToggles(clockNoiseBits(shift, 15), 15, odd), 15);
-        if (rest != 0)
-            put(noiseToggles(clockNoiseBits(shift, rest), rest, odd), rest);
-        passes->noiseFromToggles(noise, toggles, before, low, step, count);
-    } else {
-        ymu16 levels[chunkSamples + 1];
-        levels[0] = ymu16(before);
-        ymu16* to = levels + 1;
-        auto put = [&](ymu32 toggled, ymu32 n) {
-            odd = 0u - ((toggled >> (n - 1)) & 1);
-            for (ymu32 j = 0; j < n; j++)
-                to[j] = ymu16(before ^ ((0u - ((toggled >> j) & 1)) & 0xFFFF));
-            to += n;
-        };
-        for (ymu32 b = 0; b < blocks; b++)
-            put(noiseToggles(clockNoiseBits(shift, 15), 15, odd), 15);
-        if (rest != 0)
-            put(noiseToggles(clockNoiseBits(shift, rest), rest, odd), rest);
-        ymu32 t = low + (first << 16);
-#pragma GCC unroll 4
-        for (yms32 i = 0; i < count; i++) {
-            noise[i] = levels[t >> 16];
-            t += step;
+        const ymu32 lift = 1 - first;
+        ymu64 carry = 0, previous = 0;
+        for (ymu32 w = 0; w < words; w++) {
+            const ymu64 after = oddZeros(sequence[w + 1]) ^ carry;
+            carry = 0 - (after >> 63);
+            const ymu64 bits = (after << lift) | ((previous >> 63) & lift);
+            previous = after;
+            toggles[2 * w] = ymu32(bits);
+            toggles[2 * w + 1] = ymu32(bits >> 32);
         }
+        const ymu32 k = clocks - first;
+        odd = (toggles[k >> 5] >> (k & 31)) & 1;
+        passes->noiseFromToggles(noise, toggles, before, phase, pickStep, count);
+    } else {
+        // Only the register, 15 clocks at a time: the zeros' count is odd where the clocks'
+        // and the ones' differ, the ones' summed modulo 2 by their XOR.
+        ymu32 ones = 0;
+        for (ymu32 k = 15; k <= clocks; k += 15)
+            ones ^= clockNoiseBits(shift, 15);
+        if (clocks % 15 != 0)
+            ones ^= clockNoiseBits(shift, clocks % 15);
+        odd = (ymu32(__builtin_parity(ones)) ^ clocks) & 1;
     }
-    noiseAcc = (last & 0xFFFF) + step;
-    noiseLevel = before ^ (odd & 0xFFFF);
     noiseShift = shift;
+    noiseAcc = ((low + ymu32(count - 1) * step) & 0xFFFF) + step;
+    noiseLevel = before ^ ((0u - odd) & 0xFFFF);
 }
 
 namespace {

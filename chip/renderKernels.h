@@ -650,29 +650,32 @@ void noiseFromTogglesByExponents(ymu16* noise, const ymu32* toggles, ymu32 befor
 
 #if defined(__AVX2__)
 // The 256 bits in one register: each lane takes its word by a permute and its bit to the top
-// by a shift of its own.
+// by a shift of its own; the pack of two vectors keeps the tops, spread by a shift of the
+// 16-bit lanes.
 inline void noiseFromTogglesByPermutes(ymu16* noise, const ymu32* toggles, ymu32 before,
                                        ymu32 phase, ymu32 step, yms32 count, yms32& i)
 {
     typedef Lanes<8>::U U;
     const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(toggles));
-    // The phases, and the complements' clock bits 0..4 on top: 31 less each bit's place.
-    U t = U(Lanes<8>::iota) * step + phase;
-    U up = ~t << 11;
-    const U advance = U{} + 8 * step;
+    // The phases of a and b (four samples after a), in the packs' order, and their
+    // complements' clock bits 0..4 on top: 31 less each bit's place.
+    U a = U(Lanes<8>::toneIota) * step + phase;
+    U b = a + 4 * step;
+    U upA = ~a << 11, upB = ~b << 11;
+    const U advance = U{} + 16 * step;
+    const U fall = advance << 11;
     const __m256i flip = _mm256_set1_epi16(short(before));
-    auto pick = [&]() {
-        const __m256i word = _mm256_permutevar8x32_epi32(words, __m256i(t >> 21));
-        const __m256i bit = _mm256_sllv_epi32(word, __m256i(up >> 27));
-        t += advance;
-        up -= advance << 11;
-        return _mm256_srai_epi32(bit, 31);
-    };
     for (; i + 16 <= count; i += 16) {
-        const __m256i a = pick();
-        const __m256i b = pick();
-        const __m256i picked = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise + i), _mm256_xor_si256(picked, flip));
+        const __m256i wordA = _mm256_permutevar8x32_epi32(words, __m256i(a >> 21));
+        const __m256i wordB = _mm256_permutevar8x32_epi32(words, __m256i(b >> 21));
+        const __m256i tops = _mm256_packs_epi32(_mm256_sllv_epi32(wordA, __m256i(upA >> 27)),
+                                                _mm256_sllv_epi32(wordB, __m256i(upB >> 27)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise + i),
+                            _mm256_xor_si256(_mm256_srai_epi16(tops, 15), flip));
+        a += advance;
+        b += advance;
+        upA -= fall;
+        upB -= fall;
     }
 }
 #endif
@@ -694,10 +697,10 @@ void noiseFromToggles(ymu16* noise, const ymu32* toggles, ymu32 before, ymu32 ph
 }
 
 template <int W>
-constexpr RenderPasses passesOfWidth(bool pickNoise)
+constexpr RenderPasses passesOfWidth()
 {
     return RenderPasses{mixMono<W>, mixStereo<W>, sidLevels<W>,
-                        pickNoise ? noiseFromToggles<W> : nullptr};
+                        noiseFromToggles<W>};
 }
 
 } // namespace

@@ -48,7 +48,7 @@ struct RenderPasses {
                       yms32 count);
     // The noise output of count samples (before, 0 or 0xFFFF, toggled where bit k of toggles
     // is set), sample i taking bit k = (phase + i * step) >> 16, which is below 256: bit k in
-    // word k / 32, 9 words readable. Null in a form that leaves it to the chip.
+    // word k / 32, 9 words readable; lane j of the samples is at most j clocks past lane 0.
     void (*noiseFromToggles)(ymu16* noise, const ymu32* toggles, ymu32 before, ymu32 phase,
                              ymu32 step, yms32 count);
 };

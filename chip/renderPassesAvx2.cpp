@@ -8,7 +8,7 @@ namespace ym {
 
 const RenderPasses& avx2RenderPasses()
 {
-    static constexpr RenderPasses passes = passesOfWidth<8>(true);
+    static constexpr RenderPasses passes = passesOfWidth<8>();
     return passes;
 }
 

@@ -9,9 +9,9 @@ namespace ym {
 const RenderPasses& baselineRenderPasses()
 {
 #if defined(YM_RENDER_FOUR_LANES)
-    static constexpr RenderPasses passes = passesOfWidth<4>(true);
+    static constexpr RenderPasses passes = passesOfWidth<4>();
 #else
-    static constexpr RenderPasses passes = passesOfWidth<1>(false);
+    static constexpr RenderPasses passes = passesOfWidth<1>();
 #endif
     return passes;
 }
