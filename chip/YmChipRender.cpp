@@ -70,92 +70,53 @@ bool runsPay(ymu32 step)
     return step != 0 && step <= (ymu32(1) << shift) / 4;
 }
 
+// Room for the starts of a chunk's runs (of 4 samples at least, so up to a quarter of the
+// chunk and 2 more), and 3 more (YmChip::processEffectVoice checks the chunk's size).
+constexpr yms32 chunkRuns = 72;
+
 // The runs of samples of a phase that advances by step each sample, one run for each step of
-// 2^shift it plays, from the phase's position pos (64 bits: its carries count steps too).
-// After a crossing the phase lies less than one step past the boundary, by its excess; a run
-// from there is the quotient of 2^shift by the step or one more, as the excess lies below
-// the remainder, and its crossing leaves the excess less the remainder (plus the step for
-// the longer run).
+// 2^shift it plays, from the phase's position pos (64 bits: its carries count steps too). A
+// run is the quotient of 2^shift by the step or one more, except the first, which may be
+// shorter.
 template <int shift>
 struct Runs {
     Runs(ymu32 step, ymu64 pos)
-        : step(step), quotient((ymu32(1) << shift) / step), remainder((ymu32(1) << shift) % step),
-          firstStep(pos >> shift), into(ymu32(pos) & mask)
+        : step(step), quotient((ymu32(1) << shift) / step), firstStep(pos >> shift),
+          into(ymu32(pos) & mask)
     {
-        first = ((ymu32(1) << shift) - into + step - 1) / step;
-        excess = into + first * step - (ymu32(1) << shift);
     }
     // The runs up to and including the one that plays the step of position end.
     ymu32 upTo(ymu64 end) const { return ymu32((end >> shift) - firstStep) + 1; }
-    // Fills the first runs runs of the count samples from to, the values of run r (of the
-    // phase's step firstStep + r) from valueOf(r): each run in stores stores of 8 values, which
-    // may pass its end (stores 0: as many as its length takes, up to count, and up to 7 values
-    // more). Returns the samples they cover, up to past count.
-    template <int stores, class ValueOf>
-    ymu32 fill(ymu16* to, ymu32 runs, ymu32 count, ValueOf valueOf) const
-    {
-        typedef ymu16 Eight __attribute__((vector_size(16)));
-        ymu32 i = 0, n = first, e = excess;
-        for (ymu32 r = 0; r < runs; r++) {
-            const ymu16 value = ymu16(valueOf(r));
-            if (stores == 0) {
-                fillRun(to + i, value, yms32(n < count - i ? n : count - i));
-            } else {
-                const Eight v = Eight{} + value;
-                for (int k = 0; k < stores; k++)
-                    memcpy(to + i + 8 * k, &v, sizeof v);
-            }
-            i += n;
-            // Without a branch: the longer runs come as the remainder has them.
-            const ymu32 longer = 0u - ymu32(e < remainder);
-            n = quotient - longer;
-            e = e - remainder + (step & longer);
-        }
-        return i;
-    }
-    // fill(std::integral_constant<int, stores>) with as many stores to a run as its longest
-    // run takes (the first one is no longer than quotient + 1), up to 4: up to 31 values past
-    // its end.
-    template <class Fill>
-    static ymu32 withStores(ymu32 quotient, Fill fill)
-    {
-        switch (quotient / 8) {
-        case 0: return fill(std::integral_constant<int, 1>());
-        case 1: return fill(std::integral_constant<int, 2>());
-        case 2: return fill(std::integral_constant<int, 3>());
-        case 3: return fill(std::integral_constant<int, 4>());
-        default: return fill(std::integral_constant<int, 0>());
-        }
-    }
-    template <class ValueOf>
-    ymu32 fillAny(ymu16* to, ymu32 runs, ymu32 count, ValueOf valueOf) const
-    {
-        return withStores(quotient, [&](auto stores) {
-            return fill<decltype(stores)::value>(to, runs, count, valueOf);
-        });
-    }
     // The sample each of the first runs + 1 runs starts at, into starts (with room for 3 more):
     // run r > 0 starts at the first sample whose position reaches its step, the quotient of
-    // r * 2^shift - into + step - 1 by the step, taken four at a time as a float quotient
-    // truncated; run 0 starts at 0. Exact while the numerators lie below 2^24: a quotient's
-    // rounding (below its numerator / step / 2^24) stays below its distance to the next
-    // integer (1 / step at least), and a whole quotient is exact.
+    // r * 2^shift - into + step - 1 by the step, taken a vector at a time as a floating-point
+    // quotient truncated (in floats, four at a time, where the numerators lie below 2^24, else
+    // in doubles); run 0 starts at 0. Exact: a quotient's rounding (below its numerator / step
+    // / 2^24, or 2^53) stays below its distance to the next integer (1 / step at least), and
+    // a whole quotient is exact.
     void startsOf(ymu32* starts, ymu32 runs) const
     {
-        static_assert(shift <= 15, "numerators of 24 bits");
-        typedef float F __attribute__((vector_size(16)));
-        typedef yms32 I __attribute__((vector_size(16)));
-        const F divisor = F{} + float(step);
-        I numerator = I{0, 1, 2, 3} * (1 << shift) + yms32(step - 1 - into);
-        for (ymu32 r = 0; r <= runs; r += 4) {
-            const F quotients = __builtin_convertvector(numerator, F) / divisor;
-            const I start = __builtin_convertvector(quotients, I);
+        typedef std::conditional_t<(shift <= 15), float, double> Real;
+        constexpr int lanes = 16 / sizeof(Real);
+        typedef Real R __attribute__((vector_size(16)));
+        typedef yms32 I __attribute__((vector_size(4 * lanes)));
+        R numerator;
+        for (int k = 0; k < lanes; k++)
+            numerator[k] = Real(yms64(k) << shift) + Real(yms64(step) - 1 - into);
+        const R divisor = R{} + Real(step);
+        const R advance = R{} + Real(yms64(lanes) << shift);
+        for (ymu32 r = 0; r <= runs; r += lanes) {
+            const I start = __builtin_convertvector(numerator / divisor, I);
             memcpy(starts + r, &start, sizeof start);
-            numerator += 4 << shift;
+            numerator += advance;
         }
         starts[0] = 0;
     }
-    // fill, from the starts of startsOf: no run waits for the one before.
+    // Fills the first runs runs of the count samples from to, from their starts (startsOf),
+    // the values of run r (of the phase's step firstStep + r) from valueOf(r): each run in
+    // stores stores of 8 values, which may pass its end (stores 0: as many as its length
+    // takes, up to count, and up to 7 values more). No run waits for the one before. Returns
+    // the samples they cover, up to past count.
     template <int stores, class ValueOf>
     static ymu32 fillFrom(const ymu32* starts, ymu16* to, ymu32 runs, ymu32 count,
                           ValueOf valueOf)
@@ -175,24 +136,32 @@ struct Runs {
         }
         return starts[runs];
     }
+    // fillFrom the runs' starts with as many stores to a run as the longest run (quotient + 1)
+    // takes, up to 4 (up to 31 values past its end), or as each run takes.
     template <class ValueOf>
-    ymu32 fillFromAny(const ymu32* starts, ymu16* to, ymu32 runs, ymu32 count,
-                      ValueOf valueOf) const
+    ymu32 fill(ymu16* to, ymu32 runs, ymu32 count, ValueOf valueOf) const
     {
-        return withStores(quotient, [&](auto stores) {
-            return fillFrom<decltype(stores)::value>(starts, to, runs, count, valueOf);
-        });
+        ymu32 starts[chunkRuns];
+        startsOf(starts, runs);
+        switch (quotient / 8) {
+        case 0: return fillFrom<1>(starts, to, runs, count, valueOf);
+        case 1: return fillFrom<2>(starts, to, runs, count, valueOf);
+        case 2: return fillFrom<3>(starts, to, runs, count, valueOf);
+        case 3: return fillFrom<4>(starts, to, runs, count, valueOf);
+        default: return fillFrom<0>(starts, to, runs, count, valueOf);
+        }
     }
     static constexpr ymu32 mask = (ymu32(1) << shift) - 1;
-    ymu32 step, quotient, remainder;
+    ymu32 step, quotient;
     ymu64 firstStep;
-    ymu32 into, first, excess;
+    ymu32 into;
 };
 
 } // namespace
 
 bool YmChip::processEffectVoice(yms32 voice, ymu16* levels, yms32 count)
 {
+    static_assert(chunkSamples / 4 + 2 + 3 < chunkRuns, "room for the starts of the runs");
     EffectVoice& v = voices[voice];
     if (v.sidActive) {
         // Each sample is a full volume register write of sidVolume (4 bits, so the channel
@@ -226,10 +195,8 @@ bool YmChip::processEffectVoice(yms32 voice, ymu16* levels, yms32 count)
             const bool ends = (end >> 15) >= size;
             const ymu32 bytes = ends ? size - first : runs.upTo(end - step);
             const ymu8* from = data + first;
-            ymu32 starts[chunkSamples / 4 + 8];
-            runs.startsOf(starts, bytes);
-            const ymu32 played = runs.fillFromAny(
-                starts, levels, bytes, count, [from](ymu32 r) { return drumLevels.of[from[r]]; });
+            const ymu32 played = runs.fill(levels, bytes, count,
+                                           [from](ymu32 r) { return drumLevels.of[from[r]]; });
             level = drumLevels.of[from[bytes - 1]];
             if (ends) {
                 v.drumActive = 0;
@@ -433,7 +400,7 @@ void envelopeSpan(const ymu8* shape, ymu32 step, ymu32& pos, ymu32& half, ymu16*
         const ymu64 end = from + ymu64(step) * ymu32(count);
         const Runs<27> runs(step, from);
         const ymu32 firstStep = ymu32(from >> 27);
-        runs.fillAny(envelope, runs.upTo(end - step), count, [shape, firstStep](ymu32 r) {
+        runs.fill(envelope, runs.upTo(end - step), count, [shape, firstStep](ymu32 r) {
             const ymu32 k = firstStep + r;
             return volumeTable[shape[k < 64 ? k : 32 + (k & 31)]];
         });
