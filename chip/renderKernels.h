@@ -613,38 +613,53 @@ inline ymu16 toggledOne(const ymu32* toggles, ymu32 before, ymu32 k)
     return ymu16(before ^ ((0u - ((toggles[k >> 5] >> (k & 31)) & 1u)) & 0xFFFF));
 }
 
-// Lane j of 4W samples has seen at most j clocks more than lane 0 (a step below 65,536), so
-// the 16 bits from lane 0's clock on hold every lane's. Each lane tests its own bit d against
-// 2^d, made from the float whose exponent field is d + 127: no lane shifts by a count of its
-// own, which four-lane targets lack.
+// Sixteen samples a group, in two vectors of eight 16-bit lanes (then one vector), read the 16
+// bits from the group's first clock k0 on. Sample n of a group, n * step being q * 65,536 + r,
+// sees clock k0 + q, or k0 + q + 1 where the first sample's phase below 16 bits reaches
+// 65,536 - r: each lane's bit is 2^q or 2^(q + 1), chosen by one compare. The lanes' q and r
+// come once per call (2^q from the float whose exponent field is q + 127).
 template <int W>
-void noiseFromTogglesByExponents(ymu16* noise, const ymu32* toggles, ymu32 before, ymu32 phase,
-                                 ymu32 step, yms32 count, yms32& i)
+void noiseFromTogglesByCarries(ymu16* noise, const ymu32* toggles, ymu32 before, ymu32 phase,
+                               ymu32 step, yms32 count, yms32& i)
 {
+    static_assert(W == 4, "two vectors of 16-bit lanes hold a group of 16");
     typedef typename Lanes<W>::S S;
     typedef typename Lanes<W>::U U;
     typedef typename Lanes<W>::P P;
     typedef float F __attribute__((vector_size(sizeof(U))));
+    // 16-bit values in 32-bit lanes, two vectors of them as one vector of 16-bit lanes.
+    auto narrow = [](U a, U b) { return Lanes<W>::pack(S(a << 16) >> 16, S(b << 16) >> 16); };
+    P reach[2], power[2], apart[2];
+    for (int v = 0; v < 2; v++) {
+        U r[2], p[2];
+        for (int h = 0; h < 2; h++) {
+            const U n = U(Lanes<W>::iota) * step + ymu32(8 * v + 4 * h) * step;
+            // 65,535 - r with the sign flipped, to compare as if unsigned.
+            r[h] = (n & 0xFFFF) ^ 0x7FFF;
+            p[h] = U(__builtin_convertvector(F(((n >> 16) + 127) << 23), S));
+        }
+        reach[v] = narrow(r[0], r[1]);
+        power[v] = narrow(p[0], p[1]);
+        apart[v] = narrow(p[0] * 3, p[1] * 3);   // 2^q XOR 2^(q + 1)
+    }
     const ymu8* bytes = reinterpret_cast<const ymu8*>(toggles);
-    // Each lane's clock << 23, from its phase << 7 (below 2^31).
-    const U clockBits = U{} + 0xFF800000u;
-    const U apart = U{} + ((ymu32(W) * step) << 7);
-    U t = (U(Lanes<W>::iota) * step + phase) << 7;
-    const P flip = P{} + ymsample(before);
-    for (; i + 4 * W <= count; i += 4 * W) {
-        const ymu32 k0 = (phase + ymu32(i) * step) >> 16;
+    auto group = [&](int vectors) {
+        const ymu32 t0 = phase + ymu32(i) * step, k0 = t0 >> 16;
         ymu32 window;
         memcpy(&window, bytes + (k0 >> 3), 4);
-        const U bits = U{} + (window >> (k0 & 7));
-        const U bias = U{} + ((k0 << 23) - (127u << 23));
-        S picked[4];
-        for (int v = 0; v < 4; v++) {
-            const U power = U(__builtin_convertvector(F((t & clockBits) - bias), S));
-            picked[v] = S((bits & power) == power);
-            t += apart;
+        // The bits where the output is 0: toggled from 0xFFFF, or left at 0.
+        const P zeros = P{} + ymsample(ymu16(~(window >> (k0 & 7)) ^ before));
+        const P low = P{} + ymsample(ymu16((t0 & 0xFFFF) ^ 0x8000));
+        for (int v = 0; v < vectors; v++) {
+            const P bit = power[v] ^ (P(low > reach[v]) & apart[v]);
+            storeLanes(noise + i + 8 * v, P((bit & zeros) == 0));
         }
-        storeLanes(noise + i, Lanes<W>::packMasks(picked[0], picked[1]) ^ flip);
-        storeLanes(noise + i + 2 * W, Lanes<W>::packMasks(picked[2], picked[3]) ^ flip);
+    };
+    for (; i + 16 <= count; i += 16)
+        group(2);
+    if (i + 8 <= count) {
+        group(1);
+        i += 8;
     }
 }
 
@@ -690,8 +705,9 @@ void noiseFromToggles(ymu16* noise, const ymu32* toggles, ymu32 before, ymu32 ph
     if constexpr (W == 8)
         noiseFromTogglesByPermutes(noise, toggles, before, phase, step, count, i);
 #endif
-    if constexpr (W == 4)
-        noiseFromTogglesByExponents<W>(noise, toggles, before, phase, step, count, i);
+    if constexpr (W == 4) {
+        noiseFromTogglesByCarries<W>(noise, toggles, before, phase, step, count, i);
+    }
     for (; i < count; i++)
         noise[i] = toggledOne(toggles, before, (phase + ymu32(i) * step) >> 16);
 }
