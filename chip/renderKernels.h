@@ -51,8 +51,8 @@ struct Lanes<4> {
     // The last lane in every lane; the prefix sum of the lanes; two vectors as 16-bit lanes,
     // a's first (saturating: pack), of masks 0 or -1 in toneIota's order (packMasks); lane k
     // of d's pairs of lanes summed (2k and 2k + 1); the high halves of the 16-bit products;
-    // the samples (clipped to 16 bits) of even and odd lanes; lane j of samples from lane
-    // j - k, or from the samples before for j < k (after); the samples of two sides in pairs.
+    // the samples (clipped to 16 bits) of even and odd lanes; the samples of two sides in
+    // pairs.
 #if defined(__SSE2__) && !defined(__wasm_simd128__)
     static __m128i m(S v) { return __m128i(v); }
     static __m128i m(P v) { return __m128i(v); }
@@ -70,14 +70,6 @@ struct Lanes<4> {
     {
         const __m128i p = _mm_packs_epi32(m(even), m(odd));
         return P(_mm_unpacklo_epi16(p, _mm_shuffle_epi32(p, 0xEE)));
-    }
-    static P after1(P before, P v)
-    {
-        return P(_mm_or_si128(_mm_slli_si128(m(v), 2), _mm_srli_si128(m(before), 14)));
-    }
-    static P after2(P before, P v)
-    {
-        return P(_mm_or_si128(_mm_slli_si128(m(v), 4), _mm_srli_si128(m(before), 12)));
     }
     static void storePairs(ymsample* to, P left, P right)
     {
@@ -131,14 +123,6 @@ struct Lanes<4> {
             __builtin_shufflevector(even, odd, 0, 4, 1, 5, 2, 6, 3, 7), P);
     }
 #endif
-    static P after1(P before, P v)
-    {
-        return __builtin_shufflevector(before, v, 7, 8, 9, 10, 11, 12, 13, 14);
-    }
-    static P after2(P before, P v)
-    {
-        return __builtin_shufflevector(before, v, 6, 7, 8, 9, 10, 11, 12, 13);
-    }
     static void storePairs(ymsample* to, P left, P right)
     {
         const P lo = __builtin_shufflevector(left, right, 0, 8, 1, 9, 2, 10, 3, 11);
@@ -179,16 +163,6 @@ struct Lanes<8> {
     {
         const __m256i p = _mm256_packs_epi32(m(even), m(odd));
         return P(_mm256_unpacklo_epi16(p, _mm256_shuffle_epi32(p, 0xEE)));
-    }
-    static P after1(P before, P v)
-    {
-        const __m256i joint = _mm256_permute2x128_si256(m(before), m(v), 0x21);
-        return P(_mm256_alignr_epi8(m(v), joint, 14));
-    }
-    static P after2(P before, P v)
-    {
-        const __m256i joint = _mm256_permute2x128_si256(m(before), m(v), 0x21);
-        return P(_mm256_alignr_epi8(m(v), joint, 12));
     }
     static void storePairs(ymsample* to, P left, P right)
     {
@@ -272,21 +246,9 @@ struct SideLanes {
     typedef typename L::P P;
     typedef typename L::Q Q;
     S carry;
-    P before;
 
-    explicit SideLanes(const OutputSide& side)
-    {
-        carry = S{} + side.sum;
-        before = P{};
-        before[2 * W - 2] = ymsample(side.prevPrev);
-        before[2 * W - 1] = ymsample(side.prev);
-    }
-    void end(OutputSide& side) const
-    {
-        side.sum = carry[0];
-        side.prevPrev = before[2 * W - 2];
-        side.prev = before[2 * W - 1];
-    }
+    explicit SideLanes(const OutputSide& side) : carry(S{} + side.sum) {}
+    void end(OutputSide& side) const { side.sum = carry[0]; }
     // Every value the ring holds is 0 or more (the mix is a sum of levels; a side adds at most
     // its outer channels' difference in 256ths of 256) and below 2^16, so its sum is too and
     // stays below 2^25: the division by 512 that truncates toward zero is a shift, and each
@@ -317,16 +279,30 @@ struct SideLanes {
         carry += L::last(pairs);
         return L::interleave(S(even) - ((sumsOdd - dOdd) >> 9), S(odd) - (sumsOdd >> 9));
     }
-    // 2W samples filtered; the history moves on only when filtered.
-    template <bool filtered>
-    P filter(P y)
+};
+
+// The samples of a side before the filter, with room before them for its history.
+template <int W>
+struct Unfiltered {
+    alignas(32) ymsample of[2 * W + 256];
+    ymsample* start(const OutputSide& side)
     {
-        if (!filtered)
-            return y;
-        const P y1 = L::after1(before, y);
-        const P y2 = L::after2(before, y);
-        before = y;
-        return (y1 >> 1) + (y >> 2) + (y2 >> 2);
+        of[2 * W - 2] = ymsample(side.prevPrev);
+        of[2 * W - 1] = ymsample(side.prev);
+        return of + 2 * W;
+    }
+    // 2W filtered samples from sample j, their neighbours read from memory; and the history
+    // after the first n samples.
+    typename Lanes<W>::P filtered(yms32 j) const
+    {
+        typedef typename Lanes<W>::P P;
+        const ymsample* y = of + 2 * W + j;
+        return (loadLanes<P>(y - 1) >> 1) + (loadLanes<P>(y) >> 2) + (loadLanes<P>(y - 2) >> 2);
+    }
+    void end(OutputSide& side, yms32 n) const
+    {
+        side.prevPrev = of[2 * W + n - 2];
+        side.prev = of[2 * W + n - 1];
     }
 };
 
@@ -360,14 +336,14 @@ struct MixLanes {
     typedef typename L::P P;
     typedef typename L::Q Q;
     static constexpr bool varies(int c) { return (V >> c) & 1; }
-    U pos[3], toB[3], toNext[3];
+    U pos[3] = {}, toB[3] = {}, toNext[3] = {};
     Q constantSum;
     P constantDiff;
-    const ymu16* __restrict noise[3];
-    const ymu16* __restrict levels[3];
-    alignas(32) ymu16 fill[3][256];
+    const ymu16* __restrict noise[3] = {};
+    const ymu16* __restrict levels[3] = {};
 
-    MixLanes(const MixInput& in, yms32 count)
+    // fill: room for the fixed levels of a chunk, apart so that the lanes stay in registers.
+    MixLanes(const MixInput& in, yms32 count, ymu16 (*fill)[256])
     {
         ymu32 t[3];
         termsOne(in, 0, t);
@@ -409,7 +385,8 @@ struct MixLanes {
             const U a = pos[c];
             const U b = a + toB[c];
             pos[c] = W == 4 ? b + toB[c] : a + toNext[c];
-            const Q t = Q(L::packMasks(S(a) >> 31, S(b) >> 31)) & loadLanes<Q>(noise[c] + i) &
+            // The saturating pack keeps each phase's sign.
+            const Q t = Q(L::packMasks(S(a), S(b)) >> 15) & loadLanes<Q>(noise[c] + i) &
                         loadLanes<Q>(levels[c] + i);
             sum += t;
             if (withDiff && c == 0)
@@ -441,17 +418,23 @@ inline int variableChannels(const MixInput& in)
 template <int W, bool filtered, int V>
 yms32 mixMonoLanes(const MixInput& in, OutputSide& side, ymsample* out, yms32 count)
 {
-    MixLanes<W, V> ch(in, count);
+    alignas(32) ymu16 fill[3][256];
+    MixLanes<W, V> ch(in, count, fill);
     SideLanes<W> lanes(side);
+    Unfiltered<W> before;
     ymu16* __restrict ring = side.ring;
-    ymsample* __restrict to = out;
+    ymsample* __restrict to = filtered ? before.start(side) : out;
     yms32 i = 0;
     for (; i + 2 * W <= count; i += 2 * W) {
         typename Lanes<W>::P unused;
-        const auto y = lanes.removeLevel(ring + i, ch.template mix<false>(i, unused));
-        storeLanes(to + i, lanes.template filter<filtered>(y));
+        storeLanes(to + i, lanes.removeLevel(ring + i, ch.template mix<false>(i, unused)));
     }
     lanes.end(side);
+    if (filtered) {
+        for (yms32 j = 0; j < i; j += 2 * W)
+            storeLanes(out + j, before.filtered(j));
+        before.end(side, i);
+    }
     return i;
 }
 
@@ -497,12 +480,15 @@ yms32 mixStereoLanes(const MixInput& in, yms32 weight, OutputSide& left, OutputS
     typedef Lanes<W> L;
     typedef typename L::P P;
     typedef typename L::Q Q;
-    MixLanes<W, V> ch(in, count);
+    alignas(32) ymu16 fill[3][256];
+    MixLanes<W, V> ch(in, count, fill);
     SideLanes<W> l(left), r(right);
     const P w = P{} + ymsample(-128 * weight);
     ymu16* __restrict leftRing = left.ring;
     ymu16* __restrict rightRing = right.ring;
-    ymsample* __restrict to = out;
+    Unfiltered<W> beforeLeft, beforeRight;
+    ymsample* __restrict toLeft = beforeLeft.start(left);
+    ymsample* __restrict toRight = beforeRight.start(right);
     yms32 i = 0;
     for (; i + 2 * W <= count; i += 2 * W) {
         P diff;
@@ -510,10 +496,21 @@ yms32 mixStereoLanes(const MixInput& in, yms32 weight, OutputSide& left, OutputS
         const P twice = diff + diff;
         const P yl = l.removeLevelClipped(leftRing + i, m + Q(L::mulHigh(P{} - twice, w)));
         const P yr = r.removeLevelClipped(rightRing + i, m + Q(L::mulHigh(twice, w)));
-        L::storePairs(to + 2 * i, l.template filter<filtered>(yl), r.template filter<filtered>(yr));
+        if (filtered) {
+            storeLanes(toLeft + i, yl);
+            storeLanes(toRight + i, yr);
+        } else {
+            L::storePairs(out + 2 * i, yl, yr);
+        }
     }
     l.end(left);
     r.end(right);
+    if (filtered) {
+        for (yms32 j = 0; j < i; j += 2 * W)
+            L::storePairs(out + 2 * j, beforeLeft.filtered(j), beforeRight.filtered(j));
+        beforeLeft.end(left, i);
+        beforeRight.end(right, i);
+    }
     return i;
 }
 
