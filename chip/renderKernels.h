@@ -49,10 +49,10 @@ struct Lanes<4> {
     static constexpr S iota = {0, 1, 2, 3};
     static constexpr S toneIota = iota;
     // The last lane in every lane; the prefix sum of the lanes; two vectors as 16-bit lanes,
-    // a's first (saturating: pack), of masks 0 or -1 in toneIota's order (packMasks); lane k
-    // of d's pairs of lanes summed (2k and 2k + 1); the high halves of the 16-bit products;
-    // the samples (clipped to 16 bits) of even and odd lanes; the samples of two sides in
-    // pairs.
+    // a's first (saturating: pack), in toneIota's order and saturating too, so that masks of 0
+    // or -1 stay and any value keeps its sign (packMasks); lane k of d's pairs of lanes summed
+    // (2k and 2k + 1); the high halves of the 16-bit products; the samples (clipped to 16
+    // bits) of even and odd lanes; the samples of two sides in pairs.
 #if defined(__SSE2__) && !defined(__wasm_simd128__)
     static __m128i m(S v) { return __m128i(v); }
     static __m128i m(P v) { return __m128i(v); }
@@ -581,8 +581,8 @@ void sidLevels(ymu16* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low, ym
     const ymu32 flip = ymu32(high ^ low);
     yms32 i = 0;
     if constexpr (W > 1) {
-        // 2W at a time, the phases as the tone's are (b four samples after a): their signs as
-        // masks of 0 or -1, which the saturating pack keeps.
+        // 2W at a time, the phases as the tone's are (b four samples after a): the saturating
+        // pack keeps their signs, which the 16-bit shift spreads into masks of 0 or -1.
         typedef typename Lanes<W>::S S;
         typedef typename Lanes<W>::U U;
         typedef typename Lanes<W>::P P;
@@ -591,7 +591,7 @@ void sidLevels(ymu16* levels, ymu32 phase, ymu32 step, yms32 high, yms32 low, ym
         const U s = U{} + ymu32(2 * W) * step;
         const P flipLanes = P{} + ymsample(flip), lowLanes = P{} + ymsample(low);
         for (; i + 2 * W <= count; i += 2 * W) {
-            const P high = Lanes<W>::packMasks(S(a) >> 31, S(b) >> 31);
+            const P high = Lanes<W>::packMasks(S(a), S(b)) >> 15;
             storeLanes(levels + i, (high & flipLanes) ^ lowLanes);
             a += s;
             b += s;
