@@ -137,10 +137,8 @@ private:
     // generators (the envelope with the sync-buzzer); unless wanted, the per-sample values may
     // be left unwritten.
     void renderNoise(ymu16* noise, yms32 count, bool wanted);
-    // renderNoise for a step so large that the accumulator wraps past 2^32 (a clock at most
-    // samples, one sample at a time), and for any other step (clocks on the carries out of the
-    // accumulator's low 16 bits, or at every sample).
-    void clockNoiseEverySample(ymu16* noise, yms32 count);
+    // renderNoise while the noise clocks (on the carries out of the accumulator's low 16 bits,
+    // or at every sample).
     void clockNoiseOnCarries(ymu16* noise, yms32 count, bool wanted);
     void renderEnvelope(ymu16* envelope, yms32 count, bool wanted);
     // Pass 2 of a chunk: the noise output unless every channel masks it off (false then) and,

@@ -238,15 +238,16 @@ bool YmChip::processEffectVoice(yms32 voice, ymu16* levels, yms32 count)
     return false;
 }
 
+// The largest noise step, of the fastest clock at the shortest period, leaves the accumulator
+// far from wrapping past 2^32.
+static_assert((ymu64(0xFFFFFFFFu) << 12) / (ymu64(outputRate) * 3) + 0xFFFF <= 0xFFFFFFFFu,
+              "the noise accumulator never wraps");
+
 void YmChip::renderNoise(ymu16* noise, yms32 count, bool wanted)
 {
     // A clock is due once the accumulator reaches 65,536; at most one happens per sample, and
     // what the accumulator held above 16 bits is lost. A new shift register bit of 0 toggles
     // the output.
-    if (noiseStep > 0xFFFF0000u) {
-        clockNoiseEverySample(noise, count);
-        return;
-    }
     if (noiseStep != 0 || noiseAcc >= 0x10000) {
         clockNoiseOnCarries(noise, count, wanted);
         return;
@@ -256,26 +257,6 @@ void YmChip::renderNoise(ymu16* noise, yms32 count, bool wanted)
         for (yms32 i = 0; i < count; i++)
             noise[i] = ymu16(noiseLevel);
     }
-}
-
-// The accumulator can wrap past 2^32 and miss a clock. Branch-free, one sample at a time.
-void YmChip::clockNoiseEverySample(ymu16* noise, yms32 count)
-{
-    const ymu32 step = noiseStep;
-    ymu32 acc = noiseAcc;
-    ymu32 level = noiseLevel;
-    ymu32 shift = noiseShift;
-    for (yms32 i = 0; i < count; i++) {
-        ymu32 due = 0u - ymu32(acc >= 0x10000);
-        ymu32 bit = (shift ^ (shift >> 2)) & 1;
-        shift = ((((shift >> 1) | (bit << 16)) ^ shift) & due) ^ shift;
-        level ^= (bit - 1) & due & 0xFFFF;
-        noise[i] = ymu16(level);
-        acc = (acc & 0xFFFF) + step;
-    }
-    noiseAcc = acc;
-    noiseLevel = level;
-    noiseShift = shift;
 }
 
 namespace {
