@@ -29,7 +29,8 @@ public:
     yms32 level() const { return sum / ringSize; }
 
     // For a pass that adds values itself (chip/renderPasses.h): the slots from the one written
-    // next, and the end of such a pass of count values (at most room()) with its new sum.
+    // next (the pass may rewrite up to 31 more past its last, unchanged, past the ring's end
+    // too), and the end of such a pass of count values (at most room()) with its new sum.
     ymu16* nextSlots() { return ring + pos; }
     void advance(yms32 count, yms32 newSum)
     {
@@ -45,7 +46,7 @@ public:
     yms32 value(yms32 i) const { return yms32(ring[i]); }
 
 private:
-    ymu16 ring[ringSize];
+    ymu16 ring[ringSize + 32];   // and the room a pass may rewrite past the end
     yms32 pos;
     yms32 sum;   // always the sum of ring
 };

@@ -485,7 +485,7 @@ void YmChip::renderEnvelope(ymu16* envelope, yms32 count, bool wanted)
 
 struct YmChip::ChunkArrays {
     ymu16 levels[3][chunkSpace];   // of the channels with an effect
-    ymu16 noise[chunkSamples];
+    ymu16 noise[chunkSpace];
     ymu16 envelope[chunkSpace];
 };
 

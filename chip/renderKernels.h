@@ -14,6 +14,8 @@
 
 #include <string.h>
 
+#include <type_traits>
+
 #if defined(__AVX2__)
 #include <immintrin.h>
 #elif defined(__wasm_simd128__)
@@ -175,14 +177,17 @@ struct Lanes<8> {
 };
 #endif
 
+// The values of a chunk's arrays (chip/renderPasses.h): a chunk and the room past its end.
+constexpr int chunkRoom = 256 + 32;
+
 // What a channel reads as its noise when it hears none: all ones, which leave its level.
 struct AllOnes {
     constexpr AllOnes() : of()
     {
-        for (int i = 0; i < 256; i++)
+        for (int i = 0; i < chunkRoom; i++)
             of[i] = 0xFFFF;
     }
-    alignas(32) ymu16 of[256];
+    alignas(32) ymu16 of[chunkRoom];
 };
 constexpr AllOnes allOnes;
 
@@ -256,10 +261,15 @@ struct SideLanes {
     // wait for the carry: one addition a vector on the chain from one vector to the next.
     //
     // 2W mono values m (at most 32,766, so that each less the value it replaces fits 16 bits)
-    // at slots, less their levels.
-    P removeLevel(ymu16* slots, Q m)
+    // at slots, less their levels. Partial, only the lanes of keep: the others rewrite the
+    // values they find, which adds nothing to the sum.
+    template <bool partial = false>
+    P removeLevel(ymu16* slots, Q m, Q keep = Q{})
     {
-        const P d = P(m - loadLanes<Q>(slots));
+        const Q old = loadLanes<Q>(slots);
+        if (partial)
+            m = (m & keep) | (old & ~keep);
+        const P d = P(m - old);
         storeLanes(slots, m);
         const S pairs = L::prefixSum(L::pairSums(d));
         const S sumsOdd = pairs + carry;
@@ -268,9 +278,12 @@ struct SideLanes {
         return P(m - Q(levels));
     }
     // The same for any values, less their levels clipped to 16 bits.
-    P removeLevelClipped(ymu16* slots, Q v)
+    template <bool partial = false>
+    P removeLevelClipped(ymu16* slots, Q v, Q keep = Q{})
     {
         const U old = U(loadLanes<Q>(slots));
+        if (partial)
+            v = (v & keep) | (Q(old) & ~keep);
         storeLanes(slots, v);
         const U even = U(v) & 0xFFFFu, odd = U(v) >> 16;
         const S dOdd = S(odd - (old >> 16));
@@ -281,10 +294,28 @@ struct SideLanes {
     }
 };
 
-// The samples of a side before the filter, with room before them for its history.
+// The lanes below n, as masks.
+template <int W>
+typename Lanes<W>::Q lanesBelow(yms32 n)
+{
+    typename Lanes<W>::Q below;
+    for (int k = 0; k < 2 * W; k++)
+        below[k] = k < n ? 0xFFFF : 0;
+    return below;
+}
+
+// The last n (below 2W) of count samples from a vector of them.
+template <class V>
+inline void storePart(ymsample* to, V v, yms32 n)
+{
+    memcpy(to, &v, size_t(n) * sizeof(ymsample));
+}
+
+// The samples of a side before the filter, with room before them for its history and after
+// them for a whole vector.
 template <int W>
 struct Unfiltered {
-    alignas(32) ymsample of[2 * W + 256];
+    alignas(32) ymsample of[2 * W + chunkRoom];
     ymsample* start(const OutputSide& side)
     {
         of[2 * W - 2] = ymsample(side.prevPrev);
@@ -343,7 +374,7 @@ struct MixLanes {
     const ymu16* __restrict levels[3] = {};
 
     // fill: room for the fixed levels of a chunk, apart so that the lanes stay in registers.
-    MixLanes(const MixInput& in, yms32 count, ymu16 (*fill)[256])
+    MixLanes(const MixInput& in, yms32 count, ymu16 (*fill)[chunkRoom])
     {
         ymu32 t[3];
         termsOne(in, 0, t);
@@ -365,7 +396,7 @@ struct MixLanes {
                 levels[c] = in.levels[c];
             } else {
                 const Q l = Q{} + ymu16(in.level[c]);
-                for (yms32 k = 0; k + 2 * W <= count; k += 2 * W)
+                for (yms32 k = 0; k < count; k += 2 * W)
                     storeLanes(fill[c] + k, l);
                 levels[c] = fill[c];
             }
@@ -418,24 +449,35 @@ inline int variableChannels(const MixInput& in)
 template <int W, bool filtered, int V>
 yms32 mixMonoLanes(const MixInput& in, OutputSide& side, ymsample* out, yms32 count)
 {
-    alignas(32) ymu16 fill[3][256];
+    alignas(32) ymu16 fill[3][chunkRoom];
     MixLanes<W, V> ch(in, count, fill);
     SideLanes<W> lanes(side);
     Unfiltered<W> before;
     ymu16* __restrict ring = side.ring;
     ymsample* __restrict to = filtered ? before.start(side) : out;
     yms32 i = 0;
-    for (; i + 2 * W <= count; i += 2 * W) {
-        typename Lanes<W>::P unused;
+    typename Lanes<W>::P unused;
+    for (; i + 2 * W <= count; i += 2 * W)
         storeLanes(to + i, lanes.removeLevel(ring + i, ch.template mix<false>(i, unused)));
+    if (i < count) {
+        // The rest in one vector of which only the first lanes count.
+        const auto y = lanes.template removeLevel<true>(ring + i, ch.template mix<false>(i, unused),
+                                                         lanesBelow<W>(count - i));
+        if (filtered)
+            storeLanes(to + i, y);
+        else
+            storePart(out + i, y, count - i);
     }
     lanes.end(side);
     if (filtered) {
-        for (yms32 j = 0; j < i; j += 2 * W)
+        yms32 j = 0;
+        for (; j + 2 * W <= count; j += 2 * W)
             storeLanes(out + j, before.filtered(j));
-        before.end(side, i);
+        if (j < count)
+            storePart(out + j, before.filtered(j), count - j);
+        before.end(side, count);
     }
-    return i;
+    return count;
 }
 
 template <int W, bool filtered>
@@ -480,7 +522,7 @@ yms32 mixStereoLanes(const MixInput& in, yms32 weight, OutputSide& left, OutputS
     typedef Lanes<W> L;
     typedef typename L::P P;
     typedef typename L::Q Q;
-    alignas(32) ymu16 fill[3][256];
+    alignas(32) ymu16 fill[3][chunkRoom];
     MixLanes<W, V> ch(in, count, fill);
     SideLanes<W> l(left), r(right);
     const P w = P{} + ymsample(-128 * weight);
@@ -489,29 +531,47 @@ yms32 mixStereoLanes(const MixInput& in, yms32 weight, OutputSide& left, OutputS
     Unfiltered<W> beforeLeft, beforeRight;
     ymsample* __restrict toLeft = beforeLeft.start(left);
     ymsample* __restrict toRight = beforeRight.start(right);
-    yms32 i = 0;
-    for (; i + 2 * W <= count; i += 2 * W) {
-        P diff;
-        const Q m = ch.template mix<true>(i, diff);
-        const P twice = diff + diff;
-        const P yl = l.removeLevelClipped(leftRing + i, m + Q(L::mulHigh(P{} - twice, w)));
-        const P yr = r.removeLevelClipped(rightRing + i, m + Q(L::mulHigh(twice, w)));
-        if (filtered) {
-            storeLanes(toLeft + i, yl);
-            storeLanes(toRight + i, yr);
+    // The pairs of 2W samples at j, or the first n of them.
+    auto storeSides = [out](yms32 j, P yl, P yr, yms32 n) {
+        if (n == 2 * W) {
+            L::storePairs(out + 2 * j, yl, yr);
         } else {
-            L::storePairs(out + 2 * i, yl, yr);
+            ymsample pairs[4 * W];
+            L::storePairs(pairs, yl, yr);
+            memcpy(out + 2 * j, pairs, size_t(2 * n) * sizeof(ymsample));
         }
-    }
+    };
+    auto step = [&](yms32 at, auto partialLanes, Q keep) {
+        constexpr bool partial = decltype(partialLanes)::value;
+        P diff;
+        const Q m = ch.template mix<true>(at, diff);
+        const P twice = diff + diff;
+        const Q vl = m + Q(L::mulHigh(P{} - twice, w)), vr = m + Q(L::mulHigh(twice, w));
+        const P yl = l.template removeLevelClipped<partial>(leftRing + at, vl, keep);
+        const P yr = r.template removeLevelClipped<partial>(rightRing + at, vr, keep);
+        if (filtered) {
+            storeLanes(toLeft + at, yl);
+            storeLanes(toRight + at, yr);
+        } else {
+            storeSides(at, yl, yr, partial ? count - at : 2 * W);
+        }
+    };
+    yms32 i = 0;
+    for (; i + 2 * W <= count; i += 2 * W)
+        step(i, std::false_type{}, Q{});
+    if (i < count)
+        step(i, std::true_type{}, lanesBelow<W>(count - i));
     l.end(left);
     r.end(right);
     if (filtered) {
-        for (yms32 j = 0; j < i; j += 2 * W)
-            L::storePairs(out + 2 * j, beforeLeft.filtered(j), beforeRight.filtered(j));
-        beforeLeft.end(left, i);
-        beforeRight.end(right, i);
+        for (yms32 j = 0; j < count; j += 2 * W) {
+            storeSides(j, beforeLeft.filtered(j), beforeRight.filtered(j),
+                       count - j < 2 * W ? count - j : 2 * W);
+        }
+        beforeLeft.end(left, count);
+        beforeRight.end(right, count);
     }
-    return i;
+    return count;
 }
 
 template <int W, bool filtered>

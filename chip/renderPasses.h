@@ -13,8 +13,9 @@ namespace ym {
 
 // One chunk of the mix, in arrays of 16-bit values: the noise output of each sample (0 or
 // 0xFFFF; null for 0xFFFF throughout), each channel's level of each sample (null for level[c]
-// throughout; 0 for a muted channel), and the channels' masks and tone phases, in the order they are mixed (the
-// stereo pass takes them from left to right).
+// throughout; 0 for a muted channel), and the channels' masks (0 or 0xFFFF) and tone phases,
+// in the order they are mixed (the stereo pass takes them from left to right). The arrays
+// can be read 31 values past the chunk's end (the values there do not matter).
 struct MixInput {
     const ymu16* noise;
     const ymu16* levels[3];
@@ -26,7 +27,8 @@ struct MixInput {
 };
 
 // One side's output stage: its DC ring (values 0..65,535) from the slot written next (a chunk
-// never passes the ring's end), the ring's running sum, and the low-pass history.
+// never passes the ring's end; the 31 slots after the chunk's last, past the ring's end too,
+// may be rewritten with what they hold), the ring's running sum, and the low-pass history.
 struct OutputSide {
     ymu16* ring;
     yms32 sum;
