@@ -581,10 +581,12 @@ void YmChip::renderStereoChunk(ymsample* out, yms32 count)
 }
 
 // The noise output and envelope levels of a chunk. Noise that every channel masks off still
-// clocks but needs no samples: it reads as all ones, which every mask turns into nothing.
+// clocks but needs no samples: it reads as all ones, which every mask turns into nothing; so
+// does noise standing still at all ones (as a period below 3 leaves it), whatever the masks.
 bool YmChip::renderGenerators(ymu16* noise, ymu16* envelope, yms32 count, bool envelopeWanted)
 {
-    const bool noiseWanted = (noiseMask[0] & noiseMask[1] & noiseMask[2]) != 0xFFFF;
+    const bool allOnes = noiseStep == 0 && noiseAcc < 0x10000 && noiseLevel == 0xFFFF;
+    const bool noiseWanted = (noiseMask[0] & noiseMask[1] & noiseMask[2]) != 0xFFFF && !allOnes;
     renderNoise(noise, count, noiseWanted);
     renderEnvelope(envelope, count, envelopeWanted);
     return noiseWanted;
