@@ -22,7 +22,6 @@
 #include "chip/YmChip.h"
 
 #include <string.h>
-#include <type_traits>
 
 #include "chip/outputRate.h"
 #include "chip/ymTables.h"
@@ -88,29 +87,41 @@ struct Runs {
     // The runs up to and including the one that plays the step of position end.
     ymu32 upTo(ymu64 end) const { return ymu32((end >> shift) - firstStep) + 1; }
     // The sample each of the first runs + 1 runs starts at, into starts (with room for 3 more):
-    // run r > 0 starts at the first sample whose position reaches its step, the quotient of
-    // r * 2^shift - into + step - 1 by the step, taken a vector at a time as a floating-point
-    // quotient truncated (in floats, four at a time, where the numerators lie below 2^24, else
-    // in doubles); run 0 starts at 0. Exact: a quotient's rounding (below its numerator / step
-    // / 2^24, or 2^53) stays below its distance to the next integer (1 / step at least), and
-    // a whole quotient is exact.
+    // run r > 0 starts at the first sample whose position reaches its step; run 0 at 0. Run 1
+    // starts after the samples that take the position across its first step (a division);
+    // run 1 + j, j steps of 2^shift later, lasts j quotients more and, by the excess of run 1's
+    // start over its step's boundary against j remainders, 0 to 3 samples. Four runs on, the
+    // same holds with the quotient and remainder of four steps, by one compare: whether the
+    // excess lies below the remainder (then one more sample; the excess moves on by the step
+    // less the remainder, or back by the remainder). Four runs at a time (lanes where the
+    // target has vectors), none waiting for the run before; every value below 2^31.
     void startsOf(ymu32* starts, ymu32 runs) const
     {
-        typedef std::conditional_t<(shift <= 15), float, double> Real;
-        constexpr int lanes = 16 / sizeof(Real);
-        typedef Real R __attribute__((vector_size(16)));
-        typedef yms32 I __attribute__((vector_size(4 * lanes)));
-        R numerator;
-        for (int k = 0; k < lanes; k++)
-            numerator[k] = Real(yms64(k) << shift) + Real(yms64(step) - 1 - into);
-        const R divisor = R{} + Real(step);
-        const R advance = R{} + Real(yms64(lanes) << shift);
-        for (ymu32 r = 0; r <= runs; r += lanes) {
-            const I start = __builtin_convertvector(numerator / divisor, I);
-            memcpy(starts + r, &start, sizeof start);
-            numerator += advance;
-        }
+        typedef ymu32 Four __attribute__((vector_size(16)));
+        typedef yms32 SignedFour __attribute__((vector_size(16)));
+        const ymu32 remainder = (ymu32(1) << shift) - quotient * step;
+        const ymu32 toFirst = (ymu32(1) << shift) - into;
+        const ymu32 first = (toFirst + step - 1) / step;
+        const SignedFour steps = SignedFour{} + yms32(step);
+        // j remainders less the excess, above -step and below 3 steps: the samples it adds.
+        const yms32 r = yms32(remainder);
+        const SignedFour behind = SignedFour{0, r, 2 * r, 3 * r} - yms32(first * step - toFirst);
+        const SignedFour one = behind > 0, two = behind > steps, three = behind > 2 * steps;
+        const ymu32 q = quotient;
+        Four at = Four{0, q, 2 * q, 3 * q} + first - Four(one + two + three);
+        Four over = Four((one & steps) + (two & steps) + (three & steps) - behind);
+        const ymu32 fourRemainders = 4 * remainder;
+        const ymu32 carries = ymu32(fourRemainders >= step) + ymu32(fourRemainders >= 2 * step) +
+                              ymu32(fourRemainders >= 3 * step);
+        const ymu32 quotient4 = 4 * quotient + carries;
+        const yms32 remainder4 = yms32(fourRemainders - carries * step);
         starts[0] = 0;
+        for (ymu32 r = 1; r <= runs; r += 4) {
+            memcpy(starts + r, &at, sizeof at);
+            const Four longer = Four(SignedFour(over) < remainder4);   // all ones or 0
+            at += quotient4 - longer;
+            over += (longer & step) - ymu32(remainder4);
+        }
     }
     // Fills the first runs runs of the count samples from to, from their starts (startsOf),
     // the values of run r (of the phase's step firstStep + r) from valueOf(r): each run in

@@ -674,7 +674,7 @@ inline ymu16 toggledOne(const ymu32* toggles, ymu32 before, ymu32 k)
 // bits from the group's first clock k0 on. Sample n of a group, n * step being q * 65,536 + r,
 // sees clock k0 + q, or k0 + q + 1 where the first sample's phase below 16 bits reaches
 // 65,536 - r: each lane's bit is 2^q or 2^(q + 1), chosen by one compare. The lanes' q and r
-// come once per call (2^q from the float whose exponent field is q + 127).
+// come once per call.
 template <int W>
 void noiseFromTogglesByCarries(ymu16* noise, const ymu32* toggles, ymu32 before, ymu32 phase,
                                ymu32 step, yms32 count, yms32& i)
@@ -683,7 +683,6 @@ void noiseFromTogglesByCarries(ymu16* noise, const ymu32* toggles, ymu32 before,
     typedef typename Lanes<W>::S S;
     typedef typename Lanes<W>::U U;
     typedef typename Lanes<W>::P P;
-    typedef float F __attribute__((vector_size(sizeof(U))));
     // 16-bit values in 32-bit lanes, two vectors of them as one vector of 16-bit lanes.
     auto narrow = [](U a, U b) { return Lanes<W>::pack(S(a << 16) >> 16, S(b << 16) >> 16); };
     P reach[2], power[2], apart[2];
@@ -693,7 +692,7 @@ void noiseFromTogglesByCarries(ymu16* noise, const ymu32* toggles, ymu32 before,
             const U n = U(Lanes<W>::iota) * step + ymu32(8 * v + 4 * h) * step;
             // 65,535 - r with the sign flipped, to compare as if unsigned.
             r[h] = (n & 0xFFFF) ^ 0x7FFF;
-            p[h] = U(__builtin_convertvector(F(((n >> 16) + 127) << 23), S));
+            p[h] = (U{} + 1u) << (n >> 16);
         }
         reach[v] = narrow(r[0], r[1]);
         power[v] = narrow(p[0], p[1]);
