@@ -367,11 +367,11 @@ struct MixLanes {
     typedef typename L::P P;
     typedef typename L::Q Q;
     static constexpr bool varies(int c) { return (V >> c) & 1; }
-    U pos[3] = {}, toB[3] = {}, toNext[3] = {};
+    U pos[3], toB[3], toNext[3];
     Q constantSum;
     P constantDiff;
-    const ymu16* __restrict noise[3] = {};
-    const ymu16* __restrict levels[3] = {};
+    const ymu16* __restrict noise[3];
+    const ymu16* __restrict levels[3];
 
     // fill: room for the fixed levels of a chunk, apart so that the lanes stay in registers.
     MixLanes(const MixInput& in, yms32 count, ymu16 (*fill)[chunkRoom])
@@ -384,6 +384,8 @@ struct MixLanes {
             if (!varies(c)) {
                 sum += t[c];
                 diff += c == 0 ? yms32(t[c]) : c == 2 ? -yms32(t[c]) : 0;
+                pos[c] = toB[c] = toNext[c] = U{};   // unused
+                noise[c] = levels[c] = nullptr;
                 continue;
             }
             const bool toneOff = in.toneMask[c] != 0;
