@@ -706,8 +706,9 @@ void noiseFromTogglesByCarries(ymu16* noise, const ymu32* toggles, ymu32 before,
         ymu32 window;
         memcpy(&window, bytes + (k0 >> 3), 4);
         // The bits where the output is 0: toggled from 0xFFFF, or left at 0.
-        const P zeros = P{} + ymsample(ymu16(~(window >> (k0 & 7)) ^ before));
-        const P low = P{} + ymsample(ymu16((t0 & 0xFFFF) ^ 0x8000));
+        const ymsample zeroBits = ymsample(ymu16(~(window >> (k0 & 7)) ^ before));
+        const ymsample lowBits = ymsample(ymu16((t0 & 0xFFFF) ^ 0x8000));
+        const P zeros = P{} + zeroBits, low = P{} + lowBits;
         for (int v = 0; v < vectors; v++) {
             const P bit = power[v] ^ (P(low > reach[v]) & apart[v]);
             storeLanes(noise + i + 8 * v, P((bit & zeros) == 0));
@@ -729,7 +730,10 @@ inline void noiseFromTogglesByPermutes(ymu16* noise, const ymu32* toggles, ymu32
                                        ymu32 phase, ymu32 step, yms32 count, yms32& i)
 {
     typedef Lanes<8>::U U;
-    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(toggles));
+    // The bits where the output is 0xFFFF: left at it, or toggled from 0.
+    const __m256i words = _mm256_xor_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(toggles)),
+        _mm256_set1_epi32(before == 0 ? 0 : -1));
     // The phases of a and b (four samples after a), in the packs' order, and their
     // complements' clock bits 0..4 on top: 31 less each bit's place.
     U a = U(Lanes<8>::toneIota) * step + phase;
@@ -737,14 +741,12 @@ inline void noiseFromTogglesByPermutes(ymu16* noise, const ymu32* toggles, ymu32
     U upA = ~a << 11, upB = ~b << 11;
     const U advance = U{} + 16 * step;
     const U fall = advance << 11;
-    const __m256i flip = _mm256_set1_epi16(short(before));
     for (; i + 16 <= count; i += 16) {
         const __m256i wordA = _mm256_permutevar8x32_epi32(words, __m256i(a >> 21));
         const __m256i wordB = _mm256_permutevar8x32_epi32(words, __m256i(b >> 21));
         const __m256i tops = _mm256_packs_epi32(_mm256_sllv_epi32(wordA, __m256i(upA >> 27)),
                                                 _mm256_sllv_epi32(wordB, __m256i(upB >> 27)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise + i),
-                            _mm256_xor_si256(_mm256_srai_epi16(tops, 15), flip));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise + i), _mm256_srai_epi16(tops, 15));
         a += advance;
         b += advance;
         upA -= fall;
