@@ -2,13 +2,14 @@
 // 32-bit lanes and built by each form's translation unit with its own instructions. Everything
 // here has internal linkage, so no form's code can stand in for another's at link time.
 //
-// The mix, the DC removal and the low-pass filter run fused, 2W samples at a time in 16-bit
-// lanes, in the order of the per-sample loop: the tone phases (32 bits) are W lanes apart and
-// their square waves packed into 16-bit masks; the channels' terms and their sum stay in 16
-// bits (a mono mix is at most 32,766, a stereo side at most 49,149); the running sum of the
-// DC ring is a prefix sum in 32-bit lanes of pairs of samples plus the last lane of the vector
-// before; the filter takes its neighbours from the vector before. Each pass ends one sample at
-// a time on what is left.
+// The mix and the DC removal run fused, 2W samples at a time in 16-bit lanes, in the order of
+// the per-sample loop: the tone phases (32 bits) are W lanes apart and their square waves
+// packed into 16-bit masks; the channels' terms and their sum stay in 16 bits (a mono mix is
+// at most 32,766, a stereo side at most 49,149); the running sum of the DC ring is a prefix
+// sum in 32-bit lanes of pairs of samples plus the last lane of the vector before. A chunk
+// ends with one vector of which only the first lanes count. The low-pass filter follows over
+// the chunk's samples, reading each sample's neighbours from memory. Requests shorter than a
+// vector go one sample at a time.
 #ifndef YM_CHIP_RENDER_KERNELS_H
 #define YM_CHIP_RENDER_KERNELS_H
 
