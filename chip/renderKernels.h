@@ -688,18 +688,24 @@ void noiseFromTogglesByCarries(ymu16* noise, const ymu32* toggles, ymu32 before,
     typedef typename Lanes<W>::P P;
     // 16-bit values in 32-bit lanes, two vectors of them as one vector of 16-bit lanes.
     auto narrow = [](U a, U b) { return Lanes<W>::pack(S(a << 16) >> 16, S(b << 16) >> 16); };
+    typedef typename Lanes<W>::Q Q;
     P reach[2], power[2], apart[2];
     for (int v = 0; v < 2; v++) {
-        U r[2], p[2];
+        U r[2], q[2];
         for (int h = 0; h < 2; h++) {
             const U n = U(Lanes<W>::iota) * step + ymu32(8 * v + 4 * h) * step;
             // 65,535 - r with the sign flipped, to compare as if unsigned.
             r[h] = (n & 0xFFFF) ^ 0x7FFF;
-            p[h] = (U{} + 1u) << (n >> 16);
+            q[h] = n >> 16;
         }
         reach[v] = narrow(r[0], r[1]);
-        power[v] = narrow(p[0], p[1]);
-        apart[v] = narrow(p[0] * 3, p[1] * 3);   // 2^q XOR 2^(q + 1)
+        // 2^q as the product of 2^(2^b) over the bits b of q, in 16-bit lanes (no lane shifts
+        // by a count of its own on four-lane targets).
+        const Q e = Q(narrow(q[0], q[1]));
+        const Q p = ((e & 1) + 1) * (((e >> 1) & 1) * 3 + 1) * (((e >> 2) & 1) * 15 + 1) *
+                    (((e >> 3) & 1) * 255 + 1);
+        power[v] = P(p);
+        apart[v] = P(p * 3);   // 2^q XOR 2^(q + 1)
     }
     const ymu8* bytes = reinterpret_cast<const ymu8*>(toggles);
     auto group = [&](int vectors) {
