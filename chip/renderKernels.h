@@ -370,7 +370,7 @@ struct MixLanes {
     static constexpr bool varies(int c) { return (V >> c) & 1; }
     U pos[3], toB[3], toNext[3];
     Q constantSum;
-    P constantDiff;
+    Q constantDiff;
     const ymu16* __restrict noise[3];
     const ymu16* __restrict levels[3];
 
@@ -405,10 +405,12 @@ struct MixLanes {
             }
         }
         constantSum = Q{} + ymu16(sum);
-        constantDiff = P{} + ymsample(diff);
+        constantDiff = Q{} + ymu16(diff);
     }
+    // The difference in 16 bits, wrapping: twice any a chunk's samples have fits a signed 16
+    // bits, while the lanes of a last vector past the chunk read what its arrays hold there.
     template <bool withDiff>
-    Q mix(yms32 i, P& diff)
+    Q mix(yms32 i, Q& diff)
     {
         Q sum = constantSum;
         if (withDiff)
@@ -424,9 +426,9 @@ struct MixLanes {
                         loadLanes<Q>(levels[c] + i);
             sum += t;
             if (withDiff && c == 0)
-                diff += P(t);
+                diff += t;
             if (withDiff && c == 2)
-                diff -= P(t);
+                diff -= t;
         }
         return sum;
     }
@@ -459,7 +461,7 @@ yms32 mixMonoLanes(const MixInput& in, OutputSide& side, ymsample* out, yms32 co
     ymu16* __restrict ring = side.ring;
     ymsample* __restrict to = filtered ? before.start(side) : out;
     yms32 i = 0;
-    typename Lanes<W>::P unused;
+    typename Lanes<W>::Q unused;
     for (; i + 2 * W <= count; i += 2 * W)
         storeLanes(to + i, lanes.removeLevel(ring + i, ch.template mix<false>(i, unused)));
     if (i < count) {
@@ -546,10 +548,10 @@ yms32 mixStereoLanes(const MixInput& in, yms32 weight, OutputSide& left, OutputS
     };
     auto step = [&](yms32 at, auto partialLanes, Q keep) {
         constexpr bool partial = decltype(partialLanes)::value;
-        P diff;
+        Q diff;
         const Q m = ch.template mix<true>(at, diff);
-        const P twice = diff + diff;
-        const Q vl = m + Q(L::mulHigh(P{} - twice, w)), vr = m + Q(L::mulHigh(twice, w));
+        const Q twice = diff + diff;
+        const Q vl = m + Q(L::mulHigh(P(Q{} - twice), w)), vr = m + Q(L::mulHigh(P(twice), w));
         const P yl = l.template removeLevelClipped<partial>(leftRing + at, vl, keep);
         const P yr = r.template removeLevelClipped<partial>(rightRing + at, vr, keep);
         if (filtered) {
