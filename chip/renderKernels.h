@@ -451,9 +451,63 @@ inline int variableChannels(const MixInput& in)
 #endif
 }
 
+// Whether the first count slots of a ring all hold value.
+template <int W>
+bool ringHolds(const ymu16* ring, yms32 count, yms32 value)
+{
+    typedef typename Lanes<W>::Q Q;
+    const Q v = Q{} + ymu16(value);
+    Q differ = Q{};
+    yms32 j = 0;
+    for (; j + 2 * W <= count; j += 2 * W)
+        differ |= loadLanes<Q>(ring + j) ^ v;
+    ymu32 any = 0;
+    for (; j < count; j++)
+        any |= ymu32(ring[j] ^ ymu16(value));
+    for (int k = 0; k < 2 * W; k++)
+        any |= differ[k];
+    return any == 0;
+}
+
+// A steady side: every value of the chunk is the one each ring slot it replaces holds, so no
+// difference moves the sum and every sample is the same before the filter, y. The first two
+// samples after the filter, and the one every later sample is; the history moves on.
+template <bool filtered>
+void steadySide(yms32 value, OutputSide& side, yms32 first[2], yms32& rest)
+{
+    const yms32 y = clip16(value - side.sum / 512);
+    first[0] = filterOne<filtered>(y, side.prevPrev, side.prev);
+    first[1] = filterOne<filtered>(y, side.prevPrev, side.prev);
+    rest = filterOne<filtered>(y, side.prevPrev, side.prev);
+}
+
+// n samples of a vector's pattern (n at least 2W).
+template <int W>
+void fillSamples(ymsample* to, typename Lanes<W>::P v, yms32 n)
+{
+    yms32 k = 0;
+    for (; k + 2 * W <= n; k += 2 * W)
+        storeLanes(to + k, v);
+    if (k < n)
+        storePart(to + k, v, n - k);
+}
+
 template <int W, bool filtered, int V>
 yms32 mixMonoLanes(const MixInput& in, OutputSide& side, ymsample* out, yms32 count)
 {
+    if constexpr (V == 0) {
+        ymu32 t[3];
+        termsOne(in, 0, t);
+        const yms32 m = yms32(t[0] + t[1] + t[2]);
+        if (ringHolds<W>(side.ring, count, m)) {
+            yms32 first[2], rest;
+            steadySide<filtered>(m, side, first, rest);
+            fillSamples<W>(out, typename Lanes<W>::P{} + ymsample(rest), count);
+            out[0] = ymsample(first[0]);
+            out[1] = ymsample(first[1]);
+            return count;
+        }
+    }
     alignas(32) ymu16 fill[3][chunkRoom];
     MixLanes<W, V> ch(in, count, fill);
     SideLanes<W> lanes(side);
@@ -527,6 +581,29 @@ yms32 mixStereoLanes(const MixInput& in, yms32 weight, OutputSide& left, OutputS
     typedef Lanes<W> L;
     typedef typename L::P P;
     typedef typename L::Q Q;
+    if constexpr (V == 0) {
+        ymu32 t[3];
+        termsOne(in, 0, t);
+        const yms32 m = yms32(t[0] + t[1] + t[2]);
+        const yms32 diff = yms32(t[0]) - yms32(t[2]);
+        const yms32 vl = m + ((weight * diff) >> 8), vr = m + ((-weight * diff) >> 8);
+        if (ringHolds<W>(left.ring, count, vl) && ringHolds<W>(right.ring, count, vr)) {
+            yms32 firstLeft[2], restLeft, firstRight[2], restRight;
+            steadySide<filtered>(vl, left, firstLeft, restLeft);
+            steadySide<filtered>(vr, right, firstRight, restRight);
+            P pairs;
+            for (int k = 0; k < 2 * W; k += 2) {
+                pairs[k] = ymsample(restLeft);
+                pairs[k + 1] = ymsample(restRight);
+            }
+            fillSamples<W>(out, pairs, 2 * count);
+            for (int k = 0; k < 2; k++) {
+                out[2 * k] = ymsample(firstLeft[k]);
+                out[2 * k + 1] = ymsample(firstRight[k]);
+            }
+            return count;
+        }
+    }
     alignas(32) ymu16 fill[3][chunkRoom];
     MixLanes<W, V> ch(in, count, fill);
     SideLanes<W> l(left), r(right);
