@@ -529,14 +529,23 @@ TEST(ChipRender, FullVolumeOnAllChannelsFitsWithoutClipping)
 // ---------------------------------------------------------------------------------------------
 // DC adjuster and low-pass filter
 
-TEST(ChipDcAdjuster, AveragesTheLast512ValuesTruncatingTowardZero)
+TEST(ChipDcAdjuster, AveragesTheLast512ValuesTruncated)
 {
     DcAdjuster dc;
     dc.reset();
-    dc.addSample(-511);
+    dc.addSample(511);
     EXPECT_EQ(dc.level(), 0);
-    dc.addSample(-102);
-    EXPECT_EQ(dc.level(), -1);
+    dc.addSample(102);
+    EXPECT_EQ(dc.level(), 1);
+    // The ring holds values up to 65,535 in 16 bits: the largest side the chip mixes, 49,149,
+    // leaves the sum as it came once the ring turns over.
+    dc.reset();
+    for (int i = 0; i < 512 + 3; i++)
+        dc.addSample(49149);
+    EXPECT_EQ(dc.runningSum(), 512 * 49149);
+    for (int i = 0; i < 512; i++)
+        dc.addSample(0);
+    EXPECT_EQ(dc.runningSum(), 0);
     dc.reset();
     for (int i = 0; i < 512; i++)
         dc.addSample(i < 256 ? 1000 : 3);
