@@ -8,13 +8,13 @@
 //      square or drum (a drum a byte at a time, in runs of equal samples); a channel without
 //      either plays its fixed volume or the envelope;
 //   2. the noise register and the envelope (and sync-buzzer), the only state that depends on
-//      itself from sample to sample: the noise clocked 15 steps at a time, the envelope filled
-//      a step of its shape at a time;
+//      itself from sample to sample: the register's new bits 64 clocks a word and each sample
+//      picking its output from them, the envelope filled a step of its shape at a time;
 //   3. the mix of the three channels, the DC removal and the low-pass filter, fused into one
 //      vector pass (chip/renderPasses.h) in the form the processor runs best.
 // The passes can be split like this because nothing a sample does in one of them feeds back
 // into another within a render: the effect voices touch neither noise nor envelope, and the
-// mixed values only flow forward. Per sample there are only 32-bit additions, shifts, masks
+// mixed values only flow forward. Per sample there are only integer additions, shifts, masks
 // and table reads: the drum level (byte * 255 / 6) comes from a table, the DC level
 // (sum / 512) from shifts that truncate toward zero alike; a division falls only where a
 // chunk's runs start (and at each sync-buzzer restart). Nothing is allocated and no lock is
@@ -104,8 +104,9 @@ struct Runs {
         const ymu32 first = (toFirst + step - 1) / step;
         const SignedFour steps = SignedFour{} + yms32(step);
         // j remainders less the excess, above -step and below 3 steps: the samples it adds.
-        const yms32 r = yms32(remainder);
-        const SignedFour behind = SignedFour{0, r, 2 * r, 3 * r} - yms32(first * step - toFirst);
+        const yms32 rem = yms32(remainder);
+        const SignedFour behind =
+            SignedFour{0, rem, 2 * rem, 3 * rem} - yms32(first * step - toFirst);
         const SignedFour one = behind > 0, two = behind > steps, three = behind > 2 * steps;
         const ymu32 q = quotient;
         Four at = Four{0, q, 2 * q, 3 * q} + first - Four(one + two + three);

@@ -48,7 +48,6 @@ struct Lanes<4> {
     typedef ymu32 U __attribute__((vector_size(16)));
     typedef ymsample P __attribute__((vector_size(16)));
     typedef ymu16 Q __attribute__((vector_size(16)));
-    typedef ymu16 H __attribute__((vector_size(8)));   // one vector's 32-bit lanes in 16 bits
     static constexpr S iota = {0, 1, 2, 3};
     static constexpr S toneIota = iota;
     // The last lane in every lane; the prefix sum of the lanes; two vectors as 16-bit lanes,
@@ -103,12 +102,15 @@ struct Lanes<4> {
     }
 #else
     typedef yms32 S8 __attribute__((vector_size(32)));
-    static P pack(S a, S b)
+    static S saturate(S v)
     {
         const S lo = S{} - 32768, hi = S{} + 32767;
-        a = a < lo ? lo : a > hi ? hi : a;
-        b = b < lo ? lo : b > hi ? hi : b;
-        return __builtin_convertvector(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7), P);
+        return v < lo ? lo : v > hi ? hi : v;
+    }
+    static P pack(S a, S b)
+    {
+        return __builtin_convertvector(
+            __builtin_shufflevector(saturate(a), saturate(b), 0, 1, 2, 3, 4, 5, 6, 7), P);
     }
     static P packMasks(S a, S b) { return pack(a, b); }
     static S pairSums(P d) { return ((S(d) << 16) >> 16) + (S(d) >> 16); }
@@ -119,11 +121,8 @@ struct Lanes<4> {
     }
     static P interleave(S even, S odd)
     {
-        const S lo = S{} - 32768, hi = S{} + 32767;
-        even = even < lo ? lo : even > hi ? hi : even;
-        odd = odd < lo ? lo : odd > hi ? hi : odd;
         return __builtin_convertvector(
-            __builtin_shufflevector(even, odd, 0, 4, 1, 5, 2, 6, 3, 7), P);
+            __builtin_shufflevector(saturate(even), saturate(odd), 0, 4, 1, 5, 2, 6, 3, 7), P);
     }
 #endif
     static void storePairs(ymsample* to, P left, P right)
@@ -143,7 +142,6 @@ struct Lanes<8> {
     typedef ymu32 U __attribute__((vector_size(32)));
     typedef ymsample P __attribute__((vector_size(32)));
     typedef ymu16 Q __attribute__((vector_size(32)));
-    typedef ymu16 H __attribute__((vector_size(16)));
     static constexpr S iota = {0, 1, 2, 3, 4, 5, 6, 7};
     // The packs work within each half of 128 bits.
     static constexpr S toneIota = {0, 1, 2, 3, 8, 9, 10, 11};
@@ -204,19 +202,6 @@ template <class V, class T>
 inline void storeLanes(T* p, V v)
 {
     memcpy(p, &v, sizeof v);
-}
-
-// W 16-bit values as 32-bit lanes, and 32-bit lanes that fit 16 bits as 16-bit values.
-template <int W>
-inline typename Lanes<W>::U loadWide(const ymu16* p)
-{
-    return __builtin_convertvector(loadLanes<typename Lanes<W>::H>(p), typename Lanes<W>::U);
-}
-
-template <int W>
-inline void storeNarrow(ymu16* p, typename Lanes<W>::U v)
-{
-    storeLanes(p, __builtin_convertvector(v, typename Lanes<W>::H));
 }
 
 // 0xFFFFFFFF while bit 31 of a phase is set, else 0: the high half of a square wave.
@@ -451,6 +436,25 @@ inline int variableChannels(const MixInput& in)
 #endif
 }
 
+// call(form) with the form of the mix for the channels whose terms change, form being
+// std::integral_constant<int, V> (bits as variableChannels gives them).
+template <class Call>
+inline yms32 byChangingChannels(const MixInput& in, Call call)
+{
+    switch (variableChannels(in)) {
+#if !defined(YM_RENDER_ONE_MIX_FORM)
+    case 0: return call(std::integral_constant<int, 0>{});
+    case 1: return call(std::integral_constant<int, 1>{});
+    case 2: return call(std::integral_constant<int, 2>{});
+    case 3: return call(std::integral_constant<int, 3>{});
+    case 4: return call(std::integral_constant<int, 4>{});
+    case 5: return call(std::integral_constant<int, 5>{});
+    case 6: return call(std::integral_constant<int, 6>{});
+#endif
+    default: return call(std::integral_constant<int, 7>{});
+    }
+}
+
 // Whether the first count slots of a ring all hold value.
 template <int W>
 bool ringHolds(const ymu16* ring, yms32 count, yms32 value)
@@ -545,18 +549,9 @@ void mixMonoFiltered(const MixInput& in, OutputSide& side, ymsample* out, yms32 
     yms32 i = 0;
     if constexpr (W > 1) {
         if (count >= 2 * W) {
-            switch (variableChannels(in)) {
-#if !defined(YM_RENDER_ONE_MIX_FORM)
-            case 0: i = mixMonoLanes<W, filtered, 0>(in, side, out, count); break;
-            case 1: i = mixMonoLanes<W, filtered, 1>(in, side, out, count); break;
-            case 2: i = mixMonoLanes<W, filtered, 2>(in, side, out, count); break;
-            case 3: i = mixMonoLanes<W, filtered, 3>(in, side, out, count); break;
-            case 4: i = mixMonoLanes<W, filtered, 4>(in, side, out, count); break;
-            case 5: i = mixMonoLanes<W, filtered, 5>(in, side, out, count); break;
-            case 6: i = mixMonoLanes<W, filtered, 6>(in, side, out, count); break;
-#endif
-            default: i = mixMonoLanes<W, filtered, 7>(in, side, out, count); break;
-            }
+            i = byChangingChannels(in, [&](auto form) {
+                return mixMonoLanes<W, filtered, decltype(form)::value>(in, side, out, count);
+            });
         }
     }
     OutputSide s = side;
@@ -663,18 +658,10 @@ void mixStereoFiltered(const MixInput& in, yms32 weight, OutputSide& left, Outpu
     yms32 i = 0;
     if constexpr (W > 1) {
         if (count >= 2 * W) {
-            switch (variableChannels(in)) {
-#if !defined(YM_RENDER_ONE_MIX_FORM)
-            case 0: i = mixStereoLanes<W, filtered, 0>(in, weight, left, right, out, count); break;
-            case 1: i = mixStereoLanes<W, filtered, 1>(in, weight, left, right, out, count); break;
-            case 2: i = mixStereoLanes<W, filtered, 2>(in, weight, left, right, out, count); break;
-            case 3: i = mixStereoLanes<W, filtered, 3>(in, weight, left, right, out, count); break;
-            case 4: i = mixStereoLanes<W, filtered, 4>(in, weight, left, right, out, count); break;
-            case 5: i = mixStereoLanes<W, filtered, 5>(in, weight, left, right, out, count); break;
-            case 6: i = mixStereoLanes<W, filtered, 6>(in, weight, left, right, out, count); break;
-#endif
-            default: i = mixStereoLanes<W, filtered, 7>(in, weight, left, right, out, count); break;
-            }
+            i = byChangingChannels(in, [&](auto form) {
+                return mixStereoLanes<W, filtered, decltype(form)::value>(in, weight, left, right,
+                                                                          out, count);
+            });
         }
     }
     OutputSide l = left, r = right;
