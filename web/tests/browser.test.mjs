@@ -424,6 +424,10 @@ for (const name of browserNames) {
       await waitFor(page, () => window.ymPlayer.status?.position > 0, null, 'playing by Enter');
       await page.keyboard.press('Enter');
       await waitFor(page, () => window.ymPlayer.playlist.length === 2, null, 'a second entry');
+      // The second entry plays before the keys go on, so that its loading redraws no list
+      // under them.
+      await waitFor(page, () => window.ymPlayer.current === 1 && window.ymPlayer.info &&
+        window.ymPlayer.status?.position > 0, null, 'the second entry playing');
       await page.keyboard.press('Tab');
       assert.equal(await focused(), 'Built-in song');
       await page.keyboard.press('Tab');
